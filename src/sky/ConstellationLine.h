@@ -1,0 +1,63 @@
+#pragma once
+// Constellations: one scene object per constellation with its line segments (hidden until
+// the name-label service grows them) and, where there is artwork, a picture registered on
+// three sky points.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/Singleton.h"
+#include "sky/SceneRecords.h"
+
+class ConstellationLine : public Singleton<ConstellationLine> {
+public:
+    void Start();
+    void Update() {}
+
+    engine::GameObject* ConstellationParent = nullptr;  // "Stars/StarsRoot/ConstellationParent"
+    std::vector<ConstellationObject*> Stars;
+
+    // Name of the constellation whose present label point is nearest to `pos` (scene);
+    // empty optional with no constellations.
+    std::optional<std::string> GetConstellationNameByPos(glm::vec3 pos) const;
+    void SetHighlight(ConstellationObject* co);
+    void RestoreHighlight();
+    template <typename T> void TimeUpdate(const T&) {}
+
+private:
+    friend class Singleton<ConstellationLine>;
+    ConstellationLine() = default;
+    std::vector<std::unique_ptr<ConstellationObject>> owned_;
+};
+
+class ConstellationTexturePos : public Singleton<ConstellationTexturePos> {
+public:
+    engine::GameObject* LoadTextureByName(const std::string& fileName);
+    // Mesh vertices (relative to the picture's centre) for the texture corners
+    // (0,0), (1,0), (1,1), (0,1) so that three image points land on three sky points.
+    static std::array<glm::vec3, 4> FullTextureCorners(const std::array<glm::vec2, 3>& uv,
+                                                       const std::array<glm::vec3, 3>& v);
+    static glm::vec3 InterpolatePosition(glm::vec2 targetUV, const std::array<glm::vec2, 3>& uvPoints,
+                                         const std::array<glm::vec3, 3>& positions);
+    static bool Matrix4x4Inverse(const glm::mat4& m, glm::mat4& inverse);
+
+private:
+    friend class Singleton<ConstellationTexturePos>;
+    ConstellationTexturePos() = default;
+};
+
+class ConstellationClick : public Singleton<ConstellationClick> {
+public:
+    ConstellationObject* currentSelectConstellation = nullptr;
+    void EntryConstellation(ConstellationObject* co);
+    void ExitConstellation();
+
+private:
+    friend class Singleton<ConstellationClick>;
+    ConstellationClick() = default;
+};
