@@ -1,0 +1,30 @@
+#pragma once
+// Man-made satellites seen from the observer's place: SGP4/SDP4 propagation of the element set
+// (the model such element sets are fitted for), TEME -> Earth-fixed through Greenwich mean
+// sidereal time, then topocentric altitude and azimuth from the observer on the WGS-84 ellipsoid.
+#include <glm/vec3.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "src/astro/AstroTypes.h"
+#include "src/astro/DateTime.h"
+
+class SatelliteCoordinates {
+public:
+    // Degrees (east-positive longitude, north-positive latitude), _time UTC.
+    // Result: (altitude, azimuth, distance from the observer in AU), and posData filled
+    // (ra/dec topocentric, equator of date). Nothing when the EPOCH text does not parse or the
+    // propagation fails (decayed orbit, eccentricity out of range): that satellite only is skipped;
+    // *error (when given) then says why.
+    static std::optional<glm::vec3> CalculateSatellitePositionFromTLE(double _longitude, double _latitude,
+                                                                      const SatelliteData& satellite, DateTime _time,
+                                                                      PlanetPosData& posData,
+                                                                      std::string* error = nullptr);
+
+    // EPOCH as UTC.
+    static std::optional<DateTime> ParseEpochTime(std::string_view epochStr);
+
+    // Angle reduced to [0, 2π) in double precision.
+    static double Mod2Pi(double _angle);
+};
