@@ -45,6 +45,7 @@ public:
     static glm::vec3 InterpolatePosition(glm::vec2 targetUV, const std::array<glm::vec2, 3>& uvPoints,
                                          const std::array<glm::vec3, 3>& positions);
     static bool Matrix4x4Inverse(const glm::mat4& m, glm::mat4& inverse);
+    static void LogDegenerate();  // "the registration triangle is degenerate"
 
 private:
     friend class Singleton<ConstellationTexturePos>;

@@ -1,0 +1,32 @@
+#pragma once
+// The high-definition star placement kernel, CPU form. The GPU kernel
+// (Shaders/sky/HdStarPositions.comp) evaluates the same double-precision steps; only the
+// final scene position is rounded to float (a float kernel loses ~0.25 degrees).
+//
+// The sky's orientation for one UTC time and place is one matrix taking a J2000 equatorial
+// unit vector (cos d cos a, cos d sin a, sin d) to the scene frame (x east, y zenith,
+// z north). It is built from the same star conversion the catalogue stars use, so both
+// layers stand at the same places (precession and nutation included).
+
+#include <functional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace hdstars {
+
+using Mat3d = glm::dmat3;
+
+// altAz(raHours, decDeg) -> (altitude, azimuth) degrees: the star conversion for the time.
+Mat3d EquatorToScene(const std::function<glm::dvec2(double raHours, double decDeg)>& altAz);
+
+// Scene position (radius) of one star; ra hours, dec degrees.
+glm::vec3 StarPosition(const Mat3d& m, double radius, double raHours, double decDeg);
+// All stars; raDec holds (ra hours, dec degrees).
+void StarPositions(const Mat3d& m, double radius, const std::vector<glm::vec2>& raDec, std::vector<glm::vec3>& out);
+
+// Threads per group of the GPU kernel, and the groups for a count (at least one).
+inline constexpr int kGroupSize = 64;
+inline int GroupCount(int count) { return count <= 0 ? 1 : (count + kGroupSize - 1) / kGroupSize; }
+
+}  // namespace hdstars
