@@ -1,0 +1,96 @@
+#include "src/data/KDTree3D.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// splitmix64: small, fast, and the same on every platform.
+uint64_t NextRandom(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// Uniform integer in [lo, hi].
+int32_t RandomBetween(uint64_t& state, int32_t lo, int32_t hi) {
+    const uint64_t span = static_cast<uint64_t>(hi - lo) + 1;
+    return lo + static_cast<int32_t>(NextRandom(state) % span);
+}
+
+void SwapBoth(std::vector<glm::vec3>& p, std::vector<int32_t>& idx, int32_t a, int32_t b) {
+    std::swap(p[a], p[b]);
+    std::swap(idx[a], idx[b]);
+}
+
+// Lomuto: strictly smaller coordinates go to the front; returns the pivot's final place.
+int32_t Partition(std::vector<glm::vec3>& p, std::vector<int32_t>& idx, int32_t lo, int32_t hi, int32_t pivot,
+                  int32_t axis) {
+    const float value = p[pivot][axis];
+    SwapBoth(p, idx, pivot, hi);
+    int32_t store = lo;
+    for (int32_t i = lo; i < hi; ++i)
+        if (p[i][axis] < value) SwapBoth(p, idx, i, store++);
+    SwapBoth(p, idx, store, hi);
+    return store;
+}
+
+}  // namespace
+
+KDTree3D::KDTree3D(const std::vector<glm::vec3>& points, const std::vector<int32_t>& indices, uint64_t seed) {
+    const std::size_t n = std::min(points.size(), indices.size());
+    if (n == 0) return;
+    std::vector<glm::vec3> p(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<int32_t> idx(indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(n));
+    m_nodes.reserve(n);
+    uint64_t rng = seed;
+    m_root = BuildTree(p, idx, 0, static_cast<int32_t>(n) - 1, 0, rng);
+}
+
+int32_t KDTree3D::BuildTree(std::vector<glm::vec3>& p, std::vector<int32_t>& idx, int32_t start, int32_t end,
+                            int32_t depth, uint64_t& rng) {
+    if (end < start) return -1;
+    const int32_t axis = depth % 3;
+    const int32_t median = start + (end - start) / 2;
+    int32_t lo = start, hi = end;
+    while (lo < hi) {
+        const int32_t place = Partition(p, idx, lo, hi, RandomBetween(rng, lo, hi), axis);
+        if (place == median) break;
+        if (median < place) hi = place - 1;
+        else lo = place + 1;
+    }
+    const int32_t self = static_cast<int32_t>(m_nodes.size());
+    m_nodes.push_back(Node{p[median], idx[median], -1, -1, axis});
+    const int32_t left = BuildTree(p, idx, start, median - 1, depth + 1, rng);
+    const int32_t right = BuildTree(p, idx, median + 1, end, depth + 1, rng);
+    m_nodes[self].left = left;
+    m_nodes[self].right = right;
+    return self;
+}
+
+int32_t KDTree3D::FindNearest(const glm::vec3& target) const {
+    float best = std::numeric_limits<float>::max();
+    int32_t bestIndex = -1;
+    SearchNearest(m_root, target, best, bestIndex);
+    return bestIndex;
+}
+
+void KDTree3D::SearchNearest(int32_t nodeId, const glm::vec3& target, float& best, int32_t& bestIndex) const {
+    while (nodeId >= 0) {
+        const Node& node = m_nodes[nodeId];
+        const glm::vec3 d = target - node.point;
+        const float dist = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (dist < best) {
+            best = dist;
+            bestIndex = node.index;
+        }
+        const float diff = target[node.axis] - node.point[node.axis];
+        const int32_t nearSide = diff > 0 ? node.right : node.left;
+        const int32_t farSide = diff > 0 ? node.left : node.right;
+        SearchNearest(nearSide, target, best, bestIndex);
+        if (!(diff * diff < best)) return;
+        nodeId = farSide;
+    }
+}
