@@ -1,0 +1,27 @@
+#include "engine/host/IHost.h"
+
+#include <exception>
+
+#include <fmt/core.h>
+
+#include "engine/net/detail/LogShim.h"
+
+namespace engine {
+
+void IHost::Call(std::string_view method, std::optional<std::string_view> arg) noexcept {
+  try {
+    OnCall(method, arg);
+  } catch (const std::exception& e) {
+    try {
+      detail::ShimLog(detail::ShimLevel::Error, fmt::format("Host call {} failed: {}", method, e.what()));
+    } catch (...) {
+    }
+  } catch (...) {
+    try {
+      detail::ShimLog(detail::ShimLevel::Error, fmt::format("Host call {} failed with an unknown error", method));
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace engine
