@@ -1,12 +1,14 @@
 #include "app/Global.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <fstream>
 
 #include <fmt/format.h>
+
+#include "app/ClientMain.h"
+#include "engine/core/Prefs.h"
 
 namespace {
 
@@ -31,17 +33,14 @@ std::string Group(std::string s) {
 void Global::SetClock(std::function<DateTime()> utcNow) { s_clock = std::move(utcNow); }
 
 DateTime Global::GetUtcNow() {
-    if (s_clock) return s_clock();
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-    return *DateTime::FromUnixSeconds(0)->AddTicks(us * 10);
+    return s_clock ? s_clock() : DateTime::UtcNow();
 }
 
-DateTime Global::GetNow() { return GetUtcNow().UtcToLocal(); }
+DateTime Global::GetNow() { return DateTime::UtcToLocal(GetUtcNow()); }
 
 DateTime Global::GetDateTime(DateTime panelLocal, DateTime skyTimeUtc, TimeSpan skyOffset) {
-    if (!StarInfoMode) return panelLocal.LocalToUtc();
-    if (auto t = skyTimeUtc.Add(skyOffset)) return *t;
+    if (!StarInfoMode) return DateTime::LocalToUtc(panelLocal);
+    if (auto t = skyTimeUtc.TryAdd(skyOffset)) return *t;
     return GetNow();
 }
 
@@ -178,7 +177,7 @@ std::string Global::getHourAngle(double ha) {
 }
 
 AzAltHa Global::GetAzAltHa(double lon, double lat, double ra, double dec, DateTime timeUtc) {
-    static const DateTime kJ2000 = *DateTime::Create(2000, 1, 1, 12);
+    static const DateTime kJ2000 = DateTime::Make(2000, 1, 1, 12);
     const double days = (timeUtc - kJ2000).TotalDays();
     const double T = days / 36525.0;
     double theta = 280.46063232421875 + 360.98565673828125 * days + 0.0003879329888150096 * T * T -
@@ -236,3 +235,17 @@ std::string Global::GetDeviceCode() {
     }();
     return code;
 }
+
+int Global::GetLat() { return int(engine::Prefs::GetFloat("latitude", 39.9f)); }
+int Global::GetLon() { return int(engine::Prefs::GetFloat("longitude", 116.38f)); }
+
+bool Global::FirstFlagPerDay() {
+    const std::string key = DayKey(GetNow());
+    if (engine::Prefs::GetString(key, "0") == "0") {
+        engine::Prefs::SetString(key, "1");
+        return false;
+    }
+    return true;
+}
+
+bool Global::isLogin() { return ClientMain::bindState == 1 || ClientMain::GetUID() != "0"; }

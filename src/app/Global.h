@@ -14,7 +14,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "app/DateTime.h"
+#include "astro/DateTime.h"
 
 namespace engine {
 class Camera;
@@ -48,8 +48,8 @@ public:
     static void SetClock(std::function<DateTime()> utcNow);  // empty restores the system clock
 
     // Local time <-> UTC with the zone's offset at that moment.
-    static DateTime LocalToUtc(DateTime local) { return local.LocalToUtc(); }
-    static DateTime UtcToLocal(DateTime utc) { return utc.UtcToLocal(); }
+    static DateTime LocalToUtc(DateTime local) { return DateTime::LocalToUtc(local); }
+    static DateTime UtcToLocal(DateTime utc) { return DateTime::UtcToLocal(utc); }
 
     // Sky time as the scene's moving bodies use it (UTC): the time panel's chosen local time
     // turned to UTC, or, while StarInfoMode is set, the observer frame's sky time plus its offset.

@@ -1,0 +1,15 @@
+#include "app/DebugEx.h"
+
+#include "app/Extensions.h"
+
+
+#include "engine/core/Log.h"
+
+std::string DebugEx::ColorHex(glm::vec4 c) { return ColorExtension::ColorToHex(c); }
+
+void DebugEx::Write(Level level, std::string_view line) {
+    engine::Log::Write(level == Level::Info      ? engine::LogLevel::Debug
+                       : level == Level::Warning ? engine::LogLevel::Warning
+                                                 : engine::LogLevel::Error,
+                       line);
+}

@@ -1,0 +1,344 @@
+#include "app/LoginURL.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <unordered_set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/ClientMain.h"
+#include "app/DebugEx.h"
+#include "app/Global.h"
+#include "app/LaunchParams.h"
+#include "engine/net/WebClient.h"
+
+using nlohmann::json;
+
+namespace {
+
+const glm::vec4 kRequestColor{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+
+// Field readers by name: an absent key (or null) keeps the default; a key of another kind
+// makes the whole answer malformed.
+struct Malformed {};
+
+template <class T>
+void Read(const json& j, const char* key, T& out) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return;
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (!it->is_string()) throw Malformed{};
+        out = it->template get<std::string>();
+    } else if constexpr (std::is_same_v<T, int>) {
+        if (!it->is_number_integer()) throw Malformed{};
+        const auto v = it->template get<int64_t>();
+        if (v < INT32_MIN || v > INT32_MAX) throw Malformed{};
+        out = int(v);
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (!it->is_number()) throw Malformed{};
+        out = it->template get<double>();
+    } else if constexpr (std::is_same_v<T, std::vector<int>>) {
+        if (!it->is_array()) throw Malformed{};
+        out.clear();
+        for (const auto& v : *it) {
+            if (!v.is_number_integer()) throw Malformed{};
+            const auto n = v.get<int64_t>();
+            if (n < INT32_MIN || n > INT32_MAX) throw Malformed{};
+            out.push_back(int(n));
+        }
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        if (!it->is_array()) throw Malformed{};
+        out.clear();
+        for (const auto& v : *it) {
+            if (!v.is_string()) throw Malformed{};
+            out.push_back(v.get<std::string>());
+        }
+    }
+}
+
+const json* Object(const json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return nullptr;
+    if (!it->is_object()) throw Malformed{};
+    return &*it;
+}
+
+LoginURL::StarInfo ReadStarInfo(const json& j) {
+    LoginURL::StarInfo s;
+    Read(j, "mag", s.mag);
+    Read(j, "constellation", s.constellation);
+    Read(j, "starName", s.starName);
+    Read(j, "starDesc", s.starDesc);
+    Read(j, "ra", s.ra);
+    Read(j, "dec", s.dec);
+    return s;
+}
+
+template <class R, class Body>
+std::optional<R> ParseAnswer(std::string_view text, Body body) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    try {
+        R r;
+        Read(j, "code", r.code);
+        Read(j, "msg", r.msg);
+        body(j, r);
+        return r;
+    } catch (const Malformed&) {
+        return std::nullopt;
+    }
+}
+
+std::string EscapeForLog(std::string_view s) {
+    // The platform's URL escape: unreserved characters stay, everything else is %XX.
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '*')
+            out += char(c);
+        else
+            out += fmt::format("%{:02X}", c);
+    }
+    return out;
+}
+
+std::string UrlDecode(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit((unsigned char)s[i + 1]) &&
+                   std::isxdigit((unsigned char)s[i + 2])) {
+            out += char(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string AnswerSummary(std::string_view text) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return "(not JSON)";
+    std::string code = j.contains("code") ? j["code"].dump() : "-";
+    std::string msg = j.contains("msg") && j["msg"].is_string() ? j["msg"].get<std::string>() : "";
+    return fmt::format("code={} msg={}", code, msg);
+}
+
+}  // namespace
+
+bool LoginURL::IsSecretField(std::string_view name) {
+    return name == "mobile" || name == "captcha" || name == "uid";
+}
+
+LoginURL::Common LoginURL::CurrentCommon() {
+    return Common{ClientMain::GetUID(), Global::GetDeviceCode(), LaunchParams::app_channel, LaunchParams::versioncode,
+                  LaunchParams::app_version};
+}
+
+engine::WebForm LoginURL::BuildForm(const Common& c, const engine::WebForm& head, const engine::WebForm& mid,
+                                    const engine::WebForm& tail) {
+    engine::WebForm form = head;
+    form.emplace_back("uid", c.uid);
+    form.emplace_back("deviceCode", c.deviceCode);
+    form.insert(form.end(), mid.begin(), mid.end());
+    if (!c.app_channel.empty()) form.emplace_back("app_channel", c.app_channel);
+    if (!c.versioncode.empty()) form.emplace_back("versioncode", c.versioncode);
+    if (!c.app_version.empty()) form.emplace_back("app_version", c.app_version);
+    form.insert(form.end(), tail.begin(), tail.end());
+    return form;
+}
+
+bool LoginURL::CollectSucceeded(std::string_view answer) {
+    json j = json::parse(answer, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return false;
+    auto it = j.find("code");
+    return it != j.end() && it->is_number_integer() && it->get<int64_t>() == 0;
+}
+
+std::vector<int32_t> LoginURL::DistinctIds(const std::vector<int32_t>& ids) {
+    std::vector<int32_t> out;
+    std::unordered_set<int32_t> seen;
+    for (int32_t id : ids)
+        if (seen.insert(id).second) out.push_back(id);
+    return out;
+}
+
+std::optional<LoginURL::Sendsms> LoginURL::ParseSendsms(std::string_view text) {
+    return ParseAnswer<Sendsms>(text, [](const json& j, Sendsms& r) {
+        if (const json* d = Object(j, "data")) Read(*d, "captcha", r.data.captcha);
+    });
+}
+
+std::optional<LoginURL::Login> LoginURL::ParseLogin(std::string_view text) {
+    return ParseAnswer<Login>(text, [](const json& j, Login& r) {
+        const json* d = Object(j, "data");
+        if (!d) return;
+        Read(*d, "uid", r.data.uid);
+        Read(*d, "starId", r.data.starId);
+        Read(*d, "shippingStatus", r.data.shippingStatus);
+        Read(*d, "isBingMobile", r.data.isBingMobile);
+        Read(*d, "collect", r.data.collect);
+        if (const json* s = Object(*d, "starInfo")) r.data.starInfo = ReadStarInfo(*s);
+        if (const json* s = Object(*d, "shippingInfo")) {
+            ShippingInfo si;
+            Read(*s, "goodsName", si.goodsName);
+            Read(*s, "name", si.name);
+            Read(*s, "mobile", si.mobile);
+            Read(*s, "address", si.address);
+            Read(*s, "expressSn", si.expressSn);
+            Read(*s, "expressName", si.expressName);
+            Read(*s, "status", si.status);
+            r.data.shippingInfo = std::move(si);
+        }
+    });
+}
+
+std::optional<LoginURL::StarSystem> LoginURL::ParseStarSystem(std::string_view text) {
+    return ParseAnswer<StarSystem>(text, [](const json& j, StarSystem& r) {
+        const json* d = Object(j, "data");
+        if (!d) return;
+        SystemData& s = r.data;
+        Read(*d, "privateAgreementUrl", s.privateAgreementUrl);
+        Read(*d, "userAgreementUrl", s.userAgreementUrl);
+        Read(*d, "aboutUsUrl", s.aboutUsUrl);
+        Read(*d, "contactUrl", s.contactUrl);
+        Read(*d, "nameStarUrl", s.nameStarUrl);
+        Read(*d, "shippAddUrl", s.shippAddUrl);
+        Read(*d, "baiKeUrl", s.baiKeUrl);
+        Read(*d, "openLogin", s.openLogin);
+        Read(*d, "weather", s.weather);
+        Read(*d, "tagDetailUrl", s.tagDetailUrl);
+        Read(*d, "starUpdateVersion", s.starUpdateVersion);
+        Read(*d, "shieldGpu", s.shieldGpu);
+    });
+}
+
+std::optional<LoginURL::CollectList> LoginURL::ParseCollectList(std::string_view text) {
+    return ParseAnswer<CollectList>(text, [](const json& j, CollectList& r) { Read(j, "data", r.data); });
+}
+
+void LoginURL::Post(const char* name, const engine::WebForm& form, TextHandler onAnswer) {
+    const std::string path = std::string("/celvane/") + name;
+    if (ServerBase.empty()) {
+        LogWarning(fmt::format("{}: no server address is set; working offline", path));
+        return;
+    }
+    while (!ServerBase.empty() && ServerBase.back() == '/') ServerBase.pop_back();
+    const std::string url = ServerBase + path;
+    DebugEx::Log("请求URL: " + VorelWebRequestExtensions::GetFullUrl("POST", url, engine::EncodeForm(form)),
+                 kRequestColor);
+    engine::WebClient::Default().PostForm(url, form, [path, onAnswer = std::move(onAnswer)](const engine::WebResponse& r) {
+        if (!r.success) {
+            LogInfo(fmt::format("{}: {}", path, r.error.empty() ? fmt::format("HTTP {}", r.statusCode) : r.error));
+            return;
+        }
+        try {
+            onAnswer(r.body);
+        } catch (const std::exception& e) {
+            LogWarning(fmt::format("{}: answer not handled: {}", path, e.what()));
+        }
+    });
+}
+
+void LoginURL::PostStarSystemAsync() {
+    const engine::WebForm tail{{"lat", std::to_string(Global::GetLat())}, {"lon", std::to_string(Global::GetLon())}};
+    Post("system", BuildForm(CurrentCommon(), {}, {}, tail), [this](const std::string& text) {
+        LogInfo("<color=yellow>系统信息:" + text + "</color>");
+        auto answer = ParseStarSystem(text);
+        if (!answer) {
+            LogWarning("/celvane/system: the answer is not the expected JSON");
+            return;
+        }
+        if (onStarSystem) onStarSystem(*answer);
+    });
+}
+
+void LoginURL::PostSatelliteAsync(std::function<void(const std::string&)> callBack) {
+    Post("satellite", BuildForm(CurrentCommon(), {}, {}, {}), [callBack = std::move(callBack)](const std::string& text) {
+        if (callBack) callBack(text);
+    });
+}
+
+void LoginURL::PostSendCollectAsync(int32_t starId, const std::string& type, std::function<void(bool)> callBack) {
+    const auto form = BuildForm(CurrentCommon(), {}, {{"type", type}, {"starId", std::to_string(starId)}}, {});
+    const std::string body = engine::EncodeForm(form);
+    std::string shown;
+    for (const auto& [k, v] : form) shown += (shown.empty() ? "" : "&") + k + "=" + (IsSecretField(k) ? "***" : v);
+    LogInfo(body.empty() ? std::string("Empty form data") : shown);
+    Post("collect", form, [callBack = std::move(callBack)](const std::string& text) {
+        LogInfo(text);
+        if (callBack) callBack(CollectSucceeded(text));
+    });
+}
+
+void LoginURL::PostSendCollectListAsync() {
+    collectList = {};
+    Post("collectList", BuildForm(CurrentCommon(), {}, {{"page", "0"}}, {}), [this](const std::string& text) {
+        LogInfo("收藏列表:" + text);
+        auto answer = ParseCollectList(text);
+        if (!answer) {
+            LogWarning("/celvane/collectList: the answer is not the expected JSON");
+            return;
+        }
+        if (!answer->data.empty()) collectList = DistinctIds(answer->data);
+    });
+}
+
+void LoginURL::PostSendsmsAsync(const std::string& mobile, std::function<void(const Sendsms&)> callBack) {
+    Post("sendsms", BuildForm(CurrentCommon(), {{"mobile", mobile}}, {}, {}),
+         [callBack = std::move(callBack)](const std::string& text) {
+             // The answer carries the code itself: only its code and message are logged.
+             LogInfo("/celvane/sendsms: " + AnswerSummary(text));
+             auto answer = ParseSendsms(text);
+             if (!answer) {
+                 LogWarning("/celvane/sendsms: the answer is not the expected JSON");
+                 return;
+             }
+             if (callBack) callBack(*answer);
+         });
+}
+
+void LoginURL::PostCaptchaAsync(const std::string& mobile, const std::string& captcha,
+                                std::function<void(const Login&)> callBack) {
+    Post("login", BuildForm(CurrentCommon(), {{"mobile", mobile}, {"captcha", captcha}}, {}, {}),
+         [callBack = std::move(callBack)](const std::string& text) {
+             LogInfo("登录:" + AnswerSummary(text));
+             auto answer = ParseLogin(text);
+             if (!answer) {
+                 LogWarning("/celvane/login: the answer is not the expected JSON");
+                 return;
+             }
+             if (callBack) callBack(*answer);
+         });
+}
+
+void LoginURL::PostLoginOutAsync(const std::string& /*uid: the form carries the usual one*/) {
+    collectList = {};
+    Post("loginOut", BuildForm(CurrentCommon(), {}, {}, {}), [](const std::string& text) { LogInfo(text); });
+}
+
+std::string VorelWebRequestExtensions::GetFullUrl(std::string_view method, std::string_view url, std::string_view body) {
+    std::string out(url);
+    if (method != "POST" || body.empty()) return out;
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i <= body.size(); ++i) {
+        if (i == body.size() || body[i] == '&') {
+            pieces.push_back(body.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    out += "?";
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const size_t eq = pieces[i].find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string name = UrlDecode(pieces[i].substr(0, eq));
+        const std::string value = LoginURL::IsSecretField(name) ? "***" : UrlDecode(pieces[i].substr(eq + 1));
+        out += EscapeForLog(name) + "=" + EscapeForLog(value);
+        if (i + 1 < pieces.size()) out += "&";
+    }
+    return out;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Helpers shared by the app's tests: a fixed clock, a temporary preference store, a time zone.
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "astro/DateTime.h"
+#include "app/Global.h"
+#include "engine/core/Prefs.h"
+
+namespace apptest {
+
+// Preferences in a fresh temporary file for the life of the object.
+class TempPrefs {
+public:
+    TempPrefs() {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("orvanta-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        std::filesystem::create_directories(dir_);
+        engine::Prefs::Open(dir_ / "prefs.json");
+    }
+    ~TempPrefs() {
+        engine::Prefs::Close();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path dir_;
+};
+
+// The machine zone switched for the life of the object.
+class ScopedTz {
+public:
+    explicit ScopedTz(const char* tz) {
+        if (const char* old = std::getenv("TZ")) { had_ = true; old_ = old; }
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~ScopedTz() {
+        if (had_) ::setenv("TZ", old_.c_str(), 1); else ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
+// The app's clock fixed at a UTC moment for the life of the object.
+class FixedClock {
+public:
+    explicit FixedClock(DateTime utc) : now_(utc) { Global::SetClock([this] { return now_; }); }
+    ~FixedClock() { Global::SetClock(nullptr); }
+    void Set(DateTime utc) { now_ = utc; }
+
+private:
+    DateTime now_;
+};
+
+inline DateTime D(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+    return DateTime::Make(y, mo, d, h, mi, s, ms);
+}
+
+}  // namespace apptest
