@@ -20,6 +20,7 @@ struct WebClient::Request {
   std::string postBody;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   WebCallback done;
+  std::function<void()> onCancel;
   WebResponse response;
   bool attached = false;  // added to the multi handle
 
@@ -59,7 +60,10 @@ WebClient::WebClient(WebClientOptions options) : options_(std::move(options)) {
 }
 
 WebClient::~WebClient() {
-  CancelAll();
+  // No handlers here: at the end of the program what they would resume may be gone already.
+  for (auto& r : running_) curl_multi_remove_handle(Multi(multi_), r->easy);
+  running_.clear();
+  finished_.clear();
   if (multi_) curl_multi_cleanup(Multi(multi_));
 }
 
@@ -176,24 +180,59 @@ void WebClient::Poll() {
   }
 }
 
+namespace {
+void RunCancelHandlers(std::vector<std::function<void()>>& handlers) {
+  for (auto& h : handlers) {
+    if (!h) continue;
+    try {
+      h();
+    } catch (const std::exception& e) {
+      detail::ShimLog(detail::ShimLevel::Error, fmt::format("A web request's cancel handler failed: {}", e.what()));
+    } catch (...) {
+      detail::ShimLog(detail::ShimLevel::Error, "A web request's cancel handler failed with an unknown error");
+    }
+  }
+}
+}  // namespace
+
 bool WebClient::Cancel(WebRequestId id) {
   auto match = [id](const auto& r) { return r->id == id; };
+  std::unique_ptr<Request> withdrawn;
   if (auto it = std::find_if(running_.begin(), running_.end(), match); it != running_.end()) {
     curl_multi_remove_handle(Multi(multi_), (*it)->easy);
+    withdrawn = std::move(*it);
     running_.erase(it);
-    return true;
+  } else if (auto it2 = std::find_if(finished_.begin(), finished_.end(), match); it2 != finished_.end()) {
+    withdrawn = std::move(*it2);
+    finished_.erase(it2);
+  } else {
+    return false;
   }
-  if (auto it = std::find_if(finished_.begin(), finished_.end(), match); it != finished_.end()) {
-    finished_.erase(it);
-    return true;
-  }
-  return false;
+  std::vector<std::function<void()>> handlers{std::move(withdrawn->onCancel)};
+  withdrawn.reset();
+  RunCancelHandlers(handlers);
+  return true;
 }
 
 void WebClient::CancelAll() {
-  for (auto& r : running_) curl_multi_remove_handle(Multi(multi_), r->easy);
+  std::vector<std::function<void()>> handlers;
+  for (auto& r : running_) {
+    curl_multi_remove_handle(Multi(multi_), r->easy);
+    handlers.push_back(std::move(r->onCancel));
+  }
+  for (auto& r : finished_) handlers.push_back(std::move(r->onCancel));
   running_.clear();
   finished_.clear();
+  // After the lists are empty, so that a handler may start or cancel requests safely.
+  RunCancelHandlers(handlers);
+}
+
+void WebClient::SetCancelHandler(WebRequestId id, std::function<void()> onCancel) {
+  auto match = [id](const auto& r) { return r->id == id; };
+  if (auto it = std::find_if(running_.begin(), running_.end(), match); it != running_.end())
+    (*it)->onCancel = std::move(onCancel);
+  else if (auto it2 = std::find_if(finished_.begin(), finished_.end(), match); it2 != finished_.end())
+    (*it2)->onCancel = std::move(onCancel);
 }
 
 size_t WebClient::ActiveCount() const { return running_.size() + finished_.size(); }

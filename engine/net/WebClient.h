@@ -58,7 +58,7 @@ struct WebClientOptions {
 class WebClient {
  public:
   explicit WebClient(WebClientOptions options = {});
-  ~WebClient();  // cancels what is still running, calling no callback
+  ~WebClient();  // drops what is still running, calling no callback and no cancel handler
   WebClient(const WebClient&) = delete;
   WebClient& operator=(const WebClient&) = delete;
 
@@ -84,6 +84,9 @@ class WebClient {
   bool Cancel(WebRequestId id);
   // Ends every request without calling their callbacks (shutdown).
   void CancelAll();
+  // Runs `onCancel` if that request is cancelled by Cancel or CancelAll, after it has been
+  // withdrawn; for whoever must not wait forever on its callback.
+  void SetCancelHandler(WebRequestId id, std::function<void()> onCancel);
 
   size_t ActiveCount() const;
   const WebClientOptions& Options() const { return options_; }

@@ -253,19 +253,25 @@ TEST_F(WebClientTest, CallbacksMayStartRequestsAndAThrowingOneIsLoggedAlone) {
   EXPECT_EQ(log.Count("boom"), 1);
 }
 
-TEST(WebClientCancel, CancelledRequestsNeverCallBack) {
+TEST(WebClientCancel, CancelledRequestsNeverCallBackButRunTheirCancelHandler) {
   SilentSocket silent(/*listen=*/true);
   WebClient client;
   int calls = 0;
+  std::vector<std::string> cancelled;
   auto a = client.Get(silent.Url("/a"), [&](const WebResponse&) { ++calls; });
-  client.Get(silent.Url("/b"), [&](const WebResponse&) { ++calls; });
+  auto b = client.Get(silent.Url("/b"), [&](const WebResponse&) { ++calls; });
+  client.SetCancelHandler(a, [&] { cancelled.push_back("a"); });
+  client.SetCancelHandler(b, [&] { cancelled.push_back("b"); });
   client.Poll();
-  client.Get("not an address", [&](const WebResponse&) { ++calls; });
+  auto c = client.Get("not an address", [&](const WebResponse&) { ++calls; });
+  client.SetCancelHandler(c, [&] { cancelled.push_back("c"); });
   EXPECT_TRUE(client.Cancel(a));
   EXPECT_FALSE(client.Cancel(a));
+  EXPECT_EQ(cancelled, std::vector<std::string>{"a"});
   EXPECT_EQ(client.ActiveCount(), 2u);
   client.CancelAll();
   EXPECT_EQ(client.ActiveCount(), 0u);
+  EXPECT_EQ(cancelled, (std::vector<std::string>{"a", "b", "c"}));
   for (int i = 0; i < 20; ++i) client.Poll();
   EXPECT_EQ(calls, 0);
 }
