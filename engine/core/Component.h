@@ -24,6 +24,8 @@
 //   OnDisable  each time it stops being active-and-enabled (SetActive(false), enabled = false,
 //              destruction).
 //   OnDestroy  when destroyed, if Awake was called.
+//   OnTransformParentChanged / OnTransformChildrenChanged  after SetParent, sibling moves,
+//              children created, instantiated or destroyed under a transform.
 //
 // Registration for templates (JSON) is in ComponentRegistry.h.
 
@@ -84,6 +86,11 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+
+    // Hierarchy notices, sent to every component of the object concerned (scene and assets):
+    // its transform got a new parent / its transform's children were added, removed or reordered.
+    virtual void OnTransformParentChanged() {}
+    virtual void OnTransformChildrenChanged() {}
 
     // Instantiate copies each component, then calls this on every copy so that references
     // into the cloned tree point at the clones (references outside it stay).

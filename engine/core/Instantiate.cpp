@@ -97,6 +97,7 @@ static GameObject* DoInstantiate(const GameObject* original, Transform* parent, 
         if (g != root) ObjectAccess::SetActiveSilently(g, active);
     }
     root->SetActive(flags.front().second);
+    if (parent) ObjectAccess::NotifyChildrenChanged(parent);
     return root;
 }
 

@@ -71,7 +71,14 @@ std::optional<std::filesystem::path> Resources::FindFile(std::string_view path, 
 }
 
 std::optional<std::string> Resources::ReadText(std::string_view path) {
-    auto file = FindFile(path, kTextExtensions);
+    auto file = FindFile(path, {""});
+    if (!file) file = FindFile(path, kTextExtensions);
+    if (!file) return std::nullopt;
+    return ReadFile(*file);
+}
+
+std::optional<std::string> Resources::ReadBytes(std::string_view path) {
+    auto file = FindFile(path, {""});
     if (!file) return std::nullopt;
     return ReadFile(*file);
 }

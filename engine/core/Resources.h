@@ -61,8 +61,11 @@ public:
 
     // The first file for `path` with one of the extensions ("" matches the path as given).
     static std::optional<std::filesystem::path> FindFile(std::string_view path, const std::vector<std::string>& extensions);
-    // A text resource's content without caching an asset; nullopt when missing.
+    // A text resource's content without caching an asset: the path as given (with its own
+    // extension, e.g. "Shaders/Star.glsl") or with one of TextAsset's; nullopt when missing.
     static std::optional<std::string> ReadText(std::string_view path);
+    // The bytes of the file at `path` (with its extension) in the first folder that has it.
+    static std::optional<std::string> ReadBytes(std::string_view path);
 
     // Drop the cache and destroy the cached assets (tests).
     static void UnloadAll();

@@ -68,6 +68,27 @@ void ObjectAccess::Unlist(Component* c) {
     }
 }
 
+void ObjectAccess::NotifyParentChanged(Transform* t) {
+    GameObject* go = t->gameObject();
+    if (!go || go->dying_) return;
+    Ref<GameObject> alive(go);
+    for (size_t i = 0; i < go->components_.size() && alive; ++i) {
+        Component* c = go->components_[i].get();
+        Call(c, "OnTransformParentChanged", [&] { c->OnTransformParentChanged(); });
+    }
+}
+
+void ObjectAccess::NotifyChildrenChanged(Transform* t) {
+    if (!t) return;
+    GameObject* go = t->gameObject();
+    if (!go || go->dying_) return;
+    Ref<GameObject> alive(go);
+    for (size_t i = 0; i < go->components_.size() && alive; ++i) {
+        Component* c = go->components_[i].get();
+        Call(c, "OnTransformChildrenChanged", [&] { c->OnTransformChildrenChanged(); });
+    }
+}
+
 void ObjectAccess::Compact(std::vector<Component*>& list, bool& holes, bool late) {
     if (!holes) return;
     size_t n = 0;
@@ -204,6 +225,7 @@ GameObject* GameObject::Create(std::string_view name, Transform* parent) {
         ObjectAccess::Link(go->transform_, parent);
     }
     if (!asset) ObjectAccess::RefreshActive(go);
+    if (parent) ObjectAccess::NotifyChildrenChanged(parent);
     return go;
 }
 
@@ -390,6 +412,7 @@ void ObjectAccess::DestroyNow(Object* obj) {
     // Callbacks may have added children; take them too.
     all.clear();
     PreOrder(root, all);
+    Transform* oldParent = root->transform_->parent_;
     Unlink(root->transform_);
     for (GameObject* go : all) {
         for (auto& c : go->components_) {
@@ -401,6 +424,7 @@ void ObjectAccess::DestroyNow(Object* obj) {
         if (!go->isAsset_) --s.sceneObjects;
     }
     for (GameObject* go : all) dropFromStore(go);
+    NotifyChildrenChanged(oldParent);
 }
 
 // ------------------------------------------------------------------------- Scene

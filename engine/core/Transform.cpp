@@ -181,6 +181,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         wr = rotation();
         ws = lossyScale();
     }
+    Transform* previous = parent_;
     ObjectAccess::Unlink(this);
     ObjectAccess::Link(this, newParent);
     if (worldPositionStays) {
@@ -198,6 +199,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     dirty_ = false;
     MarkDirty();
     if (!go->isAsset()) ObjectAccess::RefreshActive(go);
+    ObjectAccess::NotifyParentChanged(this);
+    ObjectAccess::NotifyChildrenChanged(previous);
+    ObjectAccess::NotifyChildrenChanged(newParent);
 }
 
 void Transform::RemoveChild(Transform* c) {
@@ -232,9 +236,11 @@ void Transform::SetSiblingIndex(int index) {
     if (!s) return;
     auto it = std::find(s->begin(), s->end(), this);
     if (it == s->end()) return;
+    int from = static_cast<int>(it - s->begin());
     s->erase(it);
     index = std::clamp(index, 0, static_cast<int>(s->size()));
     s->insert(s->begin() + index, this);
+    if (from != index) ObjectAccess::NotifyChildrenChanged(parent_);
 }
 
 void Transform::SetAsLastSibling() {

@@ -78,7 +78,8 @@ public:
     // --- hierarchy ---
     Transform* parent() const { return parent_; }
     // null parent makes a root of the scene. An asset's transform stays among assets.
-    void SetParent(Transform* parent, bool worldPositionStays = true);
+    // Virtual so that a derived transform can keep more than the world pose.
+    virtual void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root() const;
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const { return children_.at(index); }

@@ -19,7 +19,9 @@ struct ObjectAccess {
     static void Link(Transform* child, Transform* parent);
     static void Unlink(Transform* child);
     static void DestroyNow(Object* obj);
-    static void Unlist(Component* c);  // out of the update and start lists
+    static void Unlist(Component* c);
+    static void NotifyParentChanged(Transform* t);
+    static void NotifyChildrenChanged(Transform* t);  // null is ignored  // out of the update and start lists
     static void Compact(std::vector<Component*>& list, bool& holes, bool late);
     static void QueueDestroy(Object* obj);
     // Put `t` in place of go's Transform (same links; local values kept when asked).
