@@ -1,0 +1,191 @@
+// The app's places against PyEphem and python-sgp4 (tables made by tools/fixtures/make_astro_fixtures.py).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "src/astro/CelestialCoordinates.h"
+#include "src/astro/SatelliteCoordinates.h"
+#include "src/astro/Sgp4.h"
+#include "src/astro/UtilsAstro.h"
+#include "tests/astro/Fixtures.h"
+
+#include <nlohmann/json.hpp>
+
+using fixtures::ReadCsv;
+using fixtures::Separation;
+
+namespace {
+
+struct Worst {
+    double value = 0;
+    std::string where;
+    void Add(double v, const std::string& w) {
+        if (v > value) { value = v; where = w; }
+    }
+};
+
+}  // namespace
+
+TEST(ReferenceSky, StarsWithinOneArcminute) {
+    const auto rows = ReadCsv("stars.csv");
+    ASSERT_GT(rows.size(), 1000u);
+    Worst worst;
+    for (const auto& r : rows) {
+        const glm::vec2 h = CelestialCoordinates::CalculateHorizontalCoordinatesStar(
+            r.d("lon"), r.d("lat"), r.d("ra_h"), r.d("dec_deg"), r.t("utc"));
+        worst.Add(Separation(h.x, h.y, r.d("alt"), r.d("az")) * 60, r.s("name") + " " + r.s("utc") + " " + r.s("lat"));
+    }
+    RecordProperty("worst_arcmin", std::to_string(worst.value));
+    std::printf("stars: worst %.3f arcmin (%s)\n", worst.value, worst.where.c_str());
+    EXPECT_LE(worst.value, 1.0) << worst.where;
+}
+
+TEST(ReferenceSky, SunPlanetsAndMoon) {
+    const auto rows = ReadCsv("bodies.csv");
+    ASSERT_GT(rows.size(), 1000u);
+    std::map<std::string, Worst> worst;
+    for (const auto& r : rows) {
+        const PlanetName name = *PlanetNameFromString(r.s("name"));
+        PlanetPosData pd;
+        CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(r.d("lon"), r.d("lat"), name, r.t("utc"), pd);
+        worst[r.s("name")].Add(Separation(pd.alt, pd.az, r.d("alt"), r.d("az")), r.s("utc") + " " + r.s("lat"));
+    }
+    for (const auto& [name, w] : worst) {
+        std::printf("%-8s worst %.4f deg (%s)\n", name.c_str(), w.value, w.where.c_str());
+        EXPECT_LE(w.value, name == "MOON" ? 5.0 / 60 : 0.3) << name << " " << w.where;
+    }
+}
+
+TEST(ReferenceSky, CometsAndAsteroidsNearEpoch) {
+    const auto rows = ReadCsv("minor.csv");
+    ASSERT_GT(rows.size(), 100u);
+    std::map<std::string, Worst> worst;
+    for (const auto& r : rows) {
+        PlanetPosData pd;
+        if (r.s("kind") == "comet")
+            CelestialCoordinates::CalculateCometPosition(r.d("lon"), r.d("lat"), r.d("q_or_a"), r.d("e"), r.d("i"),
+                                                         r.d("node"), r.d("peri"), r.d("epoch_jd"), r.t("utc"), pd);
+        else
+            CelestialCoordinates::CalculateAsteroidPosition(r.d("lon"), r.d("lat"), r.d("q_or_a"), r.d("e"), r.d("i"),
+                                                            r.d("node"), r.d("peri"), r.d("M"), r.d("epoch_jd"),
+                                                            r.t("utc"), pd);
+        worst[r.s("name")].Add(Separation(pd.alt, pd.az, r.d("alt"), r.d("az")), r.s("utc"));
+    }
+    for (const auto& [name, w] : worst) {
+        std::printf("%-14s worst %.4f deg (%s)\n", name.c_str(), w.value, w.where.c_str());
+        EXPECT_LE(w.value, 0.1) << name << " " << w.where;
+    }
+}
+
+namespace {
+std::vector<SatelliteData> ReadOmm(const std::string& file) {
+    std::ifstream in(fixtures::Path(file));
+    const auto j = nlohmann::json::parse(in);
+    std::vector<SatelliteData> out;
+    for (const auto& o : j) {
+        SatelliteData s;
+        s.OBJECT_NAME = o.value("OBJECT_NAME", "");
+        s.EPOCH = o.value("EPOCH", "");
+        s.MEAN_MOTION = o.value("MEAN_MOTION", 0.0);
+        s.ECCENTRICITY = o.value("ECCENTRICITY", 0.0);
+        s.INCLINATION = o.value("INCLINATION", 0.0);
+        s.RA_OF_ASC_NODE = o.value("RA_OF_ASC_NODE", 0.0);
+        s.ARG_OF_PERICENTER = o.value("ARG_OF_PERICENTER", 0.0);
+        s.MEAN_ANOMALY = o.value("MEAN_ANOMALY", 0.0);
+        s.NORAD_CAT_ID = o.value("NORAD_CAT_ID", 0);
+        s.BSTAR = o.value("BSTAR", 0.0);
+        s.MEAN_MOTION_DOT = o.value("MEAN_MOTION_DOT", 0.0);
+        s.MEAN_MOTION_DDOT = o.value("MEAN_MOTION_DDOT", 0.0);
+        out.push_back(s);
+    }
+    return out;
+}
+}  // namespace
+
+TEST(ReferenceSky, SatellitesSeenFromThePlace) {
+    const auto sats = ReadOmm("satellites_omm.json");
+    const auto rows = ReadCsv("satellites.csv");
+    ASSERT_FALSE(rows.empty());
+    Worst sep, teme, nearEarthEphem;
+    for (const auto& r : rows) {
+        const int norad = int(r.d("norad"));
+        const auto it = std::find_if(sats.begin(), sats.end(), [&](const SatelliteData& s) { return s.NORAD_CAT_ID == norad; });
+        ASSERT_NE(it, sats.end());
+        const DateTime epoch = *SatelliteCoordinates::ParseEpochTime(it->EPOCH);
+        const DateTime t = epoch + TimeSpan::FromMinutes(r.d("minutes"));
+        PlanetPosData pd;
+        std::string err;
+        const auto h = SatelliteCoordinates::CalculateSatellitePositionFromTLE(r.d("lon"), r.d("lat"), *it, t, pd, &err);
+        ASSERT_TRUE(h.has_value()) << err;
+        sep.Add(Separation(pd.alt, pd.az, r.d("alt"), r.d("az")) * 60, r.s("norad") + " +" + r.s("minutes"));
+        // PyEphem's own model agrees with the published one for near-Earth orbits only.
+        if (it->MEAN_MOTION > 6.4)
+            nearEarthEphem.Add(Separation(pd.alt, pd.az, r.d("ephem_alt"), r.d("ephem_az")) * 60, r.s("norad"));
+        // The propagation itself against python-sgp4, in metres.
+        Sgp4Elements el;
+        el.epochJd = epoch.JulianDate();
+        el.meanMotion = it->MEAN_MOTION;
+        el.eccentricity = it->ECCENTRICITY;
+        el.inclinationDeg = it->INCLINATION;
+        el.raanDeg = it->RA_OF_ASC_NODE;
+        el.argPerigeeDeg = it->ARG_OF_PERICENTER;
+        el.meanAnomalyDeg = it->MEAN_ANOMALY;
+        el.bstar = it->BSTAR;
+        const auto m = Sgp4::Create(el);
+        ASSERT_TRUE(m.has_value());
+        double p[3], v[3];
+        m->Propagate(r.d("minutes"), p, v);
+        const double d = std::hypot(p[0] - r.d("teme_x"), p[1] - r.d("teme_y"), p[2] - r.d("teme_z")) * 1000;
+        teme.Add(d, r.s("norad") + " +" + r.s("minutes"));
+    }
+    std::printf("satellites: worst %.3f arcmin from the place (%s); TEME worst %.3f m (%s)\n", sep.value,
+                sep.where.c_str(), teme.value, teme.where.c_str());
+    std::printf("near-Earth satellites against PyEphem: worst %.3f arcmin (%s)\n", nearEarthEphem.value,
+                nearEarthEphem.where.c_str());
+    EXPECT_LE(sep.value, 1.0) << sep.where;
+    EXPECT_LE(nearEarthEphem.value, 1.0) << nearEarthEphem.where;
+    EXPECT_LE(teme.value, 1.0) << teme.where;
+}
+
+TEST(ReferenceSky, RiseAndSet) {
+    const auto rows = ReadCsv("riseset.csv");
+    ASSERT_GT(rows.size(), 500u);
+    std::map<std::string, Worst> worst;
+    int compared = 0;
+    for (const auto& r : rows) {
+        const std::string name = r.s("name");
+        UtilsAstro::m_Latitude = float(r.d("lat"));
+        UtilsAstro::m_Longitude = float(r.d("lon"));
+        const DateTime t = r.t("utc");
+        std::optional<DateTime> rise, set;
+        if (auto pn = PlanetNameFromString(name)) {
+            for (const auto& c : UtilsAstro::CheckVisibilityChanges(t, *pn)) {
+                if (c.IsVisible && !rise) rise = c.Time;
+                if (!c.IsVisible && !set) set = c.Time;
+            }
+        } else {
+            continue;  // stars: see the observer-frame tests (they turn with the sphere)
+        }
+        const double tol = name == "MOON" ? 5.0 : 2.0;
+        auto check = [&](const std::string& key, const std::optional<DateTime>& mine) {
+            const std::string ref = r.s(key);
+            if (ref.empty()) {
+                // None within 24 h for the reference: ours may only find one within the tolerance of the end.
+                if (mine) EXPECT_GT((*mine - t).TotalMinutes(), 24 * 60 - tol) << name << " " << key << " " << r.s("utc");
+                return;
+            }
+            ASSERT_TRUE(mine.has_value()) << name << " " << key << " " << r.s("utc") << " lat " << r.s("lat");
+            const double dm = std::fabs((*mine - *DateTime::Parse(ref)).TotalMinutes());
+            worst[name].Add(dm, key + " " + r.s("utc") + " lat " + r.s("lat"));
+            ++compared;
+        };
+        check("rise", rise);
+        check("set", set);
+    }
+    EXPECT_GT(compared, 1000);
+    for (const auto& [name, w] : worst) {
+        std::printf("%-8s rise/set worst %.2f min (%s)\n", name.c_str(), w.value, w.where.c_str());
+        EXPECT_LE(w.value, name == "MOON" ? 5.0 : 2.0) << name << " " << w.where;
+    }
+}
