@@ -15,7 +15,7 @@
 
 #include <fmt/core.h>
 
-#include "engine/net/detail/LogShim.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -115,7 +115,7 @@ fs::path Paths::DataDir() {
   if (ec) {
     std::string error = fmt::format("Cannot create the data folder {}: {}", dir.string(), ec.message());
     if (error != s.lastDataError) {
-      detail::ShimLog(detail::ShimLevel::Error, error);
+      Log::Error(error);
       s.lastDataError = std::move(error);
     }
   } else {

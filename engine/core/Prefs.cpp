@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Paths.h"
-#include "engine/net/detail/LogShim.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -82,8 +82,7 @@ void PrefsStore::Load() {
       return;
     case ReadStatus::Failed:
       unreadable_ = true;
-      detail::ShimLog(detail::ShimLevel::Error,
-                      fmt::format("Cannot read the stored preferences {}: {}; using defaults and leaving the file as it is",
+      Log::Error(fmt::format("Cannot read the stored preferences {}: {}; using defaults and leaving the file as it is",
                                   file_.string(), std::strerror(err)));
       return;
     case ReadStatus::Ok:
@@ -137,8 +136,7 @@ void PrefsStore::Load() {
     keptNote = fmt::format("it could not be set aside ({}), so it will not be overwritten", std::strerror(errno));
     unreadable_ = true;
   }
-  detail::ShimLog(detail::ShimLevel::Warning,
-                  fmt::format("The stored preferences {} are damaged ({}); using defaults, {}", file_.string(), problem,
+  Log::Warning(fmt::format("The stored preferences {} are damaged ({}); using defaults, {}", file_.string(), problem,
                               keptNote));
 }
 
@@ -193,8 +191,7 @@ void PrefsStore::DeleteAll() {
 
 bool PrefsStore::Save() {
   if (unreadable_) {
-    detail::ShimLog(detail::ShimLevel::Error,
-                    fmt::format("Not saving the stored preferences: {} could not be read at start and is kept as it is",
+    Log::Error(fmt::format("Not saving the stored preferences: {} could not be read at start and is kept as it is",
                                 file_.string()));
     return false;
   }
@@ -211,7 +208,7 @@ bool PrefsStore::Save() {
   std::string text = root.dump(1, ' ', false, json::error_handler_t::replace);
   text += '\n';
   if (FileWriteResult r = Paths::WriteFileAtomic(file_, text); !r) {
-    detail::ShimLog(detail::ShimLevel::Error, fmt::format("Saving the stored preferences failed: {}", r.error));
+    Log::Error(fmt::format("Saving the stored preferences failed: {}", r.error));
     return false;
   }
   dirty_ = false;

@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "engine/net/detail/LogShim.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -24,10 +24,9 @@ void DesktopHost::GrantLocation() {
 void DesktopHost::OnCall(std::string_view method, std::optional<std::string_view> arg) {
   const bool secret = method == "onLogin" || method == "sendUid";
   if (!arg)
-    detail::ShimLog(detail::ShimLevel::Info, fmt::format("Host call: {}", method));
+    Log::Debug(fmt::format("Host call: {}", method));
   else
-    detail::ShimLog(detail::ShimLevel::Info,
-                    fmt::format("Host call: {}(\"{}\")", method, secret ? std::string_view("<hidden>") : *arg));
+    Log::Debug(fmt::format("Host call: {}(\"{}\")", method, secret ? std::string_view("<hidden>") : *arg));
 
   if (method == "clickGetLocationPermissionButton") {
     GrantLocation();
@@ -40,7 +39,7 @@ void DesktopHost::OnCall(std::string_view method, std::optional<std::string_view
     const std::string_view text = arg.value_or(std::string_view{});
     // The phone may be handed the address of a recording; a desktop only reads texts.
     if (text.starts_with("http://") || text.starts_with("https://"))
-      detail::ShimLog(detail::ShimLevel::Info, "The introduction is a recording's address; not played on the desktop");
+      Log::Debug("The introduction is a recording's address; not played on the desktop");
     else if (speech_)
       speech_->Play(text);
   } else if (method == "pauseVoice") {

@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 
-#include "engine/net/detail/LogShim.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -19,7 +19,7 @@ void HostBridge::Call(std::string_view method, std::optional<std::string_view> a
     return;
   }
   try {
-    detail::ShimLog(detail::ShimLevel::Warning, fmt::format("No native host for the call {}; ignored", method));
+    Log::Warning(fmt::format("No native host for the call {}; ignored", method));
   } catch (...) {
   }
 }
@@ -37,7 +37,7 @@ bool HostBridge::HasIncoming(std::string_view name) const { return incoming_.fin
 bool HostBridge::Invoke(std::string_view name, std::string arg) {
   auto it = incoming_.find(name);
   if (it == incoming_.end() || !it->second) {
-    detail::ShimLog(detail::ShimLevel::Warning, fmt::format("The host called {}, which the app does not have", name));
+    Log::Warning(fmt::format("The host called {}, which the app does not have", name));
     return false;
   }
   // A copy, so that a method may re-register or unregister itself while running.
@@ -45,9 +45,9 @@ bool HostBridge::Invoke(std::string_view name, std::string arg) {
   try {
     method(std::move(arg));
   } catch (const std::exception& e) {
-    detail::ShimLog(detail::ShimLevel::Error, fmt::format("The app's method {} failed: {}", name, e.what()));
+    Log::Error(fmt::format("The app's method {} failed: {}", name, e.what()));
   } catch (...) {
-    detail::ShimLog(detail::ShimLevel::Error, fmt::format("The app's method {} failed with an unknown error", name));
+    Log::Error(fmt::format("The app's method {} failed with an unknown error", name));
   }
   return true;
 }
@@ -59,9 +59,9 @@ void HostBridge::Update() {
     try {
       host_->Update();
     } catch (const std::exception& e) {
-      detail::ShimLog(detail::ShimLevel::Error, fmt::format("The native host's update failed: {}", e.what()));
+      Log::Error(fmt::format("The native host's update failed: {}", e.what()));
     } catch (...) {
-      detail::ShimLog(detail::ShimLevel::Error, "The native host's update failed with an unknown error");
+      Log::Error("The native host's update failed with an unknown error");
     }
   }
   auto batch = std::move(pending_);

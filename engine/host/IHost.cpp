@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 
-#include "engine/net/detail/LogShim.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -13,12 +13,12 @@ void IHost::Call(std::string_view method, std::optional<std::string_view> arg) n
     OnCall(method, arg);
   } catch (const std::exception& e) {
     try {
-      detail::ShimLog(detail::ShimLevel::Error, fmt::format("Host call {} failed: {}", method, e.what()));
+      Log::Error(fmt::format("Host call {} failed: {}", method, e.what()));
     } catch (...) {
     }
   } catch (...) {
     try {
-      detail::ShimLog(detail::ShimLevel::Error, fmt::format("Host call {} failed with an unknown error", method));
+      Log::Error(fmt::format("Host call {} failed with an unknown error", method));
     } catch (...) {
     }
   }

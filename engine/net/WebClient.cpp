@@ -9,7 +9,7 @@
 
 #include <fmt/core.h>
 
-#include "engine/net/detail/LogShim.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -56,7 +56,7 @@ WebClient::WebClient(WebClientOptions options) : options_(std::move(options)) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   multi_ = curl_multi_init();
-  if (!multi_) detail::ShimLog(detail::ShimLevel::Error, "Web requests are unavailable: the transport did not start");
+  if (!multi_) Log::Error("Web requests are unavailable: the transport did not start");
 }
 
 WebClient::~WebClient() {
@@ -173,9 +173,9 @@ void WebClient::Poll() {
     try {
       request->done(request->response);
     } catch (const std::exception& e) {
-      detail::ShimLog(detail::ShimLevel::Error, fmt::format("A web request's completion failed: {}", e.what()));
+      Log::Error(fmt::format("A web request's completion failed: {}", e.what()));
     } catch (...) {
-      detail::ShimLog(detail::ShimLevel::Error, "A web request's completion failed with an unknown error");
+      Log::Error("A web request's completion failed with an unknown error");
     }
   }
 }
@@ -187,9 +187,9 @@ void RunCancelHandlers(std::vector<std::function<void()>>& handlers) {
     try {
       h();
     } catch (const std::exception& e) {
-      detail::ShimLog(detail::ShimLevel::Error, fmt::format("A web request's cancel handler failed: {}", e.what()));
+      Log::Error(fmt::format("A web request's cancel handler failed: {}", e.what()));
     } catch (...) {
-      detail::ShimLog(detail::ShimLevel::Error, "A web request's cancel handler failed with an unknown error");
+      Log::Error("A web request's cancel handler failed with an unknown error");
     }
   }
 }

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../engine_net/LogCapture.h"
 #include "engine/host/DesktopHost.h"
+#include "engine/core/Log.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/RecordingHost.h"
 #include "engine/host/SpeechReader.h"
@@ -43,11 +43,11 @@ class ThrowingHost : public engine::IHost {
 
 TEST(HostBridge, FailingOrMissingHostIsLoggedNotRaised) {
   HostBridge bridge;
-  testlog::Capture log;
+  engine::LogCapture log;
   bridge.Call("goHome");  // no host yet
   bridge.SetHost(std::make_shared<ThrowingHost>());
   EXPECT_NO_THROW(bridge.Call("initCompleted"));
-  ASSERT_EQ(log.lines.size(), 2u);
+  ASSERT_EQ(log.lines().size(), 2u);
   EXPECT_EQ(log.Count("goHome"), 1);
   EXPECT_EQ(log.Count("no activity for initCompleted"), 1);
 }
@@ -59,13 +59,13 @@ TEST(HostBridge, IncomingMethodsByName) {
   bridge.RegisterIncoming("setParams", [&](std::string s) { got.push_back("params:" + s); });
   bridge.RegisterIncoming("NotchScreenSize", [&](std::string) { throw std::runtime_error("bad inset"); });
 
-  testlog::Capture log;
+  engine::LogCapture log;
   EXPECT_TRUE(bridge.Invoke("showTip", "你好"));
   EXPECT_FALSE(bridge.Invoke("showtip", "case matters"));
   EXPECT_FALSE(bridge.Invoke("", ""));
   EXPECT_TRUE(bridge.Invoke("NotchScreenSize", "x"));  // delivered, its failure logged
   EXPECT_EQ(got, std::vector<std::string>{"tip:你好"});
-  EXPECT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(log.lines().size(), 3u);
   EXPECT_EQ(log.Count("showtip"), 1);
   EXPECT_EQ(log.Count("bad inset"), 1);
 
@@ -135,12 +135,12 @@ TEST_F(DesktopFixture, GrantsLocationQuitsAndRunsTheStartUpHook) {
 
 TEST_F(DesktopFixture, LogsEveryCallButNoUserId) {
   Make({.speech = false});
-  testlog::Capture log;
+  engine::LogCapture log;
   bridge.Call("searchCount");
   bridge.Call("onLogin", "90210777");
   bridge.Call("sendUid", "90210777");
   bridge.Call("setPush", "1");
-  EXPECT_EQ(log.lines.size(), 4u);
+  EXPECT_EQ(log.lines().size(), 4u);
   EXPECT_EQ(log.Count("searchCount"), 1);
   EXPECT_EQ(log.Count("onLogin"), 1);
   EXPECT_EQ(log.Count("90210777"), 0);
@@ -252,12 +252,12 @@ TEST(Speech, PauseHoldsTheReadingAndStopEndsItSilently) {
 }
 
 TEST(Speech, MissingOrFailingProgramIsLoggedAndReportsTheEnd) {
-  testlog::Capture log;
+  engine::LogCapture log;
   std::vector<std::string> reports;
   engine::SpeechReader missing("/nonexistent/espeak-ng", [&](std::string s) { reports.push_back(s); });
   EXPECT_FALSE(missing.Available());
   missing.Play("Hello.");
-  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
   EXPECT_TRUE(reports.empty());
 
   FakeSpeaker failing("exit 3");

@@ -1,4 +1,6 @@
 #include "engine/net/WebClient.h"
+#include "engine/net/WebTasks.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "LogCapture.h"
 #include "LoopbackServer.h"
 
 namespace {
@@ -240,7 +241,7 @@ TEST_F(WebClientTest, ManyRequestsProgressOnlyThroughPoll) {
 }
 
 TEST_F(WebClientTest, CallbacksMayStartRequestsAndAThrowingOneIsLoggedAlone) {
-  testlog::Capture log;
+  engine::LogCapture log;
   std::optional<WebResponse> chained;
   int second = 0;
   client_.Get(server_.Url("/echo?i=1"), [&](const WebResponse&) {
@@ -274,6 +275,43 @@ TEST(WebClientCancel, CancelledRequestsNeverCallBackButRunTheirCancelHandler) {
   EXPECT_EQ(cancelled, (std::vector<std::string>{"a", "b", "c"}));
   for (int i = 0; i < 20; ++i) client.Poll();
   EXPECT_EQ(calls, 0);
+}
+
+TEST_F(WebClientTest, AwaitableRequestsResumeInsidePollWithFailuresAsValues) {
+  auto flow = [this]() -> engine::Task<std::string> {
+    WebResponse text = co_await engine::GetAsync(client_, server_.Url("/text"));
+    const engine::WebForm fields = {{"uid", "7"}};
+    WebResponse form = co_await engine::PostFormAsync(client_, server_.Url("/form"), fields);
+    WebResponse missing = co_await engine::GetAsync(client_, server_.Url("/status/404"));
+    co_return text.body + form.body + (missing.success ? "ok" : missing.error);
+  };
+  engine::Task<std::string> task = flow();
+  EXPECT_FALSE(task.IsCompleted());
+  ASSERT_TRUE(PollUntil(client_, [&] { return task.IsCompleted(); }));
+  EXPECT_EQ(task.GetResult(), "hello 世界\n{\"code\":0}HTTP error 404");
+  std::lock_guard lock(mutex_);
+  EXPECT_EQ(lastBody_, "uid=7");
+}
+
+TEST(WebTasks, CancellationEndsTheTaskAndWithdrawsTheRequest) {
+  SilentSocket silent(/*listen=*/true);
+  WebClient client;
+  engine::CancellationTokenSource cts;
+  auto byToken = engine::GetAsync(client, silent.Url("/a"), cts.Token());
+  auto byClient = engine::GetAsync(client, silent.Url("/b"));
+  client.Poll();
+  EXPECT_EQ(client.ActiveCount(), 2u);
+
+  cts.Cancel();
+  EXPECT_TRUE(byToken.IsCanceled());
+  EXPECT_EQ(client.ActiveCount(), 1u);
+
+  client.CancelAll();
+  EXPECT_TRUE(byClient.IsCanceled());
+
+  auto late = engine::GetAsync(client, silent.Url("/c"), cts.Token());  // token already fired
+  EXPECT_TRUE(late.IsCanceled());
+  EXPECT_EQ(client.ActiveCount(), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/core/Prefs.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +11,6 @@
 #include <limits>
 #include <sstream>
 
-#include "../engine_net/LogCapture.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -131,10 +131,10 @@ TEST(Prefs, TypesAreStrictAndDefaultsApply) {
 
 TEST(Prefs, MissingFileIsAnEmptyStoreWithoutComplaint) {
   TempFolder dir;
-  testlog::Capture log;
+  engine::LogCapture log;
   PrefsStore p(dir.path() / "prefs.json");
   EXPECT_FALSE(p.HasKey("uid"));
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.lines().empty());
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -158,9 +158,9 @@ TEST(Prefs, DamagedFileGivesDefaultsOneLogLineAndIsKeptAside) {
     TempFolder dir;
     const fs::path file = dir.path() / "prefs.json";
     WriteText(file, text);
-    testlog::Capture log;
+    engine::LogCapture log;
     PrefsStore p(file);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.Count("damaged"), 1);
     EXPECT_EQ(p.GetInt("uid", -5), -5);
     EXPECT_FALSE(p.HasKey("a"));
@@ -194,13 +194,13 @@ TEST(Prefs, FailedSaveKeepsThePreviousFileAndTheValues) {
   rlimit small = old;
   small.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  testlog::Capture log;
+  engine::LogCapture log;
   const bool saved = p.Save();
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, oldHandler);
 
   EXPECT_FALSE(saved);
-  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(ReadText(file), before);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"prefs.json"});
   EXPECT_TRUE(p.HasUnsavedChanges());
@@ -214,9 +214,9 @@ TEST(Prefs, UnreadableFileIsNeitherMovedNorOverwritten) {
   TempFolder dir;
   const fs::path file = dir.path() / "prefs.json";
   fs::create_directory(file);  // exists, but reading it fails
-  testlog::Capture log;
+  engine::LogCapture log;
   PrefsStore p(file);
-  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
   p.SetInt("uid", 1);
   EXPECT_FALSE(p.Save());
   EXPECT_TRUE(fs::is_directory(file));
