@@ -11,15 +11,23 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
+
 #include "app/Singleton.h"
+#include "engine/core/Object.h"
 #include "sky/SceneRecords.h"
+
+namespace engine { class LineRenderer; }
 
 class ConstellationLine : public Singleton<ConstellationLine> {
 public:
     void Start();
     void Update() {}
 
-    engine::GameObject* ConstellationParent = nullptr;  // "Stars/StarsRoot/ConstellationParent"
+    engine::Ref<engine::GameObject> ConstellationParent;  // "Stars/StarsRoot/ConstellationParent"
+    engine::Ref<engine::LineRenderer> ConstellationLinePrefab;  // "Models/Line"
+    // One per table row, in table order. Positions (pos, lines, pictures) are in the star
+    // sphere's own frame: the constellations turn with "Stars".
     std::vector<ConstellationObject*> Stars;
 
     // Name of the constellation whose present label point is nearest to `pos` (scene);
@@ -32,12 +40,18 @@ public:
 private:
     friend class Singleton<ConstellationLine>;
     ConstellationLine() = default;
+    void Setup();
     std::vector<std::unique_ptr<ConstellationObject>> owned_;
 };
 
 class ConstellationTexturePos : public Singleton<ConstellationTexturePos> {
 public:
+    // The registered picture of a table file name, or null (no row, no art installed).
     engine::GameObject* LoadTextureByName(const std::string& fileName);
+    // Places the quad at the sky points' centre with a mesh that lands the three image
+    // points (pixels from the top-left) on the three sky points (parent's frame).
+    void PositionTextureOnThreePoints(engine::GameObject* quad, const std::array<glm::vec2, 3>& imagePoints,
+                                      const std::array<glm::vec3, 3>& worldPoints, glm::vec2 textureSize);
     // Mesh vertices (relative to the picture's centre) for the texture corners
     // (0,0), (1,0), (1,1), (0,1) so that three image points land on three sky points.
     static std::array<glm::vec3, 4> FullTextureCorners(const std::array<glm::vec2, 3>& uv,
@@ -55,6 +69,7 @@ private:
 class ConstellationClick : public Singleton<ConstellationClick> {
 public:
     ConstellationObject* currentSelectConstellation = nullptr;
+    std::function<void(ConstellationObject*)> showInfo;  // the information page shows it
     void EntryConstellation(ConstellationObject* co);
     void ExitConstellation();
 

@@ -2,7 +2,22 @@
 
 #include <algorithm>
 
+#include "app/Global.h"
+#include "astro/CelestialCoordinates.h"
+#include "astro/UtilsAstro.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/ComputeShader.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "sky/HdStarKernel.h"
+#include "sky/SkyLog.h"
+#include "sky/SkyScene.h"
+#include "sky/SunSystemManager.h"
 
 float HdStarManager::SizeByMagnitude(float magnitude) {
     if (magnitude < -5.0f) return 1.0f;
@@ -10,3 +25,164 @@ float HdStarManager::SizeByMagnitude(float magnitude) {
 }
 
 int HdStarManager::GroupCount(int count) { return std::max(1, hdstars::GroupCount(count)); }
+
+engine::Material* HdStarManager::Material() {
+    if (!hd_material) {
+        const bool procedural = engine::GraphicsDevice::Caps().supportsComputeShaders;
+        hd_material = skyscene::NewMaterial(procedural ? "sky/HdStarProcedural" : "sky/HdStar");
+        if (hd_material) hd_material->SetFloat("_Alpha", 1.0f);
+    }
+    return hd_material.get();
+}
+
+HdStarTriple HdStarManager::CalculateStarPositions(const std::vector<glm::vec2>& raDec,
+                                                   const std::vector<float>& magnitudes, const std::vector<float>& bv) {
+    const size_t n = std::min({raDec.size(), magnitudes.size(), bv.size()});
+    HdStarTriple out;
+    out.colors.resize(n);
+    out.sizes.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        out.colors[i] = Global::BVToColor(bv[i]);
+        out.sizes[i] = std::clamp(SizeByMagnitude(magnitudes[i]), 0.0f, 1.0f);
+    }
+    const DateTime layoutTime = UtilsAstro::m_StartTime;
+    const double lon = UtilsAstro::m_Longitude, lat = UtilsAstro::m_Latitude;
+    const glm::dmat3 m = hdstars::EquatorToScene([&](double ra, double dec) {
+        return glm::dvec2(CelestialCoordinates::CalculateHorizontalCoordinatesStar(lon, lat, ra, dec, layoutTime));
+    });
+    std::vector<glm::vec2> input(raDec.begin(), raDec.begin() + n);
+    lastRunOnGpu = !forceCpu && RunOnGpu(input, magnitudes, out.colors, m, out.positions);
+    if (!lastRunOnGpu) hdstars::StarPositions(m, Global::SphereRadius, input, out.positions);
+    engine::Log::Debug("HD stars placed on the {}: {}", lastRunOnGpu ? "GPU" : "CPU", n);
+    return out;
+}
+
+bool HdStarManager::RunOnGpu(const std::vector<glm::vec2>& raDec, const std::vector<float>& magnitudes,
+                             const std::vector<glm::vec4>& colors, const glm::dmat3& m, std::vector<glm::vec3>& out) {
+    if (!engine::GraphicsDevice::Caps().supportsComputeShaders || raDec.empty()) return false;
+    if (!computeShader) computeShader = engine::ComputeShader::Find("sky/HdStarPositions");
+    if (!computeShader) {
+        skylog::ErrorOnce("Missing compute shader: Shaders/sky/HdStarPositions.comp");
+        return false;
+    }
+    const int kernel = computeShader->FindKernel("CalculateHorizontalCoordinates");
+    if (kernel < 0) return false;
+    const int count = int(raDec.size());
+    auto starData = std::make_shared<engine::ComputeBuffer>(count, 8);
+    auto outputPositions = std::make_shared<engine::ComputeBuffer>(count, 12);
+    auto starMagnitudes = std::make_shared<engine::ComputeBuffer>(count, 4);
+    auto starColors = std::make_shared<engine::ComputeBuffer>(count, 16);
+    auto debugOutput = std::make_shared<engine::ComputeBuffer>(count, 16);
+    auto skyMatrix = std::make_shared<engine::ComputeBuffer>(9, 8);
+    starData->SetData(raDec);
+    starMagnitudes->SetData(std::span<const float>(magnitudes.data(), raDec.size()));
+    starColors->SetData(colors);
+    std::vector<double> cols(9);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) cols[c * 3 + r] = m[c][r];
+    skyMatrix->SetData(cols);
+
+    computeShader->SetFloat("SphereRadius", Global::SphereRadius);
+    computeShader->SetInt("StarDataCount", count);
+    computeShader->SetBuffer(kernel, "StarData", starData);
+    computeShader->SetBuffer(kernel, "OutputPositions", outputPositions);
+    computeShader->SetBuffer(kernel, "StarMagnitudes", starMagnitudes);
+    computeShader->SetBuffer(kernel, "StarColors", starColors);
+    computeShader->SetBuffer(kernel, "DebugOutput", debugOutput);
+    computeShader->SetBuffer(kernel, "SkyMatrix", skyMatrix);
+    const bool ok = computeShader->Dispatch(kernel, GroupCount(count), 1, 1);
+    if (ok) {
+        auto floats = outputPositions->GetData<float>();
+        out.resize(count);
+        for (int i = 0; i < count && size_t(3 * i + 2) < floats.size(); ++i)
+            out[i] = glm::vec3(floats[3 * i], floats[3 * i + 1], floats[3 * i + 2]);
+    }
+    for (auto* b : {&starData, &outputPositions, &starMagnitudes, &starColors, &debugOutput, &skyMatrix}) (*b)->Release();
+    return ok;
+}
+
+void C_StarPositionCalculator::Start(const HdStarTriple& t) {
+    engine::Log::Debug("星星数量-计算：" + std::to_string(t.positions.size()));
+    _actualStarCount = int(std::min({t.positions.size(), t.sizes.size(), t.colors.size()}));
+    _procedural = engine::GraphicsDevice::Caps().supportsComputeShaders;
+    if (_procedural) {
+        const int n = std::max(1, _actualStarCount);
+        _starBuffer = std::make_shared<engine::ComputeBuffer>(n, 12);
+        _sizeBuffer = std::make_shared<engine::ComputeBuffer>(n, 4);
+        _colorBuffer = std::make_shared<engine::ComputeBuffer>(n, 16);
+        _starBuffer->SetData(std::span<const glm::vec3>(t.positions.data(), _actualStarCount));
+        _sizeBuffer->SetData(std::span<const float>(t.sizes.data(), _actualStarCount));
+        _colorBuffer->SetData(std::span<const glm::vec4>(t.colors.data(), _actualStarCount));
+    } else {
+        // One quad per star: four corners at the star, the corner in uv, the size in normal.x.
+        std::vector<glm::vec3> v, nrm;
+        std::vector<glm::vec2> uv;
+        std::vector<glm::vec4> col;
+        std::vector<uint32_t> idx;
+        v.reserve(4 * _actualStarCount);
+        static const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < _actualStarCount; ++i) {
+            const uint32_t b = uint32_t(v.size());
+            for (const auto& c : corners) {
+                v.push_back(t.positions[i]);
+                nrm.push_back(glm::vec3(t.sizes[i], 0, 0));
+                uv.push_back(c);
+                col.push_back(t.colors[i]);
+            }
+            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(b + k);
+        }
+        _mesh = engine::NewObject<engine::Mesh>();
+        _mesh->SetVertices(std::move(v));
+        _mesh->SetNormals(std::move(nrm));
+        _mesh->SetUVs(std::move(uv));
+        _mesh->SetColors(std::move(col));
+        _mesh->SetTriangles(std::move(idx));
+    }
+    InitializeRenderer();
+}
+
+void C_StarPositionCalculator::InitializeRenderer() {
+    _camera = engine::Camera::main();
+    engine::Material* mat = HdStarManager::Instance().Material();
+    if (!_camera || !mat) {
+        skylog::ErrorOnce("HD stars: no main camera or draw material; they are not drawn");
+        return;
+    }
+    if (_procedural) {
+        mat->SetBuffer("_StarBuffer", _starBuffer);
+        mat->SetBuffer("_StarSizes", _sizeBuffer);
+        mat->SetBuffer("_StarColors", _colorBuffer);
+    }
+    _commandBuffer = engine::NewObject<engine::CommandBuffer>();
+    _commandBuffer->name = "HdStars";
+    if (_procedural)
+        _commandBuffer->DrawProcedural(glm::mat4(1.0f), mat, 0, engine::MeshTopology::Triangles, 6 * _actualStarCount);
+    else
+        _commandBuffer->DrawMesh(_mesh.get(), glm::mat4(1.0f), mat, 0);
+    _camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, _commandBuffer.get());
+
+    // The bodies and the ground go over the stars: each drawn once more after them.
+    const auto& planets = SunSystemManager::Instance().planets;
+    for (PlanetObject* po : planets) {
+        if (!po || !po->gameObject) continue;
+        auto* r = po->gameObject->GetComponentInChildren<engine::Renderer>(true);
+        if (!r) continue;
+        r->SetEnabled(false);
+        auto* cmd = engine::NewObject<engine::CommandBuffer>();
+        cmd->DrawRenderer(r, r->sharedMaterial());
+        _camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, cmd);
+    }
+    if (groundRenderer) {
+        if (auto* g = groundRenderer()) {
+            auto* cmd = engine::NewObject<engine::CommandBuffer>();
+            cmd->DrawRenderer(g, g->sharedMaterial());
+            _camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, cmd);
+        }
+    }
+}
+
+void C_StarPositionCalculator::Teardown() {
+    if (_camera && _commandBuffer) _camera->RemoveCommandBuffer(engine::CameraEvent::AfterForwardAlpha, _commandBuffer.get());
+    if (_commandBuffer) engine::DestroyImmediate(_commandBuffer.get());
+    if (_starBuffer) _starBuffer->Release();
+}

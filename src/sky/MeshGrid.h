@@ -8,6 +8,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/Singleton.h"
+#include "astro/DateTime.h"
+#include "engine/core/Object.h"
 
 namespace engine { class GameObject; class LineRenderer; }
 
@@ -32,14 +34,20 @@ public:
     static int LevelOf(int degrees);                 // 1..4
     // Which of lv2..lv4 are on at this field of view (lv1 always).
     static int VisibleLevels(float viewDeg);
+    engine::GameObject* Root() const { return root.get(); }
+    engine::GameObject* Level(int i) const { return lv[i].get(); }  // 0..3
 
 private:
     friend class Singleton<MeshGrid>;
     MeshGrid() = default;
     void UpdateLevel();
-    engine::GameObject* root = nullptr;
-    engine::GameObject* lv[4] = {};
-    std::vector<engine::LineRenderer*> lineRenderers;
+    void GenerateLines();
+    static glm::quat EquatorialFrame();
+    engine::Ref<engine::LineRenderer> linePrefab;  // "Models/GridLine"
+    engine::Ref<engine::GameObject> root;          // "grid_root"
+    engine::Ref<engine::GameObject> lv[4];
+    std::vector<engine::Ref<engine::LineRenderer>> lineRenderers;
+    DateTime m_time;
     float curView = -1;
     bool initFinish = false;
     float m_latitude = 0, m_longitude = 0;

@@ -9,15 +9,22 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
+
 #include "app/Singleton.h"
+#include "engine/core/Object.h"
 #include "sky/SceneRecords.h"
+
+namespace engine { class MeshFilter; }
 
 class NebulaManager : public Singleton<NebulaManager> {
 public:
     void Start();
     void Update() {}
 
-    engine::GameObject* root = nullptr;  // "Stars/StarsRoot/Nebula"
+    engine::Ref<engine::GameObject> imagePrefab;   // "Models/Nebula"
+    engine::Ref<engine::GameObject> circlePrefab;  // "Models/NebulaCircle"
+    engine::Ref<engine::GameObject> root;          // "Stars/StarsRoot/Nebula": turns with the sky
     // Keyed by the picture object's name; walked in insertion order.
     std::vector<std::pair<std::string, NebulaObject*>> nebulas;
     std::vector<engine::MeshRenderer*> nebulaPrefabMR;
@@ -27,6 +34,11 @@ public:
     NebulaObject* Find(const std::string& key) const;
     void SetNebulaAlphaByView(float viewDeg);
     void ClearSelect();
+    static void SetQuadMesh(engine::MeshFilter* mf, glm::vec3 v1, glm::vec3 v2, glm::vec3 v3, glm::vec3 v4);
+    // The nebula whose selection circle is shown (touch picking's curNebula).
+    std::function<NebulaObject*()> pickedNebula;
+    // A picture name of two parts (split at '-' and '_') whose second holds a digit: a tile.
+    static bool IsTileName(const std::string& name);
 
     static float AlphaByView(float viewDeg);  // 0 at 10 degrees and wider, 1 at 5 and narrower
 
@@ -34,4 +46,9 @@ private:
     friend class Singleton<NebulaManager>;
     NebulaManager() = default;
     std::vector<std::unique_ptr<NebulaObject>> owned_;
+    struct Image {
+        engine::Ref<engine::GameObject> go;
+        glm::vec3 centre;  // star-sphere frame
+    };
+    std::vector<Image> images_;  // every picture, tiles included
 };

@@ -13,11 +13,14 @@
 
 #include <glm/glm.hpp>
 
+#include "astro/AstroTypes.h"
+#include "engine/core/Object.h"
+#include "engine/task/Task.h"
+
 namespace engine {
 class GameObject;
 class Transform;
 class MeshRenderer;
-class CancellationTokenSource;
 namespace ui { class Text; }
 }  // namespace engine
 
@@ -25,6 +28,8 @@ namespace Game {
 class DataConstellation;
 }
 class CelestialObject;
+
+// Scene references are engine::Ref handles: they test absent once their object is destroyed.
 
 // Shown/hidden by the look-at loop as objects come in front of the camera and leave.
 class IStarName {
@@ -39,7 +44,7 @@ public:
     int32_t uuid = 0;
     // The bright featured stars, filled once at set-up; the search dialog lists them.
     static std::vector<StarObject*> starList;
-    engine::Transform* trans = nullptr;  // null for the transient record of a tapped HD star
+    engine::Ref<engine::Transform> trans;  // null for the transient record of a tapped HD star
     std::string name;
     const CelestialObject* celestialObject = nullptr;  // moons of planets only
     bool isMyStar = false;
@@ -68,12 +73,12 @@ public:
     std::string starType;  // empty for stars
     std::string satelliteType;
     std::string desc_starType;
-    engine::GameObject* sign = nullptr;  // selection marker while it exists
+    engine::Ref<engine::GameObject> sign;  // selection marker while it exists
 
     void Entry() override;
     void Exit() override;
-    void AddStarName();     // at the end of this frame's update stage, ask for the label
-    void RemoveStarName();  // same stage, clear it
+    engine::Task<> AddStarName();     // at the end of this frame's update stage, ask for the label
+    engine::Task<> RemoveStarName();  // same stage, clear it
     void EntrySign();
     void ExitSign();
     void DestroySign();
@@ -84,7 +89,7 @@ public:
 
 class ConstellationLineCell {
 public:
-    engine::GameObject* gameObject = nullptr;  // the line
+    engine::Ref<engine::GameObject> gameObject;  // the line
     float ra = 0, dec = 0;    // first end point, degrees
     float ra2 = 0, dec2 = 0;  // not filled
     glm::vec3 forward{0};     // to - from
@@ -94,12 +99,10 @@ public:
 
 class ConstellationObject : public IStarName {
 public:
-    ConstellationObject();
-    ~ConstellationObject() override;
 
-    engine::GameObject* gameObject = nullptr;  // holds the lines
-    engine::Transform* position = nullptr;     // label anchor "pos"
-    engine::MeshRenderer* texMeshRender = nullptr;  // picture, null when none
+    engine::Ref<engine::GameObject> gameObject;  // holds the lines
+    engine::Ref<engine::Transform> position;     // label anchor "pos"
+    engine::Ref<engine::MeshRenderer> texMeshRender;  // picture, null when none
     std::string name;     // Chinese
     std::string name_en;
     float ra = 0;   // hours
@@ -107,19 +110,40 @@ public:
     bool isShowTips = false;
     glm::vec3 pos{0}, pos2{0}, pos3{0};
     bool hasOtherPos = false;
-    engine::ui::Text* ui = nullptr;
-    std::shared_ptr<engine::CancellationTokenSource> cancellationTokenSource;
+    engine::Ref<engine::ui::Text> ui;
+    engine::CancellationTokenSource cancellationTokenSource;  // the running line animation's
     std::vector<ConstellationLineCell> line;
     float tempAngle = 0;
     int32_t uuid = 0;
     std::string tips;
-    engine::Transform* textureTransform = nullptr;  // null when no picture
+    engine::Ref<engine::Transform> textureTransform;  // null when no picture
     int32_t dataId = 0;
 
     void Entry() override;
     void Exit() override;
-    void AddConstellation();
-    void RemoveConstellation();
+    engine::Task<> AddConstellation();
+    engine::Task<> RemoveConstellation();
+    // Lines at full length and the picture at full strength, or both hidden: what the label
+    // service's animation ends in (used when no label service is there).
+    void ShowFigure(bool on);
+};
+
+class PlanetObject {
+public:
+    int32_t uuid = 0;
+    engine::Ref<engine::GameObject> gameObject;
+    PlanetName name = PlanetName::SUN;
+    std::string name_ch;
+    PlanetPosData data;  // degrees, AU
+    bool isShowSign = false;
+    float clickRect = 0;  // tap tolerance added by touch picking
+    std::string planetTips;
+    std::string alias;
+    int32_t dataId = 0;
+    float alpha = 0;  // opacity by field of view
+
+    void ShowSign();
+    void HideSign();
 };
 
 class NebulaObject {
@@ -127,11 +151,31 @@ public:
     int32_t uuid = 0;
     std::string name;
     std::string path;  // picture name without ".png"
-    engine::Transform* trans = nullptr;
-    engine::MeshRenderer* cricleMR = nullptr;
+    engine::Ref<engine::Transform> trans;
+    engine::Ref<engine::MeshRenderer> cricleMR;
     glm::vec3 pos{0};  // mean of the four corners, star-sphere frame
     float ra = 0;      // hours
     float dec = 0;     // degrees
     float angle = 0;   // pick radius, degrees
     std::string addName;
+};
+
+// The name-label service (the label dialog registers itself). Without one, the records keep
+// their label flags as the service would, so the look-at loop behaves the same.
+class IStarTipsService {
+public:
+    virtual ~IStarTipsService() = default;
+    virtual void AddStarName(StarObject* so) = 0;     // sets isShowTips
+    virtual void RemoveStarName(StarObject* so) = 0;  // clears isShowTips
+    virtual void ShowStarTips(StarObject* so) = 0;    // sets isShowSign and sign
+    virtual void ShowPlanetTips(PlanetObject* po) = 0;
+    virtual void HidePlanetTips(PlanetObject* po) = 0;  // clears isShowSign
+    virtual void AddConstellation(ConstellationObject* co) = 0;
+    virtual void RemoveConstellation(ConstellationObject* co) = 0;
+
+    static IStarTipsService* Current() { return s_current; }
+    static void Set(IStarTipsService* service) { s_current = service; }
+
+private:
+    static inline IStarTipsService* s_current = nullptr;
 };

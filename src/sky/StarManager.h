@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/Singleton.h"
+#include "engine/core/Object.h"
+#include "engine/task/Task.h"
 #include "sky/SceneRecords.h"
+
+namespace engine { class Material; }
 
 class StarManager : public Singleton<StarManager> {
 public:
@@ -22,22 +27,27 @@ public:
     StarObject* myStar = nullptr;
     StarObject* myStarAdd = nullptr;
 
-    engine::MeshRenderer* starPrefab = nullptr;       // "Models/Star4"
-    engine::MeshRenderer* cometPrefab = nullptr;      // "Models/Comet"
-    engine::MeshRenderer* satellitePrefab = nullptr;  // "Models/Satellite"
+    engine::Ref<engine::MeshRenderer> starPrefab;       // "Models/Star4"
+    engine::Ref<engine::MeshRenderer> cometPrefab;      // "Models/Comet"
+    engine::Ref<engine::MeshRenderer> satellitePrefab;  // "Models/Satellite"
+    // The shared materials of the star and comet templates ("_Alpha" follows daylight).
+    engine::Ref<engine::Material> starMaterial;
+    engine::Ref<engine::Material> cometMaterial;
 
-    engine::GameObject* StarsParent = nullptr;        // "Stars"
-    engine::Transform* StarsParentsTrans = nullptr;
-    engine::Transform* StarsParentsTrans2 = nullptr;  // "Stars/StarsRoot"
-    engine::Transform* SatellitesParentsTrans = nullptr;             // "Stars/Satellites"
-    engine::Transform* ConstellationTexturesParentsTrans = nullptr;  // "Stars/ConstellationTextures"
+    engine::Ref<engine::GameObject> StarsParent;        // "Stars": turns with the sky time
+    engine::Ref<engine::Transform> StarsParentsTrans;
+    engine::Ref<engine::Transform> StarsParentsTrans2;  // "Stars/StarsRoot"
+    engine::Ref<engine::Transform> SatellitesParentsTrans;             // "Stars/Satellites"
+    engine::Ref<engine::Transform> ConstellationTexturesParentsTrans;  // "Stars/ConstellationTextures"
 
     // Every star-like record; sorted by magnitude (brightest first) after set-up.
     std::vector<StarObject*> Stars;
     std::vector<StarObject*> StarsAdd;  // user-named stars
     std::vector<StarObject*> StarsHD;
+    // Resource paths of the large and small pictures of the records in StarsHD.
+    std::map<StarObject*, std::string> m_HD, m_LD;
 
-    engine::GameObject* polaris = nullptr;
+    engine::Ref<engine::GameObject> polaris;
     glm::vec3 polarisVec{0};
 
     // Star sphere's present rotation; all zeros until the first sky-time update.
@@ -76,15 +86,30 @@ public:
     void AddLightingStar(StarObject* obj);
     engine::Transform* GetPolaris() const;
 
-    // Outside steps of the start-up chain, filled by their owners. An unset hook (or one
-    // whose flag never comes within its limit) is logged and the chain goes on.
+    // The account's own star record, as LoadMyStar reads it.
+    struct AccountStar {
+        float ra = 0, dec = 0;  // hours, degrees
+        std::string starName, starDesc, constellation, mag;
+    };
+    // Neighbours the star field calls, filled by their owners at start-up. An unset hook
+    // means the neighbour is absent: the step is logged and skipped. A chain step whose flag
+    // does not come within kStepLimitSeconds is logged and the chain goes on.
     struct ChainHooks {
         std::function<int()> gpuState;         // system settings' GPU state: 0 unknown, 2 blocked
         std::function<void()> fetchUserStars;  // sets UserStarFinish when done
         std::function<void()> initSatellites;  // sets SatelliteInitFinish when done
         std::function<bool()> clientInitSucceed;
+        std::function<glm::vec3()> lightForward;   // the directional light's forward (the Sun's light)
+        std::function<void(float)> groundLight;    // ground material "_Light"
+        std::function<bool()> arCameraVisible;     // the AR camera dialog is shown
+        std::function<void(float)> satellitesBlackBGAlpha;
+        std::function<void(float)> specialStarsBlackBGAlpha;
+        std::function<std::optional<AccountStar>()> accountStar;
     };
     ChainHooks hooks;
+    static constexpr double kStepLimitSeconds = 20.0;
+    bool chainFinished = false;  // the start-up chain has run to its end
+    float lastAlpha = 1;         // star alpha of the last sky-time update
 
     // Star size and label size from the magnitude (also used by the minor bodies).
     static float ScaleByMagnitude(float magnitude);
@@ -95,5 +120,7 @@ public:
 private:
     friend class Singleton<StarManager>;
     StarManager() = default;
-    void InitStarWait();
+    engine::Task<> InitStarWait();
+    glm::vec3 LocalOnSphere(glm::vec3 world) const;  // a scene point in the star sphere's frame
+    int mainUpdateId_ = 0;
 };

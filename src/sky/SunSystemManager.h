@@ -7,14 +7,13 @@
 #include "app/Singleton.h"
 #include "sky/SceneRecords.h"
 
-class PlanetObject;
-
 class SunSystemManager : public Singleton<SunSystemManager> {
 public:
     using StarObject = ::StarObject;
     using ConstellationObject = ::ConstellationObject;
     using ConstellationLineCell = ::ConstellationLineCell;
     using NebulaObject = ::NebulaObject;
+    using PlanetObject = ::PlanetObject;
 
     void Start() {}
     void Update() {}
@@ -25,6 +24,9 @@ public:
     // Switches every picture to its small version; sets StarManager::ChangeLDFinish.
     void ChangeLD();
     void ChangeHD() {}
+    void HideAll() {}
+    void ShowOnlySunMoon() {}
+    void ShowAll() {}
 
 private:
     friend class Singleton<SunSystemManager>;

@@ -11,6 +11,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/Singleton.h"
+#include "engine/core/Object.h"
+#include "engine/task/Task.h"
 
 class StarObject;
 namespace engine { class GameObject; class Camera; class Transform; }
@@ -37,9 +39,13 @@ public:
     void SetViewAdd();
     void SetViewMinus();
     void SetLookAt(glm::vec3 lookAtPoint, bool immediate);
-    void SetLookAt(StarObject* starObject);  // starts the tracking; does not wait
+    // Keeps the view on the object as the sky turns, until cancelled; callers do not wait.
+    engine::Task<> SetLookAt(StarObject* starObject);
     void CancelLookAt();
     bool RotationChange() const { return _isDragging; }
+    void HandleDesktopInput();
+    void HandleMobileInput();
+    void ClampView();
     bool ScaleChange() const { return _isScaling; }
 
     float TargetFieldOfView() const { return _targetFieldOfView; }
@@ -55,6 +61,7 @@ public:
         std::function<bool()> validTouchSlide;     // one-finger drag over the sky
         std::function<void()> showTestPanel;
         std::function<void()> forceLookAtUpdate;   // LookAtManager::ForceUpdateOnce
+        std::function<bool()> entryGone;           // the app's entry object is gone
     };
     Hooks hooks;
 
@@ -73,6 +80,7 @@ private:
     void TouchDrag();
     void MouseDrag();
     void DragMapping(glm::vec2 c, glm::vec2 p);
+    glm::vec2 HelperAngles(glm::vec3 worldPoint);  // pitch, yaw that look at the point
     void EaseRotation();
     float ClampFov(float v) const;
 
@@ -87,6 +95,6 @@ private:
     glm::quat _targetRotation{1, 0, 0, 0};
     glm::vec2 _lastMousePosition{0};
     bool _mouseDragActive = false;  // which button started the current mouse drag is held
-    engine::GameObject* _lookAtHelper = nullptr;
+    engine::Ref<engine::GameObject> _lookAtHelper;  // "TransLookAt_Helper"
     uint64_t _cancelCount = 0;  // a tracking ends when this passes the value it started with
 };

@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/Singleton.h"
+#include "engine/core/Object.h"
 
 namespace engine { class Transform; }
 
@@ -16,7 +17,7 @@ public:
     void SetRotation(glm::quat q);  // camera root's world rotation and targetRot
     void GetRotationMovement(float pan, float tilt);
 
-    engine::Transform* transform = nullptr;
+    engine::Ref<engine::Transform> transform;  // the camera root
     float turnSpeed = 3;
     float turnSmoothing = 4;
     glm::vec3 northAngle{0, 0, 1};

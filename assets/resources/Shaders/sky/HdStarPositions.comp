@@ -2,18 +2,17 @@
 // Places every high-definition star on the sky sphere for one UTC time and place.
 // Double precision throughout (GLSL has no double sin/cos, so they are evaluated here);
 // only the written position is float. Mirrors the CPU twin step for step.
+#pragma kernel CalculateHorizontalCoordinates
 layout(local_size_x = 64) in;
 
-layout(std430, binding = 0) readonly buffer StarData { vec2 starData[]; };  // (ra hours, dec degrees)
-layout(std430, binding = 1) writeonly buffer OutputPositions { float outputPositions[]; };  // xyz per star
-layout(std430, binding = 2) readonly buffer StarMagnitudes { float starMagnitudes[]; };
-layout(std430, binding = 3) readonly buffer StarColors { vec4 starColors[]; };
-layout(std430, binding = 4) writeonly buffer DebugOutput { vec4 debugOutput[]; };
+layout(std430) readonly buffer StarData { vec2 starData[]; };  // (ra hours, dec degrees)
+layout(std430) writeonly buffer OutputPositions { float outputPositions[]; };  // xyz per star
+layout(std430) readonly buffer StarMagnitudes { float starMagnitudes[]; };
+layout(std430) readonly buffer StarColors { vec4 starColors[]; };
+layout(std430) writeonly buffer DebugOutput { vec4 debugOutput[]; };
 
-// J2000 equator -> scene (x east, y zenith, z north) for the time and place, columns.
-uniform dvec3 EquatorToScene0;
-uniform dvec3 EquatorToScene1;
-uniform dvec3 EquatorToScene2;
+// J2000 equator -> scene (x east, y zenith, z north) for the time and place: three columns.
+layout(std430) readonly buffer SkyMatrix { double skyMatrix[]; };
 uniform float SphereRadius;
 uniform int StarDataCount;
 
@@ -45,14 +44,17 @@ dvec2 SinCos(double x) {
     return dvec2(-c, s);
 }
 
-void main() {
+void CalculateHorizontalCoordinates() {
     uint i = gl_GlobalInvocationID.x;
     if (int(i) >= StarDataCount) return;
     vec2 rd = starData[i];
     dvec2 a = SinCos(double(rd.x) * 15.0LF * DEG);
     dvec2 d = SinCos(double(rd.y) * DEG);
     dvec3 e = dvec3(d.y * a.y, d.y * a.x, d.x);
-    dvec3 p = (EquatorToScene0 * e.x + EquatorToScene1 * e.y + EquatorToScene2 * e.z) * double(SphereRadius);
+    dvec3 c0 = dvec3(skyMatrix[0], skyMatrix[1], skyMatrix[2]);
+    dvec3 c1 = dvec3(skyMatrix[3], skyMatrix[4], skyMatrix[5]);
+    dvec3 c2 = dvec3(skyMatrix[6], skyMatrix[7], skyMatrix[8]);
+    dvec3 p = (c0 * e.x + c1 * e.y + c2 * e.z) * double(SphereRadius);
     outputPositions[3 * i + 0] = float(p.x);
     outputPositions[3 * i + 1] = float(p.y);
     outputPositions[3 * i + 2] = float(p.z);

@@ -1,0 +1,50 @@
+// The high-definition stars: one sprite per star from per-vertex data, turned with the sky by
+// _RotationMatrix. a_position = star position at set-up, a_uv = sprite corner, a_normal.x =
+// size (1 - 0.04 (m + 5)), a_color = colour from B-V.
+#pragma queue Transparent+10
+#pragma blend alpha
+#pragma zwrite off
+#pragma cull off
+
+uniform mat4 _RotationMatrix;
+uniform float _Alpha;
+uniform vec4 engine_ScreenParams;
+uniform mat4 engine_MatrixVP;
+uniform mat4 engine_MatrixP;
+
+#ifdef VERTEX
+in vec3 a_position;
+in vec3 a_normal;
+in vec2 a_uv;
+in vec4 a_color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    vec4 clip = engine_MatrixVP * (_RotationMatrix * vec4(a_position, 1.0));
+    float m = (1.0 - a_normal.x) / 0.04 - 5.0;
+    float zoom = clamp(engine_MatrixP[1][1] * 0.4663, 1.0, 400.0);
+    float mEff = m - 1.25 * log(zoom) / log(10.0);
+    float radiusPx = clamp(6.0 * pow(10.0, -0.1 * mEff), 1.3, 14.0) * engine_ScreenParams.y / 1920.0;
+    // Faint stars fade out; below ~6.5 (naked eye at 50 degrees) they are a dim dust.
+    float intensity = clamp(pow(10.0, -0.3 * (mEff - 3.5)), 0.0, 1.0);
+    vec2 corner = a_uv * 2.0 - 1.0;
+    clip.xy += corner * radiusPx * 2.0 * engine_ScreenParams.zw * clip.w;
+    gl_Position = clip;
+    v_uv = corner;
+    v_color = vec4(a_color.rgb, intensity);
+}
+#endif
+
+#ifdef FRAGMENT
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    float r2 = dot(v_uv, v_uv);
+    if (r2 > 1.0 || v_color.a < 0.004) discard;
+    float core = exp(-r2 * 9.0);
+    float halo = 0.3 * exp(-r2 * 3.0);
+    vec3 rgb = mix(v_color.rgb, vec3(1.0), core * 0.5);
+    fragColor = vec4(rgb, clamp(core + halo, 0.0, 1.0) * v_color.a * _Alpha);
+}
+#endif

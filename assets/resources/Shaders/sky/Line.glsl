@@ -1,0 +1,38 @@
+// Constellation and grid lines. The line renderer's strip is wider than the line; the line is
+// an antialiased core of about two pixels along the strip's middle, so it keeps its on-screen
+// width at every zoom (the strip's world width only bounds it).
+#pragma queue Transparent
+#pragma blend alpha
+#pragma zwrite off
+#pragma cull off
+
+uniform vec4 _Color;
+uniform float _Alpha;
+uniform float _LinePixels;  // core width in pixels; 0 takes 2
+
+#ifdef VERTEX
+in vec3 a_position;
+in vec2 a_uv;
+in vec4 a_color;
+uniform mat4 engine_MatrixMVP;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    gl_Position = engine_MatrixMVP * vec4(a_position, 1.0);
+    v_uv = a_uv;
+    v_color = a_color;
+}
+#endif
+
+#ifdef FRAGMENT
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    float across = abs(v_uv.y - 0.5) * 2.0;  // 0 in the middle, 1 at the strip's edges
+    float perPixel = max(fwidth(v_uv.y) * 2.0, 1e-6);
+    float halfPx = 0.5 * (_LinePixels > 0.0 ? _LinePixels : 2.0);
+    float core = 1.0 - smoothstep(halfPx * perPixel, (halfPx + 1.0) * perPixel, across);
+    fragColor = vec4(_Color.rgb * v_color.rgb, _Color.a * v_color.a * _Alpha * core);
+}
+#endif

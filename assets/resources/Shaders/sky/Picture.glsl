@@ -1,0 +1,32 @@
+// Constellation pictures and nebula images stretched over the sky: additive-looking blend of
+// a picture on a black background, faded by _Alpha, brightened by _BrightnessBoost.
+#pragma queue Transparent
+#pragma blend premultiplied
+#pragma zwrite off
+#pragma cull off
+
+uniform sampler2D _Texture;
+uniform float _Alpha;
+uniform float _BrightnessBoost;
+
+#ifdef VERTEX
+in vec3 a_position;
+in vec2 a_uv;
+uniform mat4 engine_MatrixMVP;
+out vec2 v_uv;
+void main() {
+    gl_Position = engine_MatrixMVP * vec4(a_position, 1.0);
+    v_uv = a_uv;
+}
+#endif
+
+#ifdef FRAGMENT
+in vec2 v_uv;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(_Texture, v_uv);
+    float k = clamp(_Alpha, 0.0, 1.0) * (0.7 + _BrightnessBoost);
+    // Premultiplied: dark picture areas add nothing over the stars.
+    fragColor = vec4(t.rgb * t.a * k, t.a * k * max(max(t.r, t.g), t.b));
+}
+#endif
