@@ -1,12 +1,12 @@
-#include "src/data/CelestialIniParser.h"
+#include "data/CelestialIniParser.h"
 
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
-#include "src/data/DataAssets.h"
-#include "src/data/DataLog.h"
-#include "src/data/TextLines.h"
+#include "data/DataAssets.h"
+#include "data/DataLog.h"
+#include "data/TextLines.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ std::vector<std::string> CelestialIniParser::ReadLines(const std::filesystem::pa
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-    if (!in) {
+    if (!in.is_open()) {
         DataLog::Error("未找到文件: " + path.string());
         return lines;
     }

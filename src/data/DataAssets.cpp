@@ -1,4 +1,4 @@
-#include "src/data/DataAssets.h"
+#include "data/DataAssets.h"
 
 namespace DataAssets {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/data/DataLog.h"
+#include "data/DataLog.h"
 
 #include <cstdio>
 

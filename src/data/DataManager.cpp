@@ -1,10 +1,10 @@
-#include "src/data/DataManager.h"
+#include "data/DataManager.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "src/data/DataLog.h"
-#include "src/data/GameTables.h"
+#include "data/DataLog.h"
+#include "data/GameTables.h"
 
 using Utility::Export::DynamicPacket;
 using Utility::Export::PacketError;

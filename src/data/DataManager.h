@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/data/DataTable.h"
+#include "data/DataTable.h"
 
 struct DataLoadResult {
     bool ok = false;           // header, version and every table decoded

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "src/data/DynamicPacket.h"
+#include "data/DynamicPacket.h"
 
 class StringFileReader;
 

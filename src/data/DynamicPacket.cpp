@@ -1,6 +1,6 @@
-#include "src/data/DynamicPacket.h"
+#include "data/DynamicPacket.h"
 
-#include "src/data/Utf8.h"
+#include "data/Utf8.h"
 
 namespace Utility::Export {
 

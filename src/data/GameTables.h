@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/data/DataTable.h"
+#include "data/DataTable.h"
 
 namespace Game {
 

@@ -1,4 +1,4 @@
-#include "src/data/HdStarDataReader.h"
+#include "data/HdStarDataReader.h"
 
 #include <chrono>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "src/data/DataAssets.h"
-#include "src/data/DataLog.h"
+#include "data/DataAssets.h"
+#include "data/DataLog.h"
 
 namespace {
 template <typename T> T ReadLE(const uint8_t* p) {

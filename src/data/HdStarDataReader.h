@@ -13,7 +13,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "src/data/KDTree3D.h"
+#include "data/KDTree3D.h"
 
 class HdStarDataReader {
 public:

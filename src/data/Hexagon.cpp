@@ -1,4 +1,4 @@
-#include "src/data/Hexagon.h"
+#include "data/Hexagon.h"
 
 #include <cmath>
 #include <cstdlib>

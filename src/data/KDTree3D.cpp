@@ -1,4 +1,4 @@
-#include "src/data/KDTree3D.h"
+#include "data/KDTree3D.h"
 
 #include <algorithm>
 #include <limits>

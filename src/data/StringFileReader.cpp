@@ -1,9 +1,9 @@
-#include "src/data/StringFileReader.h"
+#include "data/StringFileReader.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "src/data/TextLines.h"
+#include "data/TextLines.h"
 
 namespace {
 StringFileReader::ResourceLoader& Loader() {

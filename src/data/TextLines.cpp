@@ -1,4 +1,4 @@
-#include "src/data/TextLines.h"
+#include "data/TextLines.h"
 
 namespace TextLines {
 

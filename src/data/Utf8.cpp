@@ -1,4 +1,4 @@
-#include "src/data/Utf8.h"
+#include "data/Utf8.h"
 
 namespace Utf8 {
 
