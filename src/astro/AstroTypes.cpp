@@ -1,4 +1,4 @@
-#include "src/astro/AstroTypes.h"
+#include "astro/AstroTypes.h"
 
 namespace {
 const char* const kNames[10] = {"SUN", "MERCURY", "VENUS", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUNE", "PLUTO", "MOON"};

@@ -1,9 +1,9 @@
-#include "src/astro/CelestialCoordinates.h"
+#include "astro/CelestialCoordinates.h"
 
 #include <cmath>
 
-#include "src/astro/KeplerOrbit.h"
-#include "src/astro/SkyFrame.h"
+#include "astro/KeplerOrbit.h"
+#include "astro/SkyFrame.h"
 
 namespace {
 
@@ -112,6 +112,24 @@ void CelestialCoordinates::TwoBodyPosition(double q, double e, double incRad, do
     double xp, yp;
     kepler::UniversalFromPerihelion(q, e, daysFromPerihelion, xp, yp);
     kepler::OrbitToEcliptic(xp, yp, incRad, nodeRad, periRad, out);
+}
+
+glm::dmat3 CelestialCoordinates::J2000ToHorizonMatrix(double _longitude, double _latitude, DateTime _time) {
+    double m[3][3];
+    skyframe::J2000ToSceneMatrix(skyframe::MomentAt(_time), {_latitude, _longitude}, m);
+    glm::dmat3 g;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) g[c][r] = m[r][c];
+    return g;
+}
+
+double CelestialCoordinates::GreenwichSiderealDegrees(DateTime _time) {
+    return skyframe::MomentAt(_time).gast / kDeg;
+}
+
+double CelestialCoordinates::LocalSiderealDegrees(DateTime _time, double _longitude) {
+    double d = std::fmod(GreenwichSiderealDegrees(_time) + _longitude, 360.0);
+    return d < 0 ? d + 360.0 : d;
 }
 
 glm::vec2 CelestialCoordinates::CalculateHorizontalCoordinatesStar(double _longitude, double _latitude, double _ra,

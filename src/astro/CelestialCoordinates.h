@@ -10,11 +10,12 @@
 //  - returned altitude and azimuth are degrees, azimuth from north through east in [0, 360);
 //    a returned distance is in astronomical units from the observer.
 // The returned vectors are single precision (what the scene uses); the record is double.
+#include <glm/mat3x3.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "src/astro/AstroTypes.h"
-#include "src/astro/DateTime.h"
+#include "astro/AstroTypes.h"
+#include "astro/DateTime.h"
 
 class CelestialCoordinates {
 public:
@@ -46,6 +47,15 @@ public:
                                                double orbitAscendingNode, double orbitArgOfPericenter,
                                                double orbitMeanAnomaly, double orbitEpoch, DateTime _time,
                                                PlanetPosData& posData);
+
+    // The star conversion as a matrix, for many stars at one moment: M · u gives (east, up, north)
+    // for a J2000 unit vector u = (cos δ cos α, cos δ sin α, sin δ); precession and nutation
+    // included, annual aberration (≤ 20″) not. Scene position = R · (M · u) with the scene axes
+    // (+x east, +y up, +z north). glm's column-major form: M[col][row].
+    static glm::dmat3 J2000ToHorizonMatrix(double _longitude, double _latitude, DateTime _time);
+    // Greenwich apparent sidereal time and local sidereal time (east longitude), degrees [0, 360).
+    static double GreenwichSiderealDegrees(DateTime _time);
+    static double LocalSiderealDegrees(DateTime _time, double _longitude);
 
     // Angle reduced to [0, 2π) (radians).
     static double Mod2Pi(double x);

@@ -1,4 +1,4 @@
-#include "src/astro/CelestialObservation.h"
+#include "astro/CelestialObservation.h"
 
 #include <cmath>
 

@@ -1,10 +1,11 @@
-#include "src/astro/DateTime.h"
+#include "astro/DateTime.h"
 
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
+#include <algorithm>
 
 namespace {
 
@@ -103,6 +104,17 @@ std::optional<DateTime> DateTime::TryAdd(TimeSpan s) const {
     int64_t r;
     if (__builtin_add_overflow(Ticks, s.Ticks, &r) || r < 0 || r > MaxTicks) return std::nullopt;
     return DateTime{r};
+}
+
+std::optional<DateTime> DateTime::AddMonths(int months) const {
+    const int64_t total = int64_t(Year()) * 12 + (Month() - 1) + months;
+    const int64_t y = FloorDiv(total, 12);
+    const int m = int(total - y * 12) + 1;
+    if (y < 1 || y > 9999) return std::nullopt;
+    const int d = std::min(Day(), DaysInMonth(int(y), m));
+    const auto base = TryMake(int(y), m, d);
+    if (!base) return std::nullopt;
+    return DateTime{base->Ticks + Ticks % kTicksPerDay};
 }
 
 DateTime DateTime::operator+(TimeSpan s) const {

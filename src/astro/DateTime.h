@@ -62,6 +62,15 @@ struct DateTime {
 
     // Arithmetic leaving the range of date-times fails.
     std::optional<DateTime> TryAdd(TimeSpan s) const;
+    std::optional<DateTime> AddDays(double d) const { return TryAdd(TimeSpan::FromDays(d)); }
+    std::optional<DateTime> AddHours(double h) const { return TryAdd(TimeSpan::FromHours(h)); }
+    std::optional<DateTime> AddMinutes(double m) const { return TryAdd(TimeSpan::FromMinutes(m)); }
+    std::optional<DateTime> AddSeconds(double s) const { return TryAdd(TimeSpan::FromSeconds(s)); }
+    std::optional<DateTime> AddMilliseconds(double ms) const { return TryAdd(TimeSpan::FromSeconds(ms / 1000.0)); }
+    // Months and years keep the time of day and clamp the day to the month's length (29 February
+    // plus one year is 28 February).
+    std::optional<DateTime> AddMonths(int months) const;
+    std::optional<DateTime> AddYears(int years) const { return AddMonths(years * 12); }
     // Throws std::out_of_range when leaving the range.
     DateTime operator+(TimeSpan s) const;
     DateTime operator-(TimeSpan s) const;

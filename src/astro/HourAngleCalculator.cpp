@@ -1,4 +1,4 @@
-#include "src/astro/HourAngleCalculator.h"
+#include "astro/HourAngleCalculator.h"
 
 #include <cmath>
 

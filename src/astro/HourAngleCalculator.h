@@ -1,6 +1,6 @@
 #pragma once
 // Sidereal time and hour angle helpers (times UTC, UT1 taken equal to UTC).
-#include "src/astro/DateTime.h"
+#include "astro/DateTime.h"
 
 class HourAngleCalculator {
 public:

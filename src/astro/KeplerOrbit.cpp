@@ -1,4 +1,4 @@
-#include "src/astro/KeplerOrbit.h"
+#include "astro/KeplerOrbit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "src/astro/MoonLib.h"
+#include "astro/MoonLib.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "src/astro/CelestialCoordinates.h"
+#include "astro/CelestialCoordinates.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // A small place-and-time object in the manner of the usual Moon libraries; times are UTC.
 #include <optional>
 
-#include "src/astro/DateTime.h"
+#include "astro/DateTime.h"
 
 struct MoonIllumination {
     double fraction = 0;  // illuminated fraction of the disc, 0..1

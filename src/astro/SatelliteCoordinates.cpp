@@ -1,9 +1,9 @@
-#include "src/astro/SatelliteCoordinates.h"
+#include "astro/SatelliteCoordinates.h"
 
 #include <cmath>
 
-#include "src/astro/SkyFrame.h"
-#include "src/astro/Sgp4.h"
+#include "astro/SkyFrame.h"
+#include "astro/Sgp4.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/astro/AstroTypes.h"
-#include "src/astro/DateTime.h"
+#include "astro/AstroTypes.h"
+#include "astro/DateTime.h"
 
 class SatelliteCoordinates {
 public:

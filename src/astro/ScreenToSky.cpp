@@ -1,9 +1,9 @@
-#include "src/astro/ScreenToSky.h"
+#include "astro/ScreenToSky.h"
 
 #include <cmath>
 #include <glm/geometric.hpp>
 
-#include "src/astro/SkyFrame.h"
+#include "astro/SkyFrame.h"
 
 namespace {
 constexpr double kDeg = 3.14159265358979323846 / 180.0;

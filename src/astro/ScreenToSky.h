@@ -5,7 +5,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "src/astro/DateTime.h"
+#include "astro/DateTime.h"
 
 class ScreenToSky {
 public:

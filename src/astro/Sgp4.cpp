@@ -1,10 +1,10 @@
-#include "src/astro/Sgp4.h"
+#include "astro/Sgp4.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
-#include "src/astro/DateTime.h"
+#include "astro/DateTime.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "src/astro/SkyFrame.h"
+#include "astro/SkyFrame.h"
 
 #include <erfa.h>
 #include <erfam.h>

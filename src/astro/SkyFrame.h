@@ -2,7 +2,7 @@
 // The one wrapper around ERFA: time scales, the Earth's orientation for a UTC moment, and the
 // reduction of geocentric J2000 vectors to topocentric horizontal coordinates.
 // Nothing outside src/astro sees ERFA.
-#include "src/astro/DateTime.h"
+#include "astro/DateTime.h"
 
 namespace skyframe {
 

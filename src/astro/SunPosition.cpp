@@ -1,4 +1,4 @@
-#include "src/astro/SunPosition.h"
+#include "astro/SunPosition.h"
 
 #include <cmath>
 #include <glm/geometric.hpp>

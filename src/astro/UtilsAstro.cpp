@@ -1,4 +1,4 @@
-#include "src/astro/UtilsAstro.h"
+#include "astro/UtilsAstro.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 
-#include "src/astro/CelestialCoordinates.h"
-#include "src/astro/SkyFrame.h"
+#include "astro/CelestialCoordinates.h"
+#include "astro/SkyFrame.h"
 
 float UtilsAstro::Radius = 0;
 DateTime UtilsAstro::_Time{};
@@ -48,14 +48,9 @@ glm::vec3 Unit(glm::vec3 v) {
     return len > 0.00001f ? v / len : glm::vec3(0);
 }
 
-// Scene matrix of J2000 directions for a moment and place, in glm's column-major form.
+// Scene matrix of J2000 directions for a moment and place.
 glm::dmat3 SceneMatrix(DateTime utc, double lat, double lon) {
-    double m[3][3];
-    skyframe::J2000ToSceneMatrix(skyframe::MomentAt(utc), {lat, lon}, m);
-    glm::dmat3 g;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) g[c][r] = m[r][c];
-    return g;
+    return CelestialCoordinates::J2000ToHorizonMatrix(lon, lat, utc);
 }
 
 std::string LocalText(DateTime utc) { return DateTime::UtcToLocal(utc).ToString("MM-dd HH:mm"); }

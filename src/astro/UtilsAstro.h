@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "src/astro/AstroTypes.h"
-#include "src/astro/DateTime.h"
-#include "src/astro/MoonLib.h"
+#include "astro/AstroTypes.h"
+#include "astro/DateTime.h"
+#include "astro/MoonLib.h"
 
 // What the observer frame needs of the app, set once by the app (everything optional: without a
 // hook the place is not stored, messages go to stderr).

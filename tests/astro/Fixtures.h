@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "src/astro/DateTime.h"
+#include "astro/DateTime.h"
 
 namespace fixtures {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <fstream>
 
-#include "src/astro/CelestialCoordinates.h"
-#include "src/astro/SatelliteCoordinates.h"
-#include "src/astro/Sgp4.h"
-#include "src/astro/UtilsAstro.h"
+#include "astro/CelestialCoordinates.h"
+#include "astro/SatelliteCoordinates.h"
+#include "astro/Sgp4.h"
+#include "astro/UtilsAstro.h"
 #include "tests/astro/Fixtures.h"
 
 #include <nlohmann/json.hpp>

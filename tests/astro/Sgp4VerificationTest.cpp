@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "src/astro/Sgp4.h"
+#include "astro/Sgp4.h"
 #include "tests/astro/Fixtures.h"
 
 TEST(Sgp4Verification, EveryStateWithinOneMetre) {
