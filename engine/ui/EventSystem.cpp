@@ -1,0 +1,248 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::ui {
+
+bool ClipsChildren(const GameObject* go) {
+    if (!go) return false;
+    auto* m = go->GetComponent<Mask>();
+    if (m && m->enabled()) return true;
+    auto* r = go->GetComponent<RectMask2D>();
+    return r && r->enabled();
+}
+
+namespace {
+
+void CollectHits(Transform* t, glm::vec2 p, int sortingOrder, int& depth, std::vector<RaycastResult>& out) {
+    GameObject* go = t->gameObject();
+    if (!go->activeInHierarchy()) return;
+    if (auto* g = go->GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts) return;
+    for (auto& c : go->components()) {
+        auto* gr = dynamic_cast<Graphic*>(c.get());
+        if (!gr || !gr->enabled()) continue;
+        ++depth;
+        if (!gr->raycastTarget) continue;
+        if (RectangleContainsScreenPoint(gr->rectTransform(), p) && gr->Raycast(p))
+            out.push_back({go, gr, p, depth, sortingOrder});
+    }
+    if (ClipsChildren(go) && !RectangleContainsScreenPoint(RectOf(go), p)) return;
+    for (Transform* c : t->children()) CollectHits(c, p, sortingOrder, depth, out);
+}
+
+}  // namespace
+
+std::vector<RaycastResult> RaycastAll(glm::vec2 screenPoint) {
+    std::vector<RaycastResult> hits;
+    for (Canvas* canvas : UISystem::CanvasesInDrawOrder()) {
+        std::vector<RaycastResult> local;
+        int depth = 0;
+        CollectHits(canvas->transform(), screenPoint, canvas->sortingOrder, depth, local);
+        hits.insert(hits.end(), local.begin(), local.end());
+    }
+    // Drawn last is hit first.
+    std::reverse(hits.begin(), hits.end());
+    return hits;
+}
+
+EventSystem& EventSystem::Current() {
+    static EventSystem es;
+    return es;
+}
+
+void EventSystem::Reset() {
+    pointers_.clear();
+    selected_.reset();
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+    if (selecting_) {
+        Log::Warning("selection changed while a selection change was running; ignored");
+        return;
+    }
+    if (selected_.get() == go) return;
+    selecting_ = true;
+    BaseEventData e;
+    if (GameObject* old = selected_.get()) ExecuteEvent<IDeselectHandler>(old, [&](IDeselectHandler& h) { h.OnDeselect(e); });
+    selected_ = go;
+    e.selectedObject = go;
+    if (go) ExecuteEvent<ISelectHandler>(go, [&](ISelectHandler& h) { h.OnSelect(e); });
+    selecting_ = false;
+}
+
+void EventSystem::UpdateSelected() {
+    if (GameObject* go = selected_.get()) {
+        BaseEventData e;
+        e.selectedObject = go;
+        ExecuteEvent<IUpdateSelectedHandler>(go, [&](IUpdateSelectedHandler& h) { h.OnUpdateSelected(e); });
+    }
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+    const PointerEventData* d = PointerData(pointerId);
+    return d && d->pointerEnter;
+}
+
+const PointerEventData* EventSystem::PointerData(int pointerId) const {
+    for (auto& [id, p] : pointers_)
+        if (id == pointerId) return &p.data;
+    return nullptr;
+}
+
+void EventSystem::UpdateHover(Pointer& p, GameObject* over) {
+    // The chain of objects from `over` to its root.
+    std::vector<GameObject*> chain;
+    for (Transform* t = over ? over->transform() : nullptr; t; t = t->parent()) chain.push_back(t->gameObject());
+    PointerEventData& e = p.data;
+    // Leave what is no longer in the chain (innermost first), enter what is new (outermost first).
+    std::vector<Ref<GameObject>> still;
+    for (auto& h : p.hovered) {
+        GameObject* g = h.get();
+        if (!g) continue;
+        if (std::find(chain.begin(), chain.end(), g) == chain.end())
+            ExecuteEvent<IPointerExitHandler>(g, [&](IPointerExitHandler& x) { x.OnPointerExit(e); });
+        else
+            still.push_back(h);
+    }
+    e.pointerEnter = over;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        GameObject* g = *it;
+        const bool was = std::any_of(still.begin(), still.end(), [&](const Ref<GameObject>& r) { return r.get() == g; });
+        if (!was) ExecuteEvent<IPointerEnterHandler>(g, [&](IPointerEnterHandler& x) { x.OnPointerEnter(e); });
+    }
+    p.hovered.clear();
+    for (GameObject* g : chain) p.hovered.emplace_back(g);
+    e.hovered = chain;
+}
+
+void EventSystem::Press(Pointer& p, float now) {
+    PointerEventData& e = p.data;
+    GameObject* over = e.pointerCurrentRaycast.gameObject;
+    e.eligibleForClick = true;
+    e.delta = {0, 0};
+    e.dragging = false;
+    e.useDragThreshold = true;
+    e.pressPosition = e.position;
+    e.pointerPressRaycast = e.pointerCurrentRaycast;
+    // A press elsewhere ends the current selection.
+    if (GetEventHandler<ISelectHandler>(over) != selected_.get()) SetSelectedGameObject(nullptr);
+    GameObject* press = ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+    if (!press) press = GetEventHandler<IPointerClickHandler>(over);
+    if (press == e.lastPress && now - e.clickTime < clickInterval)
+        ++e.clickCount;
+    else
+        e.clickCount = 1;
+    e.clickTime = now;
+    e.pointerPress = press;
+    e.rawPointerPress = over;
+    e.pointerDrag = GetEventHandler<IDragHandler>(over);
+    if (e.pointerDrag)
+        ExecuteEvent<IInitializePotentialDragHandler>(e.pointerDrag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+}
+
+void EventSystem::Release(Pointer& p) {
+    PointerEventData& e = p.data;
+    GameObject* over = e.pointerCurrentRaycast.gameObject;
+    if (e.pointerPress) ExecuteEvent<IPointerUpHandler>(e.pointerPress, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    GameObject* clickHandler = GetEventHandler<IPointerClickHandler>(over);
+    if (e.pointerPress && e.pointerPress == clickHandler && e.eligibleForClick) {
+        ExecuteEvent<IPointerClickHandler>(e.pointerPress, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+    } else if (e.pointerDrag && e.dragging) {
+        ExecuteHierarchy<IDropHandler>(over, [&](IDropHandler& h) { h.OnDrop(e); });
+    }
+    e.eligibleForClick = false;
+    e.lastPress = e.pointerPress;
+    e.pointerPress = nullptr;
+    e.rawPointerPress = nullptr;
+    if (e.pointerDrag && e.dragging) ExecuteEvent<IEndDragHandler>(e.pointerDrag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+    e.dragging = false;
+    e.pointerDrag = nullptr;
+}
+
+void EventSystem::Move(Pointer& p) {
+    PointerEventData& e = p.data;
+    if (!e.pointerDrag) return;
+    if (!e.dragging) {
+        const glm::vec2 d = e.position - e.pressPosition;
+        const bool beyond = d.x * d.x + d.y * d.y >= static_cast<float>(dragThreshold * dragThreshold);
+        if (!e.IsPointerMoving() || (e.useDragThreshold && !beyond)) return;
+        ExecuteEvent<IBeginDragHandler>(e.pointerDrag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+        e.dragging = true;
+    }
+    if (!e.pointerDrag) return;
+    if (e.pointerPress != e.pointerDrag) {
+        // The drag takes the press away from the pressed control: it gets its release and never clicks.
+        if (e.pointerPress) ExecuteEvent<IPointerUpHandler>(e.pointerPress, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+        e.eligibleForClick = false;
+        e.pointerPress = nullptr;
+        e.rawPointerPress = nullptr;
+    }
+    if (e.IsPointerMoving()) ExecuteEvent<IDragHandler>(e.pointerDrag, [&](IDragHandler& h) { h.OnDrag(e); });
+}
+
+void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, bool pressed, glm::vec2 scrollDelta, float now) {
+    auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](auto& x) { return x.first == pointerId; });
+    if (it == pointers_.end()) {
+        pointers_.emplace_back(pointerId, Pointer{});
+        it = pointers_.end() - 1;
+        it->second.data.pointerId = pointerId;
+        it->second.data.position = position;
+    }
+    Pointer& p = it->second;
+    PointerEventData& e = p.data;
+    e.delta = position - e.position;
+    e.position = position;
+    e.scrollDelta = scrollDelta;
+    e.used = false;
+    const auto hits = RaycastAll(position);
+    e.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+    GameObject* over = e.pointerCurrentRaycast.gameObject;
+
+    const bool pressedNow = pressed && !p.pressed;
+    const bool releasedNow = !pressed && p.pressed;
+    if (pressedNow) {
+        UpdateHover(p, over);
+        Press(p, now);
+    }
+    if (releasedNow) {
+        Release(p);
+    }
+    p.pressed = pressed;
+    // Hovering follows the pointer, except while a press or drag is held by a control: then only
+    // pointerEnter follows (no enter or exit until the release).
+    if (!pressed || (!e.pointerPress && !e.pointerDrag)) UpdateHover(p, over);
+    else e.pointerEnter = over;
+    if (pressed && !pressedNow) Move(p);
+    if (scrollDelta != glm::vec2(0))
+        ExecuteHierarchy<IScrollHandler>(over, [&](IScrollHandler& h) { h.OnScroll(e); });
+}
+
+void EventSystem::ReleaseMissingPointers(const std::vector<int>& present, float now) {
+    for (auto it = pointers_.begin(); it != pointers_.end();) {
+        if (std::find(present.begin(), present.end(), it->first) != present.end()) {
+            ++it;
+            continue;
+        }
+        Pointer& p = it->second;
+        if (p.pressed) {
+            Release(p);
+            p.pressed = false;
+        }
+        UpdateHover(p, nullptr);
+        it = pointers_.erase(it);
+    }
+}
+
+void EventTrigger::Run(EventTriggerType type, BaseEventData& e) {
+    for (auto& entry : triggers)
+        if (entry.eventID == type && entry.callback) entry.callback(e);
+}
+
+}  // namespace engine::ui
