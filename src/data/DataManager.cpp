@@ -1,7 +1,6 @@
 #include "data/DataManager.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "data/DataLog.h"
 #include "data/GameTables.h"
@@ -122,12 +121,14 @@ DataLoadResult DataManager::Init(const std::filesystem::path& csvBytePath) {
     DataLoadResult result;
     std::vector<uint8_t> bytes;
     {
-        std::ifstream in(csvBytePath, std::ios::binary);
+        std::ifstream in(csvBytePath, std::ios::binary | std::ios::ate);
         if (!in) {
             result.error = "cannot open " + csvBytePath.string();
         } else {
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (in.bad()) result.error = "cannot read " + csvBytePath.string();
+            bytes.resize(static_cast<std::size_t>(in.tellg()));
+            in.seekg(0);
+            if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+                result.error = "cannot read " + csvBytePath.string();
         }
     }
     if (result.error.empty()) {

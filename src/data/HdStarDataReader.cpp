@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include <cstdio>
 #include <string>
@@ -32,9 +31,12 @@ const std::vector<HdStarDataReader::HdStarData>* HdStarDataReader::ReadData(cons
             DataLog::Error("未找到hip_data.bin: " + file.string());
             return nullptr;
         }
-        std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.eof() && in.fail()) throw std::runtime_error("read failed");
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        if (!in) throw std::runtime_error("cannot open " + file.string());
+        std::vector<uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+            throw std::runtime_error("cannot read " + file.string());
         const auto* result = ReadBytes(bytes, stride);
         if (!result) return nullptr;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
