@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
@@ -35,7 +36,10 @@ public:
     using Handler = std::function<void(Args...)>;
     using HandlerId = uint64_t;
 
-    HandlerId Add(Handler h) { return Push(Key{}, std::move(h)); }
+    template <class F>
+    HandlerId Add(F&& f) requires(!std::is_convertible_v<F, void (*)(Args...)> && std::is_invocable_v<F&, Args...>) {
+        return Push(Key{}, Handler(std::forward<F>(f)));
+    }
     HandlerId Add(void (*fn)(Args...)) { return Push(KeyOf(fn), Handler(fn)); }
     template <class T>
     HandlerId Add(T* obj, void (T::*method)(Args...)) {

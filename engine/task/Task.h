@@ -31,6 +31,10 @@
 // Errors: an exception ends its own task. Awaiting a faulted task rethrows into the awaiter.
 // A fault nobody observes (no awaiter, handle dropped or Forget()) is logged once as
 // "Unhandled exception in task: <what>". TaskCanceled ends a task quietly.
+//
+// Pitfall: a coroutine lambda's captures live in the lambda object, not in the task. Never
+// call a capturing lambda temporary (`[&]() -> Task<> {...}()`); keep the lambda alive as long
+// as its task runs, or pass what it needs as parameters (those are copied into the task).
 
 #include <coroutine>
 #include <cstdint>
