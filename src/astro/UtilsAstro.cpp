@@ -297,21 +297,27 @@ std::pair<int, int> UtilsAstro::GetIntersectionPoint(glm::vec3 p) {
     return {int(std::lround(rise)) % 360, int(std::lround(set)) % 360};
 }
 
+bool UtilsAstro::NextRiseSet(glm::vec3 p, DateTime& riseUtc, DateTime& setUtc) {
+    double rise, set;
+    if (!RiseSetTurn(p, m_Latitude, rise, set)) return false;
+    const DateTime now = SkyTime();
+    auto at = [&](double turn) { return now.TryAdd(TimeSpan::FromHours(turn / kSiderealDegPerHour)).value_or(now); };
+    riseUtc = at(rise);
+    setUtc = at(set);
+    return true;
+}
+
 std::pair<std::string, std::string> UtilsAstro::GetIntersectionTime(glm::vec3 p) {
-    double H, dec;
-    HourAngleDec(p, m_Latitude, H, dec);
     const bool up = Position2AltAz(p).x > kStarHorizon;
     std::pair<std::string, std::string> r;
     r.first = up ? "当前可见" : "当前不可见";
-    double rise, set;
-    if (!RiseSetTurn(p, m_Latitude, rise, set)) {
+    DateTime rise, set;
+    if (!NextRiseSet(p, rise, set)) {
         r.second = up ? "全天可见" : "全天不可见";
         return r;
     }
-    const DateTime now = SkyTime();
-    auto at = [&](double turn) { return now.TryAdd(TimeSpan::FromHours(turn / kSiderealDegPerHour)).value_or(now); };
-    const std::string risePart = "升起：" + LocalText(at(rise)) + "   ";
-    const std::string setPart = "落下：" + LocalText(at(set)) + "   ";
+    const std::string risePart = "升起：" + LocalText(rise) + "   ";
+    const std::string setPart = "落下：" + LocalText(set) + "   ";
     r.second = up ? setPart + risePart : risePart + setPart;
     return r;
 }

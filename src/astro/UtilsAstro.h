@@ -127,6 +127,9 @@ public:
     // p: the object's present scene position (at the sky time). Texts: state, rise-and-set;
     // times in the machine's zone as "MM-dd HH:mm".
     static std::pair<std::string, std::string> GetIntersectionTime(glm::vec3 p);
+    // Next rise and set (UTC) after the sky time of a fixed direction given by its present scene
+    // position, over the standard horizon (−34′); false when it stays above or below it.
+    static bool NextRiseSet(glm::vec3 p, DateTime& rise, DateTime& set);
     // (rise, set) as whole degrees of the sky's turn from now, −1 when none.
     static std::pair<int, int> GetIntersectionPoint(glm::vec3 p);
     static std::pair<std::string, std::string> GetPlantsIntersectionTime(PlanetName planetName);
