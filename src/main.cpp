@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "engine/player/Player.h"
 
-int main(int argc, char** argv) {
-  std::puts("orvanta: not yet assembled");
-  return 0;
-}
+int main(int argc, char** argv) { return engine::RunPlayer(argc, argv, engine::AppHooks{}); }

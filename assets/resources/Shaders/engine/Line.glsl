@@ -1,0 +1,27 @@
+// Line strips of LineRenderer: vertex colour × _Color, blended; both sides visible.
+#pragma queue Transparent
+#pragma blend alpha
+#pragma zwrite off
+#pragma cull off
+uniform mat4 engine_MatrixMVP;
+uniform vec4 _Color = vec4(1.0);
+uniform float _Alpha = 1.0;
+
+#ifdef VERTEX
+in vec3 a_position;
+in vec4 a_color;
+out vec4 v_color;
+void main() {
+  v_color = a_color;
+  gl_Position = engine_MatrixMVP * vec4(a_position, 1.0);
+}
+#endif
+
+#ifdef FRAGMENT
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+  vec4 c = _Color * v_color;
+  fragColor = vec4(c.rgb, c.a * _Alpha);
+}
+#endif

@@ -1,0 +1,25 @@
+// Opaque colour: _Color × _MainTex × vertex colour.
+#pragma queue Geometry
+uniform mat4 engine_MatrixMVP;
+uniform vec4 _Color = vec4(1.0);
+uniform sampler2D _MainTex;
+
+#ifdef VERTEX
+in vec3 a_position;
+in vec2 a_uv;
+in vec4 a_color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = engine_MatrixMVP * vec4(a_position, 1.0);
+}
+#endif
+
+#ifdef FRAGMENT
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() { fragColor = _Color * v_color * texture(_MainTex, v_uv); }
+#endif

@@ -1,0 +1,252 @@
+// Pictures, shader texts, compute kernels and materials from templates.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+#include "RenderTestScene.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/ComputeShader.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderSetup.h"
+#include "engine/render/Texture.h"
+
+namespace {
+
+using rt::Px;
+using rt::RenderTest;
+
+engine::Image Gradient(int w, int h) {
+  engine::Image img;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = img.Pixel(x, y);
+      p[0] = static_cast<std::uint8_t>(x * 10);
+      p[1] = static_cast<std::uint8_t>(y * 10);
+      p[2] = 7;
+      p[3] = 255;
+    }
+  return img;
+}
+
+TEST(ImageCodec, PngRoundTripKeepsPixelsAndOrientation) {
+  const engine::Image img = Gradient(5, 3);
+  const auto png = engine::EncodePng(img);
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png[1], 'P');
+  const auto back = engine::DecodeImage(png);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 5);
+  EXPECT_EQ(back->height, 3);
+  EXPECT_EQ(back->rgba, img.rgba);  // row 0 stays the bottom row
+}
+
+TEST(ImageCodec, DamagedOrEmptyDataGivesNothing) {
+  auto png = engine::EncodePng(Gradient(4, 4));
+  png.resize(png.size() / 2);
+  EXPECT_FALSE(engine::DecodeImage(png));
+  EXPECT_FALSE(engine::DecodeImage({}));
+  const std::uint8_t junk[] = {1, 2, 3, 4, 5};
+  EXPECT_FALSE(engine::DecodeImage(junk));
+  EXPECT_TRUE(engine::EncodePng(engine::Image{}).empty());
+}
+
+TEST(ImageCodec, WritePngFileIsWholeOrNothing) {
+  const auto dir = std::filesystem::temp_directory_path() / "orvanta-render-png";
+  std::filesystem::remove_all(dir);
+  const auto path = (dir / "sub" / "a.png").string();
+  ASSERT_TRUE(engine::WritePngFile(Gradient(3, 2), path));
+  auto read = engine::LoadImageFile(path);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->width, 3);
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  engine::LogCapture log;
+  EXPECT_FALSE(engine::WritePngFile(Gradient(3, 2), "/proc/orvanta-cannot/a.png"));
+  EXPECT_GE(log.Count(engine::LogLevel::Error), 1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(TextureData, PixelsAndBilinearSampling) {
+  engine::Texture2D tex(2, 1);
+  tex.SetPixel(0, 0, {0, 0, 0, 1});
+  tex.SetPixel(1, 0, {1, 1, 1, 1});
+  EXPECT_FLOAT_EQ(tex.GetPixel(1, 0).r, 1.0f);
+  EXPECT_NEAR(tex.GetPixelBilinear(0.5f, 0.5f).r, 0.5f, 1e-6);
+  EXPECT_NEAR(tex.GetPixelBilinear(0.0f, 0.5f).r, 0.0f, 1e-6);
+  EXPECT_FLOAT_EQ(tex.GetPixel(5, 9).r, 1.0f);  // clamped
+  EXPECT_FALSE(tex.LoadImage({}));
+  EXPECT_EQ(tex.width(), 2);  // a failed load keeps the old picture
+}
+
+TEST(ShaderText, DirectivesSetQueueAndState) {
+  auto* s = engine::Shader::FromSource("t", R"(
+#pragma queue Transparent+5
+#pragma blend SrcAlpha One
+#pragma zwrite off
+#pragma cull off
+#pragma pass First
+#pragma pass Second
+#pragma blend off
+#pragma ztest always
+)");
+  EXPECT_EQ(s->renderQueue(), 3005);
+  ASSERT_EQ(s->passCount(), 2);
+  EXPECT_EQ(s->pass(0).name, "First");
+  EXPECT_EQ(s->pass(0).state.srcBlend, engine::BlendFactor::SrcAlpha);
+  EXPECT_EQ(s->pass(0).state.dstBlend, engine::BlendFactor::One);
+  EXPECT_FALSE(s->pass(0).state.zWrite);
+  EXPECT_EQ(s->pass(0).state.cull, engine::CullMode::Off);
+  EXPECT_FALSE(s->pass(1).state.blending());
+  EXPECT_EQ(s->pass(1).state.zTest, engine::CompareFunction::Always);
+  EXPECT_EQ(s->pass(1).state.cull, engine::CullMode::Off);  // shared defaults carry over
+  auto* m = engine::NewObject<engine::Material>(s);
+  EXPECT_EQ(m->renderQueue, 3005);
+  m->zWrite = true;
+  EXPECT_TRUE(m->StateOfPass(1).zWrite);
+  auto* q = engine::Shader::FromSource("q", "#pragma queue 4962\n");
+  EXPECT_EQ(q->renderQueue(), 4962);
+}
+
+TEST(ShaderText, MissingShaderIsLoggedOnce) {
+  engine::LogCapture log;
+  EXPECT_EQ(engine::Shader::Find("no/such/shader"), nullptr);
+  EXPECT_EQ(engine::Shader::Find("no/such/shader"), nullptr);
+  EXPECT_EQ(log.Count("no/such/shader"), 1);
+}
+
+TEST(MaterialValues, TypedReadsAndCopies) {
+  engine::Material m;
+  m.SetFloat("_Alpha", 0.25f);
+  m.SetInt("_Mode", 3);
+  m.SetVector("_V", {1, 2, 3, 4});
+  EXPECT_FLOAT_EQ(m.GetFloat("_Alpha"), 0.25f);
+  EXPECT_EQ(m.GetInt("_Mode"), 3);
+  EXPECT_FLOAT_EQ(m.GetFloat("_Mode"), 3.0f);
+  EXPECT_FLOAT_EQ(m.GetVector("_V").w, 4.0f);
+  EXPECT_FLOAT_EQ(m.GetFloat("_Missing"), 0.0f);
+  EXPECT_TRUE(m.HasProperty("_Alpha"));
+  m.SetVector("_Alpha", {9, 9, 9, 9});  // a name holds one value
+  EXPECT_FLOAT_EQ(m.GetFloat("_Alpha"), 9.0f);
+  engine::Material copy(m);
+  copy.SetInt("_Mode", 4);
+  EXPECT_EQ(m.GetInt("_Mode"), 3);
+}
+
+TEST_F(RenderTest, ComputeKernelRunsInGroupsOf64AndIgnoresTheTail) {
+  if (!engine::GraphicsDevice::Caps().supportsComputeShaders) GTEST_SKIP() << "no compute shaders";
+  auto* cs = engine::ComputeShader::FromSource("test/Double", R"(
+#pragma kernel Double
+layout(local_size_x = 64) in;
+layout(std430) buffer Input { float inValues[]; };
+layout(std430) buffer Output { float outValues[]; };
+uniform int Count;
+uniform float Factor = 2.0;
+void Double() {
+  uint i = gl_GlobalInvocationID.x;
+  if (i >= uint(Count)) return;
+  outValues[i] = inValues[i] * Factor;
+}
+)");
+  const int kernel = cs->FindKernel("Double");
+  ASSERT_EQ(kernel, 0);
+  unsigned gx, gy, gz;
+  cs->GetKernelThreadGroupSizes(kernel, gx, gy, gz);
+  EXPECT_EQ(gx, 64u);
+  const int n = 65;
+  auto in = std::make_shared<engine::ComputeBuffer>(n, 4);
+  auto out = std::make_shared<engine::ComputeBuffer>(n + 1, 4);  // one spare element stays untouched
+  std::vector<float> values(n);
+  for (int i = 0; i < n; ++i) values[i] = static_cast<float>(i);
+  in->SetData(values);
+  out->SetData(std::vector<float>(n + 1, -1.0f));
+  cs->SetBuffer(kernel, "Input", in);
+  cs->SetBuffer(kernel, "Output", out);
+  cs->SetInt("Count", n);
+  ASSERT_TRUE(cs->Dispatch(kernel, (n + 63) / 64, 1, 1));
+  const auto result = out->GetData<float>();
+  ASSERT_EQ(result.size(), static_cast<size_t>(n + 1));
+  EXPECT_FLOAT_EQ(result[0], 0.0f);
+  EXPECT_FLOAT_EQ(result[64], 128.0f);
+  EXPECT_FLOAT_EQ(result[65], -1.0f);
+  engine::LogCapture log;
+  EXPECT_EQ(cs->FindKernel("Nope"), -1);
+  EXPECT_FALSE(cs->Dispatch(-1, 1, 1, 1));
+}
+
+TEST_F(RenderTest, StorageBuffersFeedDrawShaders) {
+  if (!engine::GraphicsDevice::Caps().supportsComputeShaders) GTEST_SKIP() << "no storage buffers";
+  auto* shader = engine::Shader::FromSource("test/Ssbo", R"(
+#pragma version 430
+#pragma cull off
+layout(std430) buffer _Colors { vec4 colors[]; };
+#ifdef VERTEX
+void main() {
+  vec2 c[3] = vec2[](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+  gl_Position = vec4(c[gl_VertexID], 0.5, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+out vec4 o;
+void main() { o = colors[1]; }
+#endif
+)");
+  auto buffer = std::make_shared<engine::ComputeBuffer>(2, 16);
+  buffer->SetData(std::vector<glm::vec4>{{1, 0, 0, 1}, {0, 1, 1, 1}});
+  auto* m = engine::NewObject<engine::Material>(shader);
+  m->SetBuffer("_Colors", buffer);
+  auto* cb = engine::NewObject<engine::CommandBuffer>();
+  cb->DrawProcedural(glm::mat4(1.0f), m, 0, engine::MeshTopology::Triangles, 3);
+  camera->AddCommandBuffer(engine::CameraEvent::AfterForwardOpaque, cb);
+  app->Step();
+  EXPECT_EQ(app->ReadPixel(10, 10), Px(0, 255, 255));
+}
+
+TEST_F(RenderTest, TemplatesAndResourcesMakeRenderers) {
+  const auto dir = std::filesystem::temp_directory_path() / "orvanta-render-res";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "Models");
+  engine::WritePngFile(Gradient(2, 2), (dir / "Models" / "pic.png").string());
+  std::ofstream(dir / "Models" / "Red.mat") << R"({"shader": "engine/Unlit", "properties": {"_Color": [1, 0, 0, 1]}})";
+  std::ofstream(dir / "Models" / "Thing.json") << R"({
+    "name": "Thing",
+    "components": [
+      {"type": "MeshFilter", "mesh": "Quad"},
+      {"type": "MeshRenderer", "material": "Models/Red"}
+    ],
+    "children": [
+      {"name": "Edge", "components": [{"type": "LineRenderer", "startWidth": 0.5, "endWidth": 0.5,
+         "positions": [[0, 0, 0], [1, 0, 0]],
+         "material": {"shader": "engine/Line", "queue": 3100, "properties": {"_Alpha": 0.5, "_Tex": "Models/pic"}}}]}
+    ]})";
+  auto folders = engine::Resources::folders();
+  folders.push_back(dir);
+  engine::Resources::SetFolders(folders);
+  engine::LogCapture log;
+  auto* tmpl = engine::Resources::Load<engine::GameObject>("Models/Thing");
+  ASSERT_NE(tmpl, nullptr);
+  auto* thing = engine::Instantiate(tmpl);
+  thing->transform()->SetPosition({0, 0, 10});
+  thing->transform()->SetLocalScale(glm::vec3(2));
+  auto* edge = thing->transform()->Find("Edge")->gameObject()->GetComponent<engine::LineRenderer>();
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->positionCount(), 2);
+  EXPECT_FLOAT_EQ(edge->startWidth, 0.5f);
+  ASSERT_NE(edge->sharedMaterial(), nullptr);
+  EXPECT_EQ(edge->sharedMaterial()->renderQueue, 3100);
+  EXPECT_FLOAT_EQ(edge->sharedMaterial()->GetFloat("_Alpha"), 0.5f);
+  EXPECT_NE(edge->sharedMaterial()->GetTexture("_Tex"), nullptr);
+  app->Step();
+  EXPECT_EQ(At({0, 0, 10}), Px(255, 0, 0));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
