@@ -435,7 +435,7 @@ def planets_and_moons():
                       v["orbit_MeanLongitude"], v["orbit_Period"], v.get("orbit_Epoch", "2454619.5"),
                       v.get("absolute_magnitude", "10"), v.get("radius", "0"),
                       f"{PLANET_ZH[parent]}的卫星（{v['name']}），轨道半长轴约 {float(v['orbit_SemiMajorAxis']):,.0f} 千米，"
-                      f"公转周期 {float(v['orbit_Period']):.2f} 天。"])
+                      f"公转周期 {abs(float(v['orbit_Period'])):.2f} 天。"])
     moons.sort(key=lambda r: (list(PLANET_ZH).index(r[3]), float(r[4])))
     for i, r in enumerate(moons):
         r.insert(1, 50000 + i)
@@ -488,7 +488,7 @@ def minor_bodies():
         q, e = float(r[f["q"]]), float(r[f["e"]])
         tp = r[f["tp"]]
         kind = "周期彗星" if e < 1 and "P/" in name else "彗星"
-        desc = f"{kind}，近日点距离 {fnum(q, 3)} 天文单位，轨道偏心率 {fnum(e, 4)}，过近日点时间 {jd_to_date(float(tp))}（世界时）。"
+        desc = f"{kind}，近日点距离 {fnum(q, 3)} 天文单位，轨道偏心率 {fnum(e, 4)}，过近日点日期 {jd_to_date(float(tp))}。"
         rows.append([60000 + i, COMET_ZH.get(name, name), name, fnum(q, 9), fnum(e, 9), fnum(float(r[f["i"]]), 7),
                      fnum(float(r[f["om"]]), 7), fnum(float(r[f["w"]]), 7), tp, fnum(m1, 2),
                      r[f["M2"]] or "", desc])
