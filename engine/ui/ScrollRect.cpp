@@ -146,7 +146,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     RectTransform* v = View();
     if (!v || !content) return;
     glm::vec2 local;
-    if (!ScreenPointToLocalPointInRectangle(v, e.position, local)) return;
+    // From the press point, so the content stays under the finger across the drag threshold.
+    if (!ScreenPointToLocalPointInRectangle(v, e.pressPosition, local)) return;
     pointerStartLocal_ = local;
     contentStartPosition_ = content->anchoredPosition();
     dragging_ = true;

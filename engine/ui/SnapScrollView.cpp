@@ -89,7 +89,7 @@ void SnapScroller::OnBeginDrag(PointerEventData& e) {
     autoScrolling_ = false;
     velocity_ = 0;
     dragStartPosition_ = position_;
-    dragStartCursor_ = scrollDirection == Direction::Horizontal ? -e.position.x : e.position.y;
+    dragStartCursor_ = scrollDirection == Direction::Horizontal ? -e.pressPosition.x : e.pressPosition.y;
 }
 
 void SnapScroller::OnDrag(PointerEventData& e) {
