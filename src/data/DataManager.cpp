@@ -132,6 +132,9 @@ DataLoadResult DataManager::Init(const std::filesystem::path& csvBytePath) {
         }
     }
     if (result.error.empty()) {
+        // A second start in the same process (whole-app tests) loads afresh instead of
+        // tripping over the tables filed by the first.
+        ResetAll();
         try {
             if (!LoadCSV(bytes)) result.error = "not a table file of version 1: " + csvBytePath.string();
         } catch (const std::exception& e) {

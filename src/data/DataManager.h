@@ -30,7 +30,8 @@ class DataManager {
 public:
     static DataManager& Instance();
 
-    // Reads the whole file and decodes it (LoadCSV). Never throws. On any failure (missing
+    // Reads the whole file and decodes it (LoadCSV) into freshly emptied tables; rows handed
+    // out before stay alive with their holders. Never throws. On any failure (missing
     // file, wrong header or version, cut-short or damaged tables, unknown table) logs the
     // reason and empties every table, so start-up can go on with empty tables.
     DataLoadResult Init(const std::filesystem::path& csvBytePath);

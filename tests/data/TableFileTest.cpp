@@ -149,6 +149,19 @@ TEST_F(Fixture, LoadCsvRefusesHeaderAndVersionSilently) {
     EXPECT_TRUE(log.lines.empty());
 }
 
+TEST_F(Fixture, InitTwiceLoadsAfresh) {
+    const auto path = std::filesystem::temp_directory_path() / "orvanta_twice.byte";
+    const auto bytes = File();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(DataManager::Instance().Init(path).ok);
+    const auto held = Game::DataSunSystemManager::Instance().GetDataByName("日");
+    const auto again = DataManager::Instance().Init(path);
+    EXPECT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(SunRows(), 2);
+    EXPECT_EQ(held->Name, "日");  // a row kept from the first load is still valid
+    std::filesystem::remove(path);
+}
+
 TEST_F(Fixture, MissingFileIsReported) {
     LogCapture log;
     const auto r = DataManager::Instance().Init("/nonexistent/csv.byte");
