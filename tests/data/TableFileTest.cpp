@@ -12,7 +12,7 @@ using namespace Utility::Export;
 namespace {
 
 // A small table file built with the same writer the packer uses.
-struct Fixture : ::testing::Test {
+struct TableFile : ::testing::Test {
     Game::DataNebulaManager nebula;
     Game::DataSunSystemManager sun;
 
@@ -45,7 +45,7 @@ int SunRows() { return Game::DataSunSystemManager::Instance().Count(); }
 
 }  // namespace
 
-TEST_F(Fixture, HeaderIsSevenBitPrefixedTextThenVersionThenBodyLength) {
+TEST_F(TableFile, HeaderIsSevenBitPrefixedTextThenVersionThenBodyLength) {
     const auto bytes = File();
     ASSERT_GE(bytes.size(), 16u);
     EXPECT_EQ(bytes[0], 7);
@@ -56,7 +56,7 @@ TEST_F(Fixture, HeaderIsSevenBitPrefixedTextThenVersionThenBodyLength) {
     EXPECT_EQ(body, bytes.size() - 16);
 }
 
-TEST_F(Fixture, LoadsTablesInAnyOrderAndStampsFileName) {
+TEST_F(TableFile, LoadsTablesInAnyOrderAndStampsFileName) {
     LogCapture log;
     for (bool reversed : {false, true}) {
         DataManager::Instance().ResetAll();
@@ -74,7 +74,7 @@ TEST_F(Fixture, LoadsTablesInAnyOrderAndStampsFileName) {
     EXPECT_TRUE(log.Contains("read csv finish"));
 }
 
-TEST_F(Fixture, SourcePathSelectsManagerIgnoringCase) {
+TEST_F(TableFile, SourcePathSelectsManagerIgnoringCase) {
     struct Case {
         std::string path, fileName;
     };
@@ -90,7 +90,7 @@ TEST_F(Fixture, SourcePathSelectsManagerIgnoringCase) {
     EXPECT_EQ(DataManager::Instance().FindManager("Game.DataNebula"), nullptr);
 }
 
-TEST_F(Fixture, ZeroTablesLoadsNothingAndSucceeds) {
+TEST_F(TableFile, ZeroTablesLoadsNothingAndSucceeds) {
     LogCapture log;
     const auto path = std::filesystem::temp_directory_path() / "orvanta_zero_tables.byte";
     const auto bytes = DataManager::BuildCSV({});
@@ -103,7 +103,7 @@ TEST_F(Fixture, ZeroTablesLoadsNothingAndSucceeds) {
 }
 
 // Every way a file can be wrong: Init reports it, logs it, and leaves every table empty.
-TEST_F(Fixture, DamagedFilesGiveEmptyTablesAndAReport) {
+TEST_F(TableFile, DamagedFilesGiveEmptyTablesAndAReport) {
     auto good = File();
     auto withVersion2 = DataManager::BuildCSV({{"Nebula.csv", &nebula}}, 2);
     auto wrongHeader = good;
@@ -142,14 +142,14 @@ TEST_F(Fixture, DamagedFilesGiveEmptyTablesAndAReport) {
     std::filesystem::remove(path);
 }
 
-TEST_F(Fixture, LoadCsvRefusesHeaderAndVersionSilently) {
+TEST_F(TableFile, LoadCsvRefusesHeaderAndVersionSilently) {
     LogCapture log;
     EXPECT_FALSE(DataManager::Instance().LoadCSV(DataManager::BuildCSV({{"Nebula.csv", &nebula}}, 2)));
     EXPECT_EQ(NebulaRows(), 0);
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(Fixture, InitTwiceLoadsAfresh) {
+TEST_F(TableFile, InitTwiceLoadsAfresh) {
     const auto path = std::filesystem::temp_directory_path() / "orvanta_twice.byte";
     const auto bytes = File();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -162,7 +162,7 @@ TEST_F(Fixture, InitTwiceLoadsAfresh) {
     std::filesystem::remove(path);
 }
 
-TEST_F(Fixture, MissingFileIsReported) {
+TEST_F(TableFile, MissingFileIsReported) {
     LogCapture log;
     const auto r = DataManager::Instance().Init("/nonexistent/csv.byte");
     EXPECT_FALSE(r.ok);
@@ -170,14 +170,14 @@ TEST_F(Fixture, MissingFileIsReported) {
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
-TEST_F(Fixture, TrailingBytesAreIgnored) {
+TEST_F(TableFile, TrailingBytesAreIgnored) {
     auto bytes = File();
     bytes.insert(bytes.end(), {1, 2, 3});
     EXPECT_TRUE(DataManager::Instance().LoadCSV(bytes));
     EXPECT_EQ(SunRows(), 2);
 }
 
-TEST_F(Fixture, SameTableTwiceIsRefused) {
+TEST_F(TableFile, SameTableTwiceIsRefused) {
     const auto bytes = DataManager::BuildCSV({{"Nebula.csv", &nebula}, {"Nebula.csv", &nebula}});
     EXPECT_THROW(DataManager::Instance().LoadCSV(bytes), std::invalid_argument);
 }
