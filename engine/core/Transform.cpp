@@ -26,6 +26,18 @@ glm::mat4 Trs(const glm::vec3& p, const glm::quat& q, const glm::vec3& s) {
     m[3] = glm::vec4(p, 1.f);
     return m;
 }
+// a * b for affine matrices (last row 0 0 0 1), as every transform matrix here is.
+glm::mat4 MulAffine(const glm::mat4& a, const glm::mat4& b) {
+    glm::mat4 r;
+    for (int c = 0; c < 4; ++c) {
+        const glm::vec4& bc = b[c];
+        r[c] = a[0] * bc.x + a[1] * bc.y + a[2] * bc.z;
+    }
+    r[3] += a[3];
+    r[0].w = r[1].w = r[2].w = 0.f;
+    r[3].w = 1.f;
+    return r;
+}
 }  // namespace
 
 uint64_t Transform::matrixRecomputations() { return g_recomputations; }
@@ -47,10 +59,14 @@ void Transform::MarkDirty() {
 
 void Transform::UpdateMatrix() const {
     if (!dirty_) return;
-    glm::mat4 local = Trs(localPosition_, localRotation_, localScale_);
+    if (localDirty_) {
+        localMatrix_ = Trs(localPosition_, localRotation_, localScale_);
+        localDirty_ = false;
+    }
+    const glm::mat4& local = localMatrix_;
     if (parent_) {
         parent_->UpdateMatrix();
-        localToWorld_ = parent_->localToWorld_ * local;
+        localToWorld_ = MulAffine(parent_->localToWorld_, local);
         worldRotation_ = parent_->worldRotation_ * localRotation_;
     } else {
         localToWorld_ = local;
@@ -62,14 +78,17 @@ void Transform::UpdateMatrix() const {
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
+    localDirty_ = true;
     if (dirty_) OnTransformChanged(); else MarkDirty();
 }
 void Transform::SetLocalRotation(const glm::quat& q) {
     localRotation_ = Quat::Normalize(q);
+    localDirty_ = true;
     if (dirty_) OnTransformChanged(); else MarkDirty();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
+    localDirty_ = true;
     if (dirty_) OnTransformChanged(); else MarkDirty();
 }
 void Transform::SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
@@ -185,6 +204,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     ObjectAccess::Unlink(this);
     ObjectAccess::Link(this, newParent);
     if (worldPositionStays) {
+        localDirty_ = true;
         if (newParent) {
             localPosition_ = glm::vec3(glm::inverse(newParent->localToWorldMatrix()) * glm::vec4(wp, 1.f));
             localRotation_ = Quat::Normalize(glm::inverse(newParent->rotation()) * wr);

@@ -116,9 +116,11 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
+    mutable glm::mat4 localMatrix_{1.f};   // T * R * S of the local values
     mutable glm::mat4 localToWorld_{1.f};
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
-    mutable bool dirty_ = true;
+    mutable bool dirty_ = true;        // world matrix stale (then so are the children's)
+    mutable bool localDirty_ = true;   // local matrix stale
 };
 
 }  // namespace engine
