@@ -51,6 +51,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptio
       continue;
     }
     device->window_ = window;
+    device->visible_ = options.visible;
     device->context_ = context;
     break;
   }
@@ -152,6 +153,10 @@ Image GraphicsDevice::ReadScreenPixels() {
 }
 
 void GraphicsDevice::Present() {
+  if (!visible_) {
+    glFlush();
+    return;
+  }
   const GLuint fbo = screenFramebuffer();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

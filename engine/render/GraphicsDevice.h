@@ -57,7 +57,8 @@ class GraphicsDevice {
   unsigned screenFramebuffer();
   // Pixels of the screen target, bottom row first.
   Image ReadScreenPixels();
-  // Copies the screen target to the window and swaps buffers.
+  // Copies the screen target to the window and swaps buffers; a hidden (headless) window
+  // shows nothing, so there it only flushes.
   void Present();
 
  private:
@@ -66,6 +67,7 @@ class GraphicsDevice {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   GraphicsCaps caps_;
+  bool visible_ = true;
   unsigned screenFbo_ = 0, screenColor_ = 0, screenDepth_ = 0;
   int screenW_ = 0, screenH_ = 0;
 };
