@@ -148,3 +148,16 @@ void BM_SatellitePositionFromRecord(benchmark::State& state) {
 BENCHMARK(BM_SatellitePositionFromRecord);
 
 }  // namespace
+
+namespace {
+// The observer frame's per-frame work: the sky time and the star sphere's rotation.
+void BM_ObserverFrameStep(benchmark::State& state) {
+    UtilsAstro::SetHooks({});
+    UtilsAstro::Init(777, kT0);
+    int64_t i = 0;
+    for (auto _ : state) UtilsAstro::Step(DateTime{kT0.Ticks + (i++) * 166667 + 2 * TimeSpan::TicksPerHour}, std::nullopt);
+    benchmark::DoNotOptimize(UtilsAstro::EarchQuaternion);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ObserverFrameStep);
+}  // namespace

@@ -37,7 +37,11 @@ struct Cache {
     double sunDist = 1;
 };
 
-thread_local Cache g_cache;
+// A few moments are in use at once (the sky's start frame and the present one, the search of a
+// rise and set a day ahead): keep several, replacing the oldest.
+constexpr int kCacheSize = 4;
+thread_local Cache g_cache[kCacheSize];
+thread_local int g_next = 0;
 
 }  // namespace
 
@@ -57,9 +61,17 @@ Moment MomentAt(DateTime utc) {
     Split(utc.JulianDate(), m.ut1a, m.ut1b);
     m.tta = m.ut1a;
     m.ttb = m.ut1b + DeltaTSeconds(utc) / ERFA_DAYSEC;
-    Cache& c = g_cache;
     const double tt = m.tta + m.ttb;
-    if (!c.valid || std::fabs(tt - c.ttKey) > 1.0 / 24.0) {
+    Cache* hit = nullptr;
+    for (Cache& e : g_cache)
+        if (e.valid && std::fabs(tt - e.ttKey) <= 1.0 / 24.0) { hit = &e; break; }
+    if (!hit) {
+        hit = &g_cache[g_next];
+        g_next = (g_next + 1) % kCacheSize;
+        hit->valid = false;
+    }
+    Cache& c = *hit;
+    if (!c.valid) {
         eraPnm06a(m.tta, m.ttb, c.rnpb);
         const double gst = eraGst06(m.ut1a, m.ut1b, m.tta, m.ttb, c.rnpb);
         c.eo = eraAnpm(gst - eraEra00(m.ut1a, m.ut1b));

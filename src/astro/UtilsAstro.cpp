@@ -40,6 +40,7 @@ constexpr double kSiderealDegPerHour = 360.98564736629 / 24.0;
 
 AstroHooks g_hooks;
 float g_startLat = 0, g_startLon = 0;
+glm::dmat3 g_startMatrixT(1.0);  // transpose of the start frame's scene matrix
 
 const char* const kPhaseNames[8] = {"新月", "上弦月初", "上弦月", "盈凸月初", "满月", "亏凸月初", "下弦月", "下弦月初"};
 
@@ -158,6 +159,7 @@ void UtilsAstro::InitAxis(DateTime utcNow) {
     m_StartTime = _Time;
     g_startLat = m_Latitude;
     g_startLon = m_Longitude;
+    g_startMatrixT = glm::transpose(SceneMatrix(m_StartTime, g_startLat, g_startLon));
     SetEarthAxis();
     m_InitEarthAxis = EarthAxis;
     m_InitEarthForward = EarthForward;
@@ -202,7 +204,8 @@ void UtilsAstro::Step(DateTime utcNow, std::optional<DateTime> timeTravelLocal) 
 
 void UtilsAstro::UpdateAxis(DateTime utcNow, std::optional<DateTime> timeTravelLocal) {
     _Time = SkyBaseTime(utcNow, timeTravelLocal);
-    EarchQuaternion = SkyRotation(m_StartTime, g_startLat, g_startLon, SkyTime(), m_Latitude, m_Longitude);
+    const glm::dmat3 now = SceneMatrix(SkyTime(), m_Latitude, m_Longitude);
+    EarchQuaternion = glm::normalize(glm::quat(glm::quat_cast(now * g_startMatrixT)));
 }
 
 glm::quat UtilsAstro::SkyRotation(DateTime startUtc, double startLat, double startLon, DateTime utc, double lat,
