@@ -9,6 +9,9 @@ class Application {
   // window, as fast as possible headless. The --fps option overrides what the app asks.
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);
+  // 0: no vertical sync (the default); 1: wait for the display's refresh at each present.
+  static int vSyncCount();
+  static void SetVSyncCount(int count);
   // Ends the run after the current frame.
   static void Quit();
   static bool quitRequested();

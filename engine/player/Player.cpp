@@ -139,8 +139,25 @@ void Player::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) quit_ = true;
-    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
-      UpdateSizes();
+    if (e.type == SDL_WINDOWEVENT) {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: UpdateSizes(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (hooks_.onFocus) hooks_.onFocus(*this, true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (hooks_.onFocus) hooks_.onFocus(*this, false);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (hooks_.onPause) hooks_.onPause(*this, true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          if (hooks_.onPause) hooks_.onPause(*this, false);
+          break;
+        default: break;
+      }
+    }
     Input::ProcessEvent(e);
   }
 }
@@ -162,6 +179,10 @@ void Player::StepFrame() {
         UpdateSizes();
         RenderPipeline::RenderFrame();
       });
+  if (Application::vSyncCount() != appliedVSync_) {
+    appliedVSync_ = Application::vSyncCount();
+    device_->SetVSync(appliedVSync_ > 0);
+  }
   device_->Present();
   ++framesRun_;
   if (Application::quitRequested()) quit_ = true;

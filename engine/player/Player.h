@@ -48,6 +48,10 @@ struct AppHooks {
   std::function<void(Player&)> createScene;
   // Once per frame after input was read, before the update stage (e.g. the UI's event pass).
   std::function<void(Player&)> afterInput;
+  // The window gained (true) or lost (false) the input focus; read at the input stage.
+  std::function<void(Player&, bool focused)> onFocus;
+  // The window was minimised (true) or restored (false), as a phone app is paused and resumed.
+  std::function<void(Player&, bool paused)> onPause;
   // Before the engine is torn down.
   std::function<void(Player&)> shutdown;
 };
@@ -99,6 +103,7 @@ class Player {
   bool quit_ = false;
   long long framesRun_ = 0;
   double nextFrameDue_ = 0.0;
+  int appliedVSync_ = -1;
 };
 
 // main() of a program built on the engine: parses the options, starts the player, runs it,

@@ -115,6 +115,8 @@ int GraphicsDevice::windowHeight() const {
 
 void GraphicsDevice::SetWindowSize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
 
+void GraphicsDevice::SetVSync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+
 void GraphicsDevice::DestroyScreenTarget() {
   if (screenFbo_) glDeleteFramebuffers(1, &screenFbo_);
   if (screenColor_) glDeleteTextures(1, &screenColor_);

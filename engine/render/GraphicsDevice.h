@@ -50,6 +50,7 @@ class GraphicsDevice {
   int windowWidth() const;
   int windowHeight() const;
   void SetWindowSize(int width, int height);
+  void SetVSync(bool on);
 
   // The frame is drawn into an offscreen "screen" target of the drawable size and copied to
   // the window by Present, so that its pixels can be read back at any time (screenshots,

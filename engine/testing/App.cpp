@@ -196,6 +196,18 @@ void App::TypeText(std::string_view utf8) {
   }
 }
 
+namespace {
+void PushWindowEvent(Uint8 event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  Push(e);
+}
+}  // namespace
+
+void App::SetFocus(bool focused) { PushWindowEvent(focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST); }
+void App::SetPaused(bool paused) { PushWindowEvent(paused ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED); }
+
 Pixel App::ReadPixel(int x, int y) const {
   const Image img = ReadPixels();
   if (x < 0 || y < 0 || x >= img.width || y >= img.height) return {};

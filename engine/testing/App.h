@@ -88,6 +88,10 @@ class App {
   void PressKey(KeyCode key);
   void TypeText(std::string_view utf8);
 
+  // --- window (focus and pause reach AppHooks::onFocus / onPause at the next frame) ---
+  void SetFocus(bool focused);
+  void SetPaused(bool paused);  // minimised / restored
+
   // --- what was drawn (the last frame) ---
   Pixel ReadPixel(int x, int y) const;
   Image ReadPixels() const;

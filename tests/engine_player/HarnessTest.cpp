@@ -179,6 +179,27 @@ TEST_F(HarnessTest, ClockStepsExactlyPerFrame) {
   EXPECT_EQ(app->Find("recorder"), rec->gameObject());
 }
 
+TEST(HarnessHooks, FocusAndPauseReachTheApp) {
+  std::vector<std::string> calls;
+  engine::AppHooks hooks;
+  hooks.onFocus = [&](engine::Player&, bool f) { calls.push_back(f ? "focus" : "blur"); };
+  hooks.onPause = [&](engine::Player&, bool p) { calls.push_back(p ? "pause" : "resume"); };
+  engine::testing::AppOptions o;
+  o.width = 32;
+  o.height = 32;
+  o.resourcesDir = ORVANTA_RESOURCES_DIR;
+  engine::testing::App app(o, hooks);
+  app.Step();
+  calls.clear();
+  app.SetFocus(false);
+  app.SetPaused(true);
+  app.Step();
+  app.SetPaused(false);
+  app.SetFocus(true);
+  app.Step();
+  EXPECT_EQ(calls, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+}
+
 TEST_F(HarnessTest, ScreenshotOfTheEmptySceneIsBlack) {
   app->Step();
   const auto px = app->ReadPixel(270, 480);
