@@ -207,6 +207,7 @@ TEST(ObserverFrame, SceneConversions) {
 }
 
 TEST(ObserverFrame, ScreenToSkyInvertsTheStarConversion) {
+    InitAt({-33.87f, 151.21f}, kT0);
     for (const auto& s : kStars) {
         const Place p{-33.87f, 151.21f};
         const glm::vec2 h = CelestialCoordinates::CalculateHorizontalCoordinatesStar(p.lon, p.lat, s[0], s[1], kT0);
