@@ -1,6 +1,10 @@
 #include "engine/ui/UISystem.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/player/Player.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Shader.h"
@@ -287,6 +291,32 @@ void UISystem::Update(const UIInput& input, float deltaTime, float unscaledDelta
     es.ReleaseMissingPointers(present, s.now);
     es.UpdateSelected();
     TweenRunner::Default().Update(deltaTime, unscaledDeltaTime);
+}
+
+void UISystem::UpdateFromEngineInput() {
+    UIInput in;
+    if (GraphicsDevice* d = GraphicsDevice::Current())
+        in.screenSize = {static_cast<float>(d->drawableWidth()), static_cast<float>(d->drawableHeight())};
+    else
+        in.screenSize = Canvas::ScreenSize();
+    bool mouseListed = false;
+    for (const Touch& t : Input::touches()) {
+        const bool down = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+        in.pointers.push_back({t.fingerId, t.position, down});
+        mouseListed |= t.fingerId == 0;
+    }
+    // The mouse hovers as pointer 0 while no button is held.
+    if (!mouseListed) in.pointers.push_back({0, glm::vec2(Input::mousePosition()), false});
+    in.scrollDelta = Input::mouseScrollDelta();
+    in.text = Input::inputString();
+    for (KeyCode k : Input::keysPressedThisFrame()) in.keys.push_back(static_cast<int>(k));
+    Update(in, Time::deltaTime(), Time::unscaledDeltaTime());
+}
+
+void UISystem::Install(Player& player) {
+    RegisterUIComponents();
+    player.AddAfterInput([] { UpdateFromEngineInput(); });
+    RenderPipeline::AddScreenOverlay(100, [](int w, int h) { Render(w, h); });
 }
 
 void UISystem::Render(int w, int h) {

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Player;
+}
+
 namespace engine::ui {
 
 class Canvas;
@@ -33,6 +37,11 @@ struct UIInput {
 class UISystem {
 public:
     static void Update(const UIInput& input, float deltaTime, float unscaledDeltaTime);
+    // Update from engine::Input (touches, the mouse as pointer 0, wheel, typed text, keys), the drawable
+    // size of the graphics device and Time's deltas: what the player calls after reading input.
+    static void UpdateFromEngineInput();
+    // Hooks the UI into a player: the update after input and the overlay drawing after the cameras.
+    static void Install(engine::Player& player);
     // Canvas sizes, rectangles and layout groups brought up to date now.
     static void UpdateLayout();
     static void Render(int targetWidth, int targetHeight);

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/testing/App.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UISystem.h"
+
+#include <filesystem>
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+constexpr int kW = 540, kH = 960;   // half the reference resolution: canvas scale 0.5
+
+class UiRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::testing::AppOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.resourcesDir = ORVANTA_RESOURCES_DIR;
+        AppHooks hooks;
+        hooks.registerTypes = [](Player& p) { UISystem::Install(p); };
+        app = std::make_unique<engine::testing::App>(o, hooks);
+        ASSERT_TRUE(app->ok());
+        auto folders = Resources::folders();
+        folders.push_back(std::string(ORVANTA_TEST_DIR) + "/fixtures");
+        Resources::SetFolders(folders);
+        auto* canvasTemplate = Resources::Load<GameObject>("UI/TestCanvas/TestCanvas");
+        ASSERT_NE(canvasTemplate, nullptr);
+        canvas = Instantiate(canvasTemplate);
+    }
+    void TearDown() override {
+        app.reset();
+        UISystem::Reset();
+    }
+    // Centre of an element on the screen, in pixels.
+    glm::ivec2 Centre(GameObject* root, const char* path) {
+        Transform* t = root->transform()->Find(path);
+        EXPECT_NE(t, nullptr) << path;
+        const Rect r = RectOf(t)->WorldRect();
+        return {static_cast<int>(r.center().x), static_cast<int>(r.center().y)};
+    }
+    // A pixel of the last frame read once by Snap (reading the frame per pixel is slow on a software driver).
+    engine::testing::Pixel Px(int x, int y) const {
+        if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return {};
+        const uint8_t* p = frame.Pixel(x, y);
+        return {p[0], p[1], p[2], p[3]};
+    }
+    void Snap() { frame = app->ReadPixels(); }
+    std::unique_ptr<engine::testing::App> app;
+    GameObject* canvas = nullptr;
+    engine::Image frame;
+};
+
+TEST_F(UiRender, TemplateWithTextImageToggleAndSliderDrawsWhereTheLayoutPutsThem) {
+    auto* tmpl = Resources::Load<GameObject>("UI/TestPanel/TestPanel");
+    ASSERT_NE(tmpl, nullptr);
+    GameObject* panel = Instantiate(tmpl, canvas->transform(), false);
+    app->Step(2);
+    const std::string out = std::filesystem::temp_directory_path() / "orvanta_ui_render.png";
+    ASSERT_TRUE(app->SaveScreenshot(out));
+    std::printf("screenshot: %s\n", out.c_str());
+    Snap();
+
+    // The panel: 900 x 1100 units centred, 450 x 550 pixels.
+    const Rect pr = RectOf(panel)->WorldRect();
+    EXPECT_NEAR(pr.width, 450, 0.5);
+    EXPECT_NEAR(pr.x, 45, 0.5);
+    const auto panelColour = Px(static_cast<int>(pr.x + 30), static_cast<int>(pr.center().y - 60));
+    EXPECT_NEAR(panelColour.b, 0x2B * 0xE0 / 255.0, 6);   // the dark translucent panel over black
+
+    // The icon is a gold disc at the top left.
+    const glm::ivec2 icon = Centre(panel, "Icon");
+    EXPECT_TRUE(Px(icon.x, icon.y).Near({0xF2, 0xC1, 0x4E, 255}, 4));
+    EXPECT_NEAR(icon.x, pr.x + (60 + 120) * 0.5f, 1);
+
+    // The toggle is on: its check mark's stroke shows the mark's colour somewhere in its middle.
+    const Rect check = RectOf(panel->transform()->Find("Toggle/Checkmark"))->WorldRect();
+    int markPixels = 0;
+    for (int y = static_cast<int>(check.yMin()); y < static_cast<int>(check.yMax()); ++y)
+        for (int x = static_cast<int>(check.xMin()); x < static_cast<int>(check.xMax()); ++x)
+            markPixels += Px(x, y).Near({0x5E, 0xE6, 0xD0, 255}, 8);
+    EXPECT_GT(markPixels, 100);
+
+    // The slider at 0.25: blue fill up to a quarter of its length, then the track colour.
+    const Rect slider = RectOf(panel->transform()->Find("Slider"))->WorldRect();
+    const int sy = static_cast<int>(slider.center().y);
+    EXPECT_TRUE(Px(static_cast<int>(slider.x + slider.width * 0.12f), sy).Near({0x3D, 0x8B, 0xFF, 255}, 4));
+    EXPECT_TRUE(Px(static_cast<int>(slider.x + slider.width * 0.6f), sy).Near({0x2E, 0x3A, 0x55, 255}, 4));
+    const glm::ivec2 handle = Centre(panel, "Slider/Handle Slide Area/Handle");
+    EXPECT_NEAR(handle.x, slider.x + slider.width * 0.25f, 1);
+
+    // The title's glyphs are drawn inside its rectangle: bright pixels there, and the row above it dark.
+    const Rect title = RectOf(panel->transform()->Find("Title"))->WorldRect();
+    int bright = 0;
+    for (int y = static_cast<int>(title.yMin()); y < static_cast<int>(title.yMax()); ++y)
+        for (int x = static_cast<int>(title.xMin()); x < static_cast<int>(title.xMax()); ++x)
+            bright += Px(x, y).r > 200;
+    EXPECT_GT(bright, 300);
+    int brightAbove = 0;
+    for (int x = static_cast<int>(title.xMin()); x < static_cast<int>(title.xMax()); ++x)
+        brightAbove += Px(x, static_cast<int>(title.yMax()) + 4).r > 200;
+    EXPECT_EQ(brightAbove, 0);
+    // Text and images share batches: a handful of draw calls for the whole panel.
+    EXPECT_LE(UISystem::LastDrawCalls(), 8);
+
+    // A tap on the toggle turns it off, and the mark disappears.
+    const glm::ivec2 toggle = Centre(panel, "Toggle");
+    app->Click({toggle.x, toggle.y});
+    app->Step(1);
+    Snap();
+    auto* t = panel->transform()->Find("Toggle")->gameObject()->GetComponent<Toggle>();
+    EXPECT_FALSE(t->isOn());
+    const glm::ivec2 c = Centre(panel, "Toggle/Checkmark");
+    EXPECT_FALSE(Px(c.x, c.y).Near({0x5E, 0xE6, 0xD0, 255}, 8));
+}
+
+TEST_F(UiRender, MissingOrMalformedTemplatesGiveALogLineAndNoObject) {
+    LogCapture log;
+    EXPECT_EQ(Resources::Load<GameObject>("UI/Nothing/Nothing"), nullptr);
+    EXPECT_EQ(Resources::Load<GameObject>("UI/Broken/Broken"), nullptr);
+    EXPECT_TRUE(log.Contains("Broken"));
+    app->Step(1);   // the frame goes on
+}
+
+}  // namespace
