@@ -68,6 +68,7 @@ public:
     Component(const Component& other);
     ~Component() override;
 
+    // The object this component is on (its `name` is the one to use; a component's own is unused).
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;
 

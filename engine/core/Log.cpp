@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 
 namespace engine {
@@ -131,7 +132,13 @@ std::string Log::MarkupToAnsi(std::string_view m) {
     return out;
 }
 
+std::mutex& LogMutex() {
+    static std::mutex m;
+    return m;
+}
+
 void Log::Write(LogLevel level, std::string_view message) {
+    std::lock_guard<std::mutex> lock(LogMutex());  // the one worker thread of the app may log too
     for (LogCapture* c : Captures()) c->lines_.push_back({level, std::string(message)});
     if (g_console == Console::None || level < g_consoleLevel) return;
     std::string text = UseAnsi() ? MarkupToAnsi(message) : StripMarkup(message);
@@ -142,8 +149,12 @@ void Log::Write(LogLevel level, std::string_view message) {
 void Log::SetConsole(Console mode) { g_console = mode; }
 void Log::SetConsoleLevel(LogLevel level) { g_consoleLevel = level; }
 
-LogCapture::LogCapture() { Captures().push_back(this); }
+LogCapture::LogCapture() {
+    std::lock_guard<std::mutex> lock(LogMutex());
+    Captures().push_back(this);
+}
 LogCapture::~LogCapture() {
+    std::lock_guard<std::mutex> lock(LogMutex());
     auto& c = Captures();
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
 }

@@ -10,6 +10,8 @@
 // Tests capture lines:
 //   engine::LogCapture cap;                            // while alive, lines are recorded
 //   ... ; EXPECT_TRUE(cap.Contains("failed"));
+//
+// Write may be called from any thread; captures are for the main thread's tests.
 
 #include <fmt/format.h>
 

@@ -197,7 +197,12 @@ public:
 
     bool IsCompleted() const { return !s_ || s_->status != detail::TaskStatus::Pending; }
     bool IsCompletedSuccessfully() const { return !s_ || s_->status == detail::TaskStatus::Succeeded; }
-    bool IsFaulted() const { return s_ && s_->status == detail::TaskStatus::Faulted; }
+    // Asking counts as observing: a fault seen here is not logged as unhandled.
+    bool IsFaulted() const {
+        if (!s_ || s_->status != detail::TaskStatus::Faulted) return false;
+        s_->observed = true;
+        return true;
+    }
     bool IsCanceled() const { return s_ && s_->status == detail::TaskStatus::Canceled; }
     // The result of a completed task (throws its fault; T{} when not completed).
     T GetResult() const {
@@ -253,7 +258,12 @@ public:
 
     bool IsCompleted() const { return !s_ || s_->status != detail::TaskStatus::Pending; }
     bool IsCompletedSuccessfully() const { return !s_ || s_->status == detail::TaskStatus::Succeeded; }
-    bool IsFaulted() const { return s_ && s_->status == detail::TaskStatus::Faulted; }
+    // Asking counts as observing: a fault seen here is not logged as unhandled.
+    bool IsFaulted() const {
+        if (!s_ || s_->status != detail::TaskStatus::Faulted) return false;
+        s_->observed = true;
+        return true;
+    }
     bool IsCanceled() const { return s_ && s_->status == detail::TaskStatus::Canceled; }
 
     void Forget() {
