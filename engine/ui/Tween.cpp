@@ -44,6 +44,7 @@ struct Tween::State {
     TweenStatus status = TweenStatus::Running;
     std::function<void(float)> setter;
     std::function<void()> onComplete, onKill;
+    std::vector<std::function<void(TweenStatus)>> finished;
 
     void Apply(float fraction) {
         if (setter) setter(from + (to - from) * Evaluate(ease, fraction));
@@ -54,10 +55,12 @@ struct Tween::State {
         // Release the callbacks before calling them, so a callback that drops the last handle is safe.
         auto complete = std::move(onComplete);
         auto kill = std::move(onKill);
+        auto hooks = std::move(finished);
         setter = nullptr;
         try {
             if (how == TweenStatus::Completed && complete) complete();
             if (kill) kill();
+            for (auto& h : hooks) h(how);
         } catch (const std::exception& e) {
             spdlog::error("tween callback failed: {}", e.what());
         } catch (...) {
@@ -89,6 +92,29 @@ Tween& Tween::SetDelay(float seconds) { if (s_) s_->delay = std::max(0.0f, secon
 Tween& Tween::SetUnscaledTime(bool unscaled) { if (s_) s_->unscaled = unscaled; return *this; }
 Tween& Tween::OnComplete(std::function<void()> cb) { if (s_) s_->onComplete = std::move(cb); return *this; }
 Tween& Tween::OnKill(std::function<void()> cb) { if (s_) s_->onKill = std::move(cb); return *this; }
+
+void Tween::WhenFinished(std::function<void(TweenStatus)> fn) const {
+    if (!fn) return;
+    if (!s_) {
+        fn(TweenStatus::Cancelled);
+        return;
+    }
+    if (s_->status != TweenStatus::Running) {
+        fn(s_->status);
+        return;
+    }
+    s_->finished.push_back(std::move(fn));
+}
+
+Task<> AsTask(Tween tween, CancellationToken token) {
+    CompletionSource<void> done;
+    tween.WhenFinished([done](TweenStatus how) mutable {
+        if (how == TweenStatus::Completed) done.TrySetResult();
+        else done.TrySetCanceled();
+    });
+    if (token.CanBeCanceled()) token.Register([tween]() mutable { tween.Kill(); });
+    co_await done.task();
+}
 
 TweenRunner& TweenRunner::Default() {
     static TweenRunner runner;

@@ -3,6 +3,8 @@
 // Tweens are stepped once per frame by TweenRunner::Update (the frame loop calls the default runner);
 // nothing runs on its own thread.
 
+#include "engine/task/Task.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,6 +47,9 @@ public:
     Tween& OnComplete(std::function<void()> cb);    // once, after the end value was applied
     Tween& OnKill(std::function<void()> cb);        // once, when the tween ends for any reason
 
+    // Runs once when the tween ends, with how it ended (at once when it already has). For awaiting.
+    void WhenFinished(std::function<void(TweenStatus)> fn) const;
+
     struct State;
     explicit Tween(std::shared_ptr<State> s) : s_(std::move(s)) {}
 
@@ -74,5 +79,10 @@ private:
     std::vector<std::shared_ptr<Tween::State>> running_;
     std::vector<std::shared_ptr<Tween::State>> added_;
 };
+
+// A task that completes when the tween reaches its end and is cancelled (throws TaskCanceled in its
+// awaiter) when the tween is killed or `token` is cancelled; cancelling the token kills the tween.
+//     co_await AsTask(TweenRunner::Default().To(0, 1, 0.5f, setter), cts.Token());
+Task<> AsTask(Tween tween, CancellationToken token = {});
 
 }  // namespace engine::ui

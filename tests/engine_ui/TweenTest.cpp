@@ -99,3 +99,39 @@ TEST(Tween, CallbacksMayStartAndKillTweensAndThrowingSettersEndOnlyTheirTween) {
 }
 
 }  // namespace
+
+namespace {
+
+engine::Task<> AwaitTween(Tween t, engine::CancellationToken token, int* state) {
+    try {
+        co_await AsTask(t, token);
+        *state = 1;
+    } catch (const engine::TaskCanceled&) {
+        *state = 2;
+    }
+}
+
+TEST(Tween, AwaitedTweensCompleteOrFailWhenTheirTokenIsCancelled) {
+    TweenRunner runner;
+    int done = 0, cancelled = 0;
+    float value = 0;
+    engine::CancellationTokenSource a, b;
+    auto t1 = AwaitTween(runner.To(0, 1, 0.5f, [&](float v) { value = v; }), a.Token(), &done);
+    auto t2 = AwaitTween(runner.To(0, 1, 0.5f, [](float) {}), b.Token(), &cancelled);
+    runner.Update(0.25f);
+    b.Cancel();   // a new add or remove of a constellation cancels the running animation
+    EXPECT_EQ(cancelled, 2);
+    EXPECT_EQ(done, 0);
+    runner.Update(0.25f);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(value, 1);
+    // A token already cancelled stops the tween before its first value.
+    int late = 0;
+    float never = -1;
+    auto t3 = AwaitTween(runner.To(0, 1, 0.5f, [&](float v) { never = v; }), b.Token(), &late);
+    runner.Update(0.1f);
+    EXPECT_EQ(late, 2);
+    EXPECT_EQ(never, -1);
+}
+
+}  // namespace
