@@ -223,7 +223,8 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     const glm::vec3 centre = hasBounds ? b.center : glm::vec3(rend->localToWorld()[3]);
     const float distance = glm::dot(centre - ctx.cameraPosition, ctx.cameraForward);
     bool any = false;
-    for (Material* m : rend->sharedMaterials()) {
+    for (const Ref<Material>& ref : rend->materialRefs()) {
+      Material* m = ref.get();
       if (!m || !m->shader()) continue;
       items.push_back({rend, m, m->renderQueue, rend->sortingOrder, distance, rend->enableSequence()});
       any = true;

@@ -112,22 +112,25 @@ Bounds TransformBounds(const Bounds& local, const glm::mat4& m) {
   return {c, e};
 }
 
+Mesh* MeshRenderer::CurrentMesh() const {
+  if (!filter_ || filter_->gameObject() != gameObject()) filter_ = Ref<MeshFilter>(GetComponent<MeshFilter>());
+  return filter_ ? filter_->sharedMesh() : nullptr;
+}
+
 Bounds MeshRenderer::worldBounds(bool& hasBounds) const {
-  auto* filter = GetComponent<MeshFilter>();
-  Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
+  Mesh* mesh = CurrentMesh();
   hasBounds = mesh != nullptr;
   if (!mesh) return {};
   return TransformBounds(mesh->bounds(), localToWorld());
 }
 
 bool MeshRenderer::PrepareForCamera(const DrawContext&) {
-  auto* filter = GetComponent<MeshFilter>();
-  return filter && filter->sharedMesh() && filter->sharedMesh()->vertexCount() > 0;
+  Mesh* mesh = CurrentMesh();
+  return mesh && mesh->vertexCount() > 0;
 }
 
 void MeshRenderer::DrawGeometry(const DrawContext&) {
-  if (auto* filter = GetComponent<MeshFilter>())
-    if (Mesh* mesh = filter->sharedMesh()) mesh->Draw();
+  if (Mesh* mesh = CurrentMesh()) mesh->Draw();
 }
 
 }  // namespace engine

@@ -39,6 +39,8 @@ class Renderer : public Component {
   Material* sharedMaterial() const { return materials_.empty() ? nullptr : materials_[0].get(); }
   void SetSharedMaterial(Material* m);
   std::vector<Material*> sharedMaterials() const;
+  // The same without copying (entries may test absent once their material is destroyed).
+  const std::vector<Ref<Material>>& materialRefs() const { return materials_; }
   void SetSharedMaterials(const std::vector<Material*>& ms);
   // This renderer's own copy of its first material, made on first use (then shared no more).
   Material* material();
@@ -97,9 +99,15 @@ class MeshFilter : public Behaviour<MeshFilter> {
 // Draws its object's MeshFilter mesh with its materials.
 class MeshRenderer : public Behaviour<MeshRenderer, Renderer> {
  public:
+  MeshRenderer() = default;
+  MeshRenderer(const MeshRenderer& other) : Behaviour<MeshRenderer, Renderer>(other) {}
   Bounds worldBounds(bool& hasBounds) const override;
   void DrawGeometry(const DrawContext& ctx) override;
   bool PrepareForCamera(const DrawContext& ctx) override;
+
+ private:
+  Mesh* CurrentMesh() const;
+  mutable Ref<MeshFilter> filter_;  // looked up again when gone
 };
 
 // Bounds of a local box under a matrix (the box around the transformed corners).
