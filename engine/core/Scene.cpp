@@ -274,7 +274,9 @@ void ObjectAccess::InstallTransform(GameObject* go, std::unique_ptr<Transform> t
     nt->dirty_ = false;
     nt->MarkDirty();  // forces the whole subtree dirty
     go->transform_ = nt;
-    go->components_[0] = std::move(t);  // destroys the old transform
+    old->dying_ = true;
+    Unlist(old);  // the old one may wait for Start: it must leave every list before it is freed
+    go->components_[0] = std::move(t);
 }
 
 void ObjectAccess::RefreshActive(GameObject* root) {

@@ -165,3 +165,43 @@ TEST_F(TransformTest, SiblingOrder) {
     EXPECT_FALSE(p->IsChildOf(b));
     EXPECT_EQ(b->root(), p);
 }
+
+namespace {
+class WideTransform : public Behaviour<WideTransform, Transform> {
+public:
+    float width = 0;
+    int parentChanges = 0;
+    void OnTransformParentChanged() override { ++parentChanges; }
+};
+class ChildWatcher : public Behaviour<ChildWatcher> {
+public:
+    int changes = 0;
+    void OnTransformChildrenChanged() override { ++changes; }
+};
+}  // namespace
+
+TEST_F(TransformTest, DerivedTransformTakesThePlaceOfThePlainOne) {
+    Transform* p = GameObject::Create("P")->transform();
+    auto* watcher = p->gameObject()->AddComponent<ChildWatcher>();
+    GameObject* go = GameObject::Create("X", p);
+    EXPECT_EQ(watcher->changes, 1);
+    GameObject::Create("Y", go->transform());
+    go->transform()->SetLocalPosition({1, 2, 3});
+    Ref<Transform> plain(go->transform());
+    auto* wide = go->AddComponent<WideTransform>();  // the plain one still waits for its Start
+    EXPECT_FALSE(plain);
+    EXPECT_EQ(go->transform(), wide);
+    EXPECT_EQ(go->GetComponent<Transform>(), wide);
+    EXPECT_EQ(wide->parent(), p);
+    EXPECT_EQ(p->GetChild(0), wide);
+    EXPECT_EQ(wide->GetChild(0)->parent(), wide);
+    EXPECT_EQ(wide->localPosition(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(go->components().size(), 1u);
+    Steps(2);  // the start queue no longer holds the freed transform
+    wide->SetParent(nullptr);
+    EXPECT_EQ(wide->parentChanges, 1);
+    EXPECT_EQ(watcher->changes, 2);
+    auto* copy = Instantiate(go);
+    EXPECT_TRUE(dynamic_cast<WideTransform*>(copy->transform()));
+    EXPECT_EQ(copy->transform()->childCount(), 1);
+}
