@@ -52,8 +52,10 @@ public:
     static FramePhase phase();
     static void SetPhase(FramePhase p);  // for the player's input and render steps
 
-    // Everything back to the start: pending tasks cancelled, scene and assets destroyed,
-    // Time counters reset (the injected clock stays). For tests and shutdown.
+    // Everything back to the start: pending tasks cancelled, scene and assets destroyed
+    // (objects made with NewObject too: keep them as Ref<T> and make them again when absent),
+    // Time counters reset (the injected clock stays). Registered component types and resource
+    // loaders stay. For tests and shutdown.
     static void ResetEngine();
 };
 
