@@ -4,6 +4,7 @@
 
 #include "astro/KeplerOrbit.h"
 #include "astro/SkyFrame.h"
+#include "astro/UtilsAstro.h"
 
 namespace {
 
@@ -59,6 +60,14 @@ void EclToEqu(const double e[3], double q[3]) {
     q[0] = e[0];
     q[1] = c * e[1] - s * e[2];
     q[2] = s * e[1] + c * e[2];
+}
+
+// Elements that describe no orbit: logged, and the body is put below the horizon.
+glm::vec3 Unusable(const char* what, PlanetPosData& pd) {
+    UtilsAstro::Log(1, std::string("orbit elements ignored: ") + what);
+    pd = PlanetPosData{};
+    pd.alt = -90;
+    return {-90.0f, 0.0f, 0.0f};
 }
 
 glm::vec3 Finish(const skyframe::Horizontal& h, PlanetPosData& pd) {
@@ -168,6 +177,8 @@ glm::vec3 CelestialCoordinates::CalculateCometPosition(double _longitude, double
                                                        double eccentricity, double inclination, double ascendingNode,
                                                        double argOfPerihelion, double timeAtPerihelion, DateTime _time,
                                                        PlanetPosData& posData) {
+    if (!(perihelionDistance > 0) || !(eccentricity >= 0) || !std::isfinite(timeAtPerihelion))
+        return Unusable("comet needs q > 0, e >= 0 and a perihelion time", posData);
     const skyframe::Moment m = skyframe::MomentAt(_time);
     const double q = perihelionDistance, e = eccentricity;
     const double inc = inclination * kDeg, node = ascendingNode * kDeg, peri = argOfPerihelion * kDeg;
@@ -183,6 +194,8 @@ glm::vec3 CelestialCoordinates::CalculateAsteroidPosition(double _longitude, dou
                                                           double orbitInclination, double orbitAscendingNode,
                                                           double orbitArgOfPericenter, double orbitMeanAnomaly,
                                                           double orbitEpoch, DateTime _time, PlanetPosData& posData) {
+    if (!(orbitSemiMajorAxis > 0) || !(orbitEccentricity >= 0 && orbitEccentricity < 1) || !std::isfinite(orbitEpoch))
+        return Unusable("asteroid needs a > 0, 0 <= e < 1 and an epoch", posData);
     const skyframe::Moment m = skyframe::MomentAt(_time);
     const double a = orbitSemiMajorAxis, e = orbitEccentricity;
     const double inc = orbitInclination * kDeg, node = orbitAscendingNode * kDeg, peri = orbitArgOfPericenter * kDeg;

@@ -77,6 +77,15 @@ TEST(Kepler, CometBranchesGiveFinitePlaces) {
     }
 }
 
+TEST(Kepler, ElementsWithoutAnOrbitAreRefused) {
+    const DateTime t = DateTime::Make(2025, 1, 1);
+    PlanetPosData pd;
+    EXPECT_EQ(CelestialCoordinates::CalculateCometPosition(0, 0, 0.0, 0.5, 1, 2, 3, 2460000.5, t, pd).x, -90.0f);
+    EXPECT_EQ(CelestialCoordinates::CalculateAsteroidPosition(0, 0, 2.5, 1.2, 1, 2, 3, 4, 2460000.5, t, pd).x, -90.0f);
+    EXPECT_EQ(CelestialCoordinates::CalculateAsteroidPosition(0, 0, -1, 0.1, 1, 2, 3, 4, 2460000.5, t, pd).x, -90.0f);
+    EXPECT_EQ(pd.alt, -90.0);
+}
+
 TEST(Kepler, SunAtJ2000) {
     PlanetPosData pd;
     CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(0, 0, PlanetName::SUN, DateTime::Make(2000, 1, 1, 12), pd);
