@@ -90,3 +90,20 @@ std::optional<glm::vec3> SatelliteCoordinates::CalculateSatellitePositionFromTLE
     if (error) error->clear();
     return glm::vec3(float(alt), float(az), float(posData.distance));
 }
+
+std::optional<glm::vec3> SatelliteCoordinates::CalculateSatellitePosition(double _longitude, double _latitude,
+                                                                          DateTime epochTime, double meanMotion,
+                                                                          double eccentricity, double inclination,
+                                                                          double raOfAscNode, double argOfPericenter,
+                                                                          double meanAnomaly, DateTime _time,
+                                                                          PlanetPosData& posData) {
+    SatelliteData d;
+    d.EPOCH = epochTime.ToString("yyyy-MM-ddTHH:mm:ss.fffffff");
+    d.MEAN_MOTION = meanMotion;
+    d.ECCENTRICITY = eccentricity;
+    d.INCLINATION = inclination;
+    d.RA_OF_ASC_NODE = raOfAscNode;
+    d.ARG_OF_PERICENTER = argOfPericenter;
+    d.MEAN_ANOMALY = meanAnomaly;
+    return CalculateSatellitePositionFromTLE(_longitude, _latitude, d, _time, posData);
+}

@@ -22,6 +22,13 @@ public:
                                                                       PlanetPosData& posData,
                                                                       std::string* error = nullptr);
 
+    // The same from the elements alone (degrees, revolutions per day), without drag (BSTAR 0).
+    static std::optional<glm::vec3> CalculateSatellitePosition(double _longitude, double _latitude, DateTime epochTime,
+                                                               double meanMotion, double eccentricity,
+                                                               double inclination, double raOfAscNode,
+                                                               double argOfPericenter, double meanAnomaly,
+                                                               DateTime _time, PlanetPosData& posData);
+
     // EPOCH as UTC.
     static std::optional<DateTime> ParseEpochTime(std::string_view epochStr);
 

@@ -139,6 +139,22 @@ TEST(ReferenceSky, SatellitesSeenFromThePlace) {
         const double d = std::hypot(p[0] - r.d("teme_x"), p[1] - r.d("teme_y"), p[2] - r.d("teme_z")) * 1000;
         teme.Add(d, r.s("norad") + " +" + r.s("minutes"));
     }
+    // A record whose EPOCH does not parse fails on its own, with a reason.
+    SatelliteData bad = sats.front();
+    bad.EPOCH = "yesterday";
+    PlanetPosData pd;
+    std::string why;
+    EXPECT_FALSE(SatelliteCoordinates::CalculateSatellitePositionFromTLE(0, 0, bad, DateTime::Make(2018, 1, 21), pd, &why));
+    EXPECT_NE(why.find("EPOCH"), std::string::npos);
+    // From the elements alone (no drag) the ISS stays within a few kilometres of the full model over an orbit.
+    const SatelliteData& iss = *std::find_if(sats.begin(), sats.end(), [](const SatelliteData& s) { return s.NORAD_CAT_ID == 25544; });
+    const DateTime e = *SatelliteCoordinates::ParseEpochTime(iss.EPOCH), t = e + TimeSpan::FromMinutes(90);
+    PlanetPosData full, bare;
+    ASSERT_TRUE(SatelliteCoordinates::CalculateSatellitePositionFromTLE(116.38, 39.9, iss, t, full));
+    ASSERT_TRUE(SatelliteCoordinates::CalculateSatellitePosition(116.38, 39.9, e, iss.MEAN_MOTION, iss.ECCENTRICITY,
+                                                                 iss.INCLINATION, iss.RA_OF_ASC_NODE,
+                                                                 iss.ARG_OF_PERICENTER, iss.MEAN_ANOMALY, t, bare));
+    EXPECT_LT(Separation(full.alt, full.az, bare.alt, bare.az), 0.2);
     std::printf("satellites: worst %.3f arcmin from the place (%s); TEME worst %.3f m (%s)\n", sep.value,
                 sep.where.c_str(), teme.value, teme.where.c_str());
     std::printf("near-Earth satellites against PyEphem: worst %.3f arcmin (%s)\n", nearEarthEphem.value,
