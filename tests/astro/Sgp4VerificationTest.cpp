@@ -63,6 +63,22 @@ TEST(Sgp4Verification, EveryStateWithinOneMetre) {
     EXPECT_LE(skippedSats, 1);
 }
 
+TEST(Sgp4Verification, RadiusOfALowOrbit) {
+    // 15.5 revolutions a day: a ≈ 6,795 km (about 4.5e-5 AU); a circular orbit keeps that radius.
+    Sgp4Elements el;
+    el.epochJd = 2460000.5;
+    el.meanMotion = 15.5;
+    el.inclinationDeg = 51.6;
+    auto m = Sgp4::Create(el);
+    ASSERT_TRUE(m.has_value());
+    for (double t : {0.0, 23.0, 47.0, 90.0}) {
+        double r[3], v[3];
+        ASSERT_EQ(m->Propagate(t, r, v), Sgp4::Error::None);
+        EXPECT_NEAR(std::hypot(r[0], r[1], r[2]), 6795, 25) << t;
+        EXPECT_NEAR(std::hypot(r[0], r[1], r[2]) / 149597870.7, 4.5e-5, 0.1e-5);
+    }
+}
+
 TEST(Sgp4Verification, ErrorsAreReportedNotThrown) {
     Sgp4Elements el;
     el.meanMotion = 15.5;
