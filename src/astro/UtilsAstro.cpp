@@ -357,9 +357,33 @@ std::vector<UtilsAstro::VisibleChange> UtilsAstro::CheckVisibilityChanges(DateTi
     return changes;
 }
 
+namespace {
+// List rows ask for the same bodies every frame: the day's changes are searched once a minute
+// per body and place (the search takes milliseconds).
+struct ChangesEntry {
+    PlanetName name;
+    float lat, lon;
+    int64_t minute;
+    std::vector<UtilsAstro::VisibleChange> changes;
+};
+std::vector<ChangesEntry> g_changesCache;
+}  // namespace
+
 std::pair<std::string, std::string> UtilsAstro::GetPlantsIntersectionTime(PlanetName planetName) {
     const bool up = IsVisible(_Time, planetName);
-    const auto changes = CheckVisibilityChanges(_Time, planetName);
+    const int64_t minute = _Time.Ticks / TimeSpan::TicksPerMinute;
+    auto it = std::find_if(g_changesCache.begin(), g_changesCache.end(), [&](const ChangesEntry& e) {
+        return e.name == planetName && e.lat == m_Latitude && e.lon == m_Longitude && e.minute == minute;
+    });
+    if (it == g_changesCache.end()) {
+        if (g_changesCache.size() >= 32) g_changesCache.erase(g_changesCache.begin());
+        g_changesCache.push_back({planetName, m_Latitude, m_Longitude, minute,
+                                  CheckVisibilityChanges(DateTime{minute * TimeSpan::TicksPerMinute}, planetName)});
+        it = std::prev(g_changesCache.end());
+    }
+    std::vector<VisibleChange> changes;
+    for (const auto& c : it->changes)
+        if (c.Time > _Time) changes.push_back(c);
     std::pair<std::string, std::string> r;
     r.first = up ? "当前可见" : "当前不可见";
     if (changes.empty()) {
