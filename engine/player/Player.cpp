@@ -216,6 +216,8 @@ bool Player::SaveScreenshot(const std::string& path) const {
     Log::Error("screenshot {}: nothing was drawn", path);
     return false;
   }
+  // The screen's alpha is what blending left there; a screenshot is opaque like the display.
+  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
   return WritePngFile(image, path);
 }
 

@@ -83,7 +83,7 @@ class Player {
   long long framesRun() const { return framesRun_; }
   GraphicsDevice* device() const { return device_.get(); }
 
-  // Pixels of the last frame drawn (bottom row first) and its PNG.
+  // Pixels of the last frame drawn (bottom row first), and its PNG (written opaque).
   Image ReadScreen() const;
   bool SaveScreenshot(const std::string& path) const;
 

@@ -49,6 +49,12 @@ Texture2D::Texture2D(int width, int height, bool mipChain) : mipChain_(mipChain)
   height_ = image_.height;
 }
 
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain) : Texture2D(width, height, mipChain) {
+  format_ = format;
+  if (format_ == TextureFormat::RGB24)
+    for (size_t i = 3; i < image_.rgba.size(); i += 4) image_.rgba[i] = 255;
+}
+
 Texture2D::Texture2D(Image image, bool mipChain) : image_(std::move(image)), mipChain_(mipChain) {
   width_ = image_.width;
   height_ = image_.height;
@@ -138,17 +144,28 @@ RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTexture
   height_ = std::max(height, 1);
 }
 
-RenderTexture::~RenderTexture() {
-  if (!GraphicsDevice::Current() || generation_ != GraphicsDevice::Generation()) return;
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (depth_) glDeleteRenderbuffers(1, &depth_);
-  if (tex_) glDeleteTextures(1, &tex_);
+RenderTexture::~RenderTexture() { Release(); }
+
+namespace {
+Ref<RenderTexture> g_active;
+}  // namespace
+
+RenderTexture* RenderTexture::active() { return g_active.get(); }
+void RenderTexture::SetActive(RenderTexture* target) { g_active = Ref<RenderTexture>(target); }
+
+void RenderTexture::Release() {
+  if (GraphicsDevice::Current() && generation_ == GraphicsDevice::Generation()) {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    if (tex_) glDeleteTextures(1, &tex_);
+  }
+  fbo_ = tex_ = depth_ = 0;
 }
 
-void RenderTexture::Create() {
-  if (!GraphicsDevice::Current()) return;
+bool RenderTexture::Create() {
+  if (!GraphicsDevice::Current()) return false;
   if (fbo_ && generation_ != GraphicsDevice::Generation()) fbo_ = tex_ = depth_ = 0;
-  if (fbo_) return;
+  if (fbo_) return true;
   generation_ = GraphicsDevice::Generation();
   GLint previous = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
@@ -168,9 +185,14 @@ void RenderTexture::Create() {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
   }
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    Log::Error("RenderTexture {}x{}: framebuffer incomplete", width_, height_);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  if (!complete) {
+    Log::Error("RenderTexture {}x{}: framebuffer incomplete", width_, height_);
+    Release();
+    return false;
+  }
+  return true;
 }
 
 unsigned RenderTexture::NativeTexture() {
@@ -190,6 +212,25 @@ Image RenderTexture::ReadPixels() {
 }
 
 Texture2D* RenderTexture::ToTexture2D() { return NewObject<Texture2D>(ReadPixels()); }
+
+void Texture2D::ReadPixels(int x, int y, int w, int h, int destX, int destY) {
+  RenderTexture* source = RenderTexture::active();
+  GraphicsDevice* device = GraphicsDevice::Current();
+  if (!device) return;
+  const unsigned fbo = source ? source->Framebuffer() : device->screenFramebuffer();
+  const Image part = ReadFramebufferPixels(fbo, x, y, w, h);
+  for (int row = 0; row < part.height; ++row)
+    for (int col = 0; col < part.width; ++col) {
+      const int tx = destX + col, ty = destY + row;
+      if (tx < 0 || ty < 0 || tx >= width_ || ty >= height_) continue;
+      std::uint8_t* d = image_.Pixel(tx, ty);
+      const std::uint8_t* p = part.Pixel(col, row);
+      d[0] = p[0];
+      d[1] = p[1];
+      d[2] = p[2];
+      d[3] = format_ == TextureFormat::RGB24 ? 255 : p[3];
+    }
+}
 
 Image ReadFramebufferPixels(unsigned framebuffer, int x, int y, int width, int height) {
   Image image;

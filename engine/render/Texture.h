@@ -13,6 +13,8 @@
 namespace engine {
 
 enum class FilterMode { Point, Bilinear, Trilinear };
+// RGB24 keeps alpha at 1 (pixels read into it become opaque).
+enum class TextureFormat { RGBA32, RGB24 };
 enum class TextureWrapMode { Repeat, Clamp, Mirror };
 
 // Base of every texture a material can hold. Textures are assets: make them with
@@ -39,6 +41,7 @@ class Texture : public Object {
 class Texture2D : public Texture {
  public:
   Texture2D(int width, int height, bool mipChain = false);
+  Texture2D(int width, int height, TextureFormat format, bool mipChain);
   explicit Texture2D(Image image, bool mipChain = false);
   ~Texture2D() override;
   Texture2D(const Texture2D&) = delete;
@@ -60,11 +63,16 @@ class Texture2D : public Texture {
   // Marks the pixels for upload; the upload happens on next use.
   void Apply() { dirty_ = true; }
   std::vector<std::uint8_t> EncodeToPNG() const { return EncodePng(image_); }
+  TextureFormat format() const { return format_; }
+  // Copies pixels of the active render target (RenderTexture::active(), the screen when none)
+  // from the rectangle (x, y, w, h) into this texture at (destX, destY); call Apply after.
+  void ReadPixels(int x, int y, int w, int h, int destX, int destY);
 
   unsigned NativeTexture() override;
 
  private:
   Image image_;
+  TextureFormat format_ = TextureFormat::RGBA32;
   bool mipChain_ = false;
   bool dirty_ = true;
   unsigned tex_ = 0;
@@ -86,13 +94,20 @@ class RenderTexture : public Texture {
   int depthBits() const { return depthBits_; }
   unsigned NativeTexture() override;
   unsigned Framebuffer();  // GL framebuffer name, made on first use; 0 without a device
+  // Makes the GL target now; false (logged) when the driver refuses it or there is no device.
+  bool Create();
+  bool IsCreated() const { return fbo_ != 0; }
+  // Frees the GL target (made again on next use).
+  void Release();
+  // The target that Texture2D::ReadPixels reads; null is the screen.
+  static RenderTexture* active();
+  static void SetActive(RenderTexture* target);
   // Reads the target's pixels (bottom row first). Empty image without a device.
   Image ReadPixels();
   // Copies the pixels into a new readable texture asset.
   Texture2D* ToTexture2D();
 
  private:
-  void Create();
   RenderTextureFormat format_;
   int depthBits_ = 24;
   unsigned tex_ = 0;

@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 
 namespace {
@@ -296,6 +297,41 @@ TEST_F(RenderTest, DestroyedTextureReadsAsWhite) {
   EXPECT_EQ(m->mainTexture(), nullptr);
   app->Step();
   EXPECT_EQ(At({0, 0, 10}), Px(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+using rt::Px;
+using rt::RenderTest;
+
+TEST_F(RenderTest, PhotographOfTheMainCameraThroughARenderTarget) {
+  Quad({0, 0, 10}, 2, MakeMaterial("engine/UnlitTransparent", {1, 0, 0, 0.5f}));
+  app->Step();
+  // The photograph's steps: a screen-sized target, render once, copy into an RGB picture.
+  engine::RenderTexture* previous = engine::RenderTexture::active();
+  auto* target = engine::NewObject<engine::RenderTexture>(engine::Screen::width(), engine::Screen::height(), 24);
+  ASSERT_TRUE(target->Create());
+  camera->targetTexture = engine::Ref<engine::RenderTexture>(target);
+  engine::RenderTexture::SetActive(target);
+  camera->Render();
+  auto* photo = engine::NewObject<engine::Texture2D>(target->width(), target->height(), engine::TextureFormat::RGB24, false);
+  photo->ReadPixels(0, 0, target->width(), target->height(), 0, 0);
+  photo->Apply();
+  camera->targetTexture = nullptr;
+  engine::RenderTexture::SetActive(previous);
+  target->Release();
+  engine::DestroyImmediate(target);
+  const glm::vec4 c = photo->GetPixel(rt::kWidth / 2, rt::kHeight / 2);
+  EXPECT_NEAR(c.r, 0.5f, 0.01f);
+  EXPECT_FLOAT_EQ(c.a, 1.0f);  // RGB pictures are opaque
+  EXPECT_FLOAT_EQ(photo->GetPixel(1, 1).r, 0.0f);
+  const auto png = engine::DecodeImage(photo->EncodeToPNG());
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, rt::kWidth);
+  app->Step();  // the camera draws to the screen again
+  EXPECT_EQ(At({0, 0, 10}), Px(128, 0, 0, 191));
 }
 
 }  // namespace
