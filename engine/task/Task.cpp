@@ -162,7 +162,15 @@ detail::UntilWait WaitWhile(std::function<bool()> pred, Stage stage, Cancellatio
 }
 
 Task<> WhenAll(std::vector<Task<>> tasks) {
-    for (auto& t : tasks) co_await t;
+    std::exception_ptr first;
+    for (auto& t : tasks) {
+        try {
+            co_await t;
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
 }
 
 // ---------------------------------------------------------------- scheduler

@@ -24,7 +24,7 @@
 //   WaitWhile(pred)    the same with the condition negated.
 //   CompletionSource<T>::task()   until TrySetResult / TrySetException / TrySetCanceled;
 //                      awaiters resume synchronously inside that call.
-//   WhenAll(tasks)     until all have finished; a fault or cancellation is passed on.
+//   WhenAll(tasks)     until all have finished; then the first fault or cancellation is passed on.
 // Each wait takes an optional CancellationToken; a cancelled wait resumes at its stage's next
 // pass by throwing TaskCanceled.
 //
@@ -371,17 +371,33 @@ detail::DelayWait Delay(double seconds, TimeKind kind = TimeKind::Scaled, Stage 
 detail::UntilWait WaitUntil(std::function<bool()> pred, Stage stage = Stage::Update, CancellationToken ct = {});
 detail::UntilWait WaitWhile(std::function<bool()> pred, Stage stage = Stage::Update, CancellationToken ct = {});
 
+// All have finished; then the first fault (in list order) is passed on.
 Task<> WhenAll(std::vector<Task<>> tasks);
 template <class T>
 Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
     std::vector<T> out;
     out.reserve(tasks.size());
-    for (auto& t : tasks) out.push_back(co_await t);
+    std::exception_ptr first;
+    for (auto& t : tasks) {
+        try {
+            out.push_back(co_await t);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+            out.emplace_back();
+        }
+    }
+    if (first) std::rethrow_exception(first);
     co_return out;
 }
+namespace detail {
+template <class T>
+Task<> AsVoid(Task<T> t) {
+    co_await t;
+}
+}  // namespace detail
 template <class... Ts>
 Task<> WhenAll(Task<Ts>... tasks) requires(sizeof...(Ts) > 1) {
-    (co_await tasks, ...);
+    return WhenAll(std::vector<Task<>>{detail::AsVoid(std::move(tasks))...});
 }
 
 // ---------------------------------------------------------------- driver

@@ -291,6 +291,19 @@ TEST_F(Tasks, WhenAllWaitsForEvery) {
     Step();
     EXPECT_TRUE(pair.IsCompleted());
     EXPECT_TRUE(WhenAll(std::vector<Task<>>{}).IsCompleted());
+
+    // A fault is passed on only once every task has finished.
+    auto failAfter = [](int n) -> Task<int> {
+        co_await Frames(n);
+        throw std::runtime_error("part failed");
+    };
+    std::vector<Task<int>> mixed{failAfter(1), after(3)};
+    Task<std::vector<int>> some = WhenAll(mixed);
+    Steps(2);
+    EXPECT_FALSE(some.IsCompleted());
+    Step();
+    EXPECT_TRUE(some.IsFaulted());
+    EXPECT_EQ(log.Count("Unhandled"), 0);
 }
 
 TEST_F(Tasks, ResetCancelsEveryWait) {
