@@ -225,6 +225,7 @@ void Player::Shutdown() {
   if (!started_) return;
   if (hooks_.shutdown) hooks_.shutdown(*this);
   Frame::ResetEngine();
+  RenderPipeline::Reset();
   Input::Reset();
   device_.reset();
   Time::SetClock(nullptr);

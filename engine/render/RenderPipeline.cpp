@@ -13,6 +13,7 @@
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsDevice.h"
+#include "engine/render/MeshShapes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
@@ -149,6 +150,38 @@ void DrawItems(const std::vector<Item>& items, size_t begin, size_t end, const D
 
 const RenderPipeline::Stats& RenderPipeline::lastStats() { return g_stats; }
 
+namespace {
+Ref<Material> g_skybox;
+
+void DrawSkybox(const DrawContext& ctx, float farPlane) {
+  Material* sky = g_skybox.get();
+  if (!sky || !sky->shader()) return;
+  Mesh* sphere = SharedSphereMesh();
+  // Radius 0.5 scaled to most of the far distance, centred on the camera.
+  glm::mat4 m(farPlane * 1.8f);
+  m[3] = glm::vec4(ctx.cameraPosition, 1.0f);
+  Shader* shader = sky->shader();
+  for (int p = 0; p < shader->passCount(); ++p) {
+    RenderState st = sky->StateOfPass(p);
+    st.cull = CullMode::Front;
+    st.zWrite = false;
+    if (!shader->Bind(p, BuiltInsFor(ctx, m), nullptr, &sky->properties(), st)) continue;
+    sphere->Draw();
+    ++g_stats.drawCalls;
+  }
+}
+}  // namespace
+
+Material* RenderSettings::skybox() { return g_skybox.get(); }
+void RenderSettings::SetSkybox(Material* material) { g_skybox = Ref<Material>(material); }
+
+void RenderPipeline::Reset() {
+  Overlays().clear();
+  Shader::Globals().Clear();
+  g_skybox.reset();
+  g_stats = {};
+}
+
 int RenderPipeline::AddScreenOverlay(int order, Overlay overlay) {
   const int id = g_nextOverlayId++;
   Overlays()[{order, id}] = std::move(overlay);
@@ -243,6 +276,7 @@ void RenderPipeline::RenderCamera(Camera& camera) {
       std::partition_point(items.begin(), items.end(), [](const Item& i) { return i.queue <= kRenderQueueGeometryLast; }) -
       items.begin());
 
+  if (camera.clearFlags == CameraClearFlags::Skybox) DrawSkybox(ctx, camera.farClipPlane);
   RunCommands(camera, CameraEvent::BeforeForwardOpaque, ctx);
   DrawItems(items, 0, split, ctx);
   RunCommands(camera, CameraEvent::AfterForwardOpaque, ctx);

@@ -4,6 +4,7 @@
 namespace engine {
 
 class Camera;
+class Material;
 
 // Draws the frame: every enabled camera in ascending depth into its target, then the screen
 // overlays (the UI) in ascending order into the screen. When no camera draws to the screen,
@@ -26,6 +27,19 @@ class RenderPipeline {
   };
   // Counts of the last RenderFrame (or of the RenderCamera calls since it).
   static const Stats& lastStats();
+
+  // Drops the overlays and the global shader properties (the player's shutdown).
+  static void Reset();
+};
+
+// Scene-wide render settings.
+class RenderSettings {
+ public:
+  // Drawn behind everything by cameras that clear with CameraClearFlags::Skybox: the material
+  // on a sphere around the camera, seen from inside. Null: those cameras clear to their
+  // background colour.
+  static Material* skybox();
+  static void SetSkybox(Material* material);
 };
 
 }  // namespace engine

@@ -335,3 +335,21 @@ TEST_F(RenderTest, PhotographOfTheMainCameraThroughARenderTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+using rt::RenderTest;
+
+TEST_F(RenderTest, SkyboxFillsWhatNothingCovers) {
+  Quad({0, 0, 10}, 2, MakeMaterial("engine/Unlit", {1, 0, 0, 1}));
+  engine::RenderSettings::SetSkybox(MakeMaterial("engine/Unlit", {0, 0, 1, 1}));
+  camera->clearFlags = engine::CameraClearFlags::Skybox;
+  app->Step();
+  EXPECT_EQ(At({0, 0, 10}), rt::Px(255, 0, 0));
+  EXPECT_EQ(app->ReadPixel(2, 2), rt::Px(0, 0, 255));
+  engine::RenderSettings::SetSkybox(nullptr);
+  app->Step();
+  EXPECT_EQ(app->ReadPixel(2, 2), rt::Px(0, 0, 0));
+}
+
+}  // namespace
