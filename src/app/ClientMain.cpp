@@ -1,10 +1,212 @@
 #include "app/ClientMain.h"
 
+#include <fmt/format.h>
+
+#include "app/ConfigSetting.h"
+#include "app/DebugEx.h"
+#include "app/Global.h"
+#include "app/LaunchParams.h"
+#include "app/LoginURL.h"
+#include "app/SystemManager.h"
+#include "app/VorelEntry.h"
 #include "engine/core/Prefs.h"
+#include "engine/host/HostBridge.h"
+#include "net/DlgSetting.h"
+#include "net/DlgVIP.h"
+#include "net/DlgWeb.h"
+#include "sky/ClickStar.h"
+#include "sky/ConstellationLine.h"
+#include "sky/LookAtManager.h"
+#include "sky/MeshGrid.h"
+#include "sky/NebulaManager.h"
+#include "sky/ScreenToRADecConverter.h"
+#include "sky/StarManager.h"
+#include "sky/SunSystemManager.h"
+#include "ui/frame/UIManager.h"
+#include "ui/home/Dlg3DView.h"
+#include "ui/home/DlgHomeNew.h"
+#include "ui/home/DlgLoading.h"
+#include "ui/home/DlgMenu.h"
+#include "ui/home/DlgPopWindow.h"
+#include "ui/home/DlgStarTips.h"
+#include "ui/info/DlgCollect.h"
+#include "view/AutoPositionManager.h"
+#include "view/CompassManager.h"
+#include "view/DlgBG.h"
+#include "view/InputManager.h"
+#include "view/MainCameraManager.h"
+
+namespace {
+void Step(std::string_view what) { LogInfo(fmt::format("Start-up: {}", what)); }
+
+// The solar system's show/hide operations are its own issue's; called once they exist.
+#define ORVANTA_CALL_IF_PRESENT(obj, method) \
+    [](auto& o) { if constexpr (requires { o.method(); }) o.method(); }(obj)
+}  // namespace
+
+void ClientMain::CallHost(std::string_view method, std::optional<std::string_view> arg) {
+    engine::HostBridge::Default().Call(method, arg);
+}
+
+void ClientMain::Start() {
+    startTask = StartAsync();
+    startTask.Forget();
+}
+
+// Hooks through which the sky and view managers reach the screens and the client.
+void ClientMain::WireNeighbours() {
+    auto& input = InputManager::Instance();
+    input.hooks.forceLookAtUpdate = [] { LookAtManager::Instance().ForceUpdateOnce(); };
+    auto& stars = StarManager::Instance();
+    stars.hooks.clientInitSucceed = [] { return ClientMain::Instance().initSucceed; };
+    stars.hooks.gpuState = [] { return DlgVIP::gpuState; };
+    stars.hooks.fetchUserStars = [] { DlgLoading::Instance().GetNetStar().Forget(); };
+}
+
+engine::Task<> ClientMain::StartAsync() {
+    WireNeighbours();
+    Step("system settings requested");
+    auto& server = LoginURL::Instance();
+    if (!server.onStarSystem) server.onStarSystem = [](const LoginURL::StarSystem& s) { DlgVIP::Instance().SetData(s); };
+    server.PostStarSystemAsync();
+
+    Step("observer frame");
+    SystemManager::Instance().Start();
+    ConfigSetting::Instance().Settting();
+
+    Step("touch input and main camera");
+    InputManager::Instance().Start();
+    MainCameraManager::Instance().Start();
+
+    Step("solar system, star field, nebulae");
+    SunSystemManager::Instance().Start();
+    StarManager::Instance().Start();
+    NebulaManager::Instance().Start();
+
+    DlgLoading::Instance().SetProgress(0.7f);
+    co_await engine::NextFrame();
+
+    Step("constellations, look-at loop, compass, location, grids");
+    ConstellationLine::Instance().Start();
+    LookAtManager::Instance().Start();
+    CompassManager::Instance().Start();
+    AutoPositionManager::Instance().Start();
+    MeshGrid::Instance().Start();
+
+    DlgLoading::Instance().SetProgress(1.0f);
+    co_await engine::NextFrame();
+
+    Step("dialogs, touch picking, field of view");
+    UIManager::Instance().Start();
+    ClickStar::Instance().Start();
+    DlgBG::Instance().HideBlackBg();
+    InputManager::Instance().SetView(50);
+    if (VorelEntry* entry = VorelEntry::Instance.get(); entry && entry->tableLoadError) {
+        // The screens exist now: say what did not load.
+        DlgPopWindow::Instance().ShowPop("星空数据加载失败，部分内容无法显示：" + *entry->tableLoadError, "确定", nullptr);
+    }
+
+    Step("initCompleted");
+    initCompleted();
+    co_await engine::NextFrame();
+
+    initSucceed = true;
+    Step("initSucceed");
+    co_await engine::NextFrame();
+
+    DlgLoading::Instance().SetVisible(false);
+    Step("loading screen hidden");
+}
+
+void ClientMain::Update() {
+    ++updateCount;
+    InputManager::Instance().Update();
+    MainCameraManager::Instance().Update();
+    LookAtManager::Instance().Update();
+    CompassManager::Instance().Update();
+    ClickStar::Instance().Update();
+    UIManager::Instance().Update();
+    MeshGrid::Instance().Update();
+    ScreenToRADecConverter::Instance().Update();
+}
+
+void ClientMain::Reset() {
+    initSucceed = false;
+    skyState = SkyState::AllShow;
+    updateCount = 0;
+    startTask = {};
+}
+
+void ClientMain::Escape() {
+    LogInfo("Escape in ClientMain");
+    if (DlgWeb::Instance().IsVisible()) {
+        DlgWeb::Instance().HandleBackNavigation();
+    } else if (Dlg3DView::Is3DViewVisible) {
+        Dlg3DView::Instance().RestoreState();
+    } else if (DlgCollect::Instance().IsVisible()) {
+        DlgCollect::Instance().SetVisible(false);
+    } else if (DlgPopWindow::Instance().IsVisible()) {
+        DlgPopWindow::Instance().SetVisible(false);
+    } else if (DlgVIP::Instance().IsVisible()) {
+        DlgVIP::Instance().SetVisible(false);
+    } else if (DlgHomeNew::Instance().GetCalibrationActive()) {
+        DlgHomeNew::Instance().OnHideCalibration(nullptr);
+    } else if (DlgMenu::Instance().GetPositionActive()) {
+        DlgMenu::Instance().ShowPosition(false);
+    } else if (DlgSetting::Instance().IsVisible()) {
+        DlgSetting::Instance().SetVisible(false);
+    } else {
+        goHome();
+    }
+}
 
 std::string ClientMain::GetUID() {
     using engine::Prefs;
     if (Prefs::HasKey("uid")) return std::to_string(Prefs::GetInt("uid"));
     if (Prefs::HasKey("tempUid")) return std::to_string(Prefs::GetInt("tempUid"));
     return "0";
+}
+
+std::string ClientMain::AboutUrlWithQuery(const std::string& aboutUsUrl) {
+    std::string url = aboutUsUrl + "?uid=" + GetUID() + "&deviceCode=" + Global::GetDeviceCode();
+    if (!LaunchParams::app_channel.empty()) url += "&app_channel=" + LaunchParams::app_channel;
+    return url;
+}
+
+void ClientMain::OpenURL(std::optional<std::string> url) {
+    const std::string address = url ? *url : AboutUrlWithQuery(DlgVIP::aboutUsUrl);
+    // The user id is not written to the log.
+    std::string shown = address;
+    if (auto at = shown.find("uid="); at != std::string::npos) {
+        const auto end = shown.find('&', at);
+        shown.replace(at + 4, (end == std::string::npos ? shown.size() : end) - at - 4, "***");
+    }
+    LogInfo("<color=blue>OpenURL: </color>" + shown);
+    DlgWeb::Instance().LoadUrl(address);
+}
+
+void ClientMain::SetSkyState(SkyState state, bool force) {
+    if (state == skyState && !force) return;
+    const float halfView = InputManager::Instance().GetView() * 0.5f;
+    skyState = state;
+    ApplySkyState(state, halfView).Forget();
+}
+
+engine::Task<> ClientMain::ApplySkyState(SkyState state, float halfView) {
+    co_await engine::WaitUntil([] { return ClientMain::Instance().initSucceed; });
+    auto& tips = DlgStarTips::Instance();
+    switch (state) {
+        case SkyState::Hide:
+            tips.SetStarsRootActive(false);
+            ORVANTA_CALL_IF_PRESENT(SunSystemManager::Instance(), HideAll);
+            break;
+        case SkyState::SunMoon:
+            tips.SetStarsRootActive(halfView < 10.0f);
+            ORVANTA_CALL_IF_PRESENT(SunSystemManager::Instance(), ShowOnlySunMoon);
+            break;
+        case SkyState::AllShow:
+            tips.SetStarsRootActive(true);
+            ORVANTA_CALL_IF_PRESENT(SunSystemManager::Instance(), ShowAll);
+            break;
+    }
 }

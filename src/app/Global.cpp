@@ -8,7 +8,11 @@
 #include <fmt/format.h>
 
 #include "app/ClientMain.h"
+#include "astro/UtilsAstro.h"
+#include "ui/home/DlgTimePanel.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "engine/render/Camera.h"
 
 namespace {
 
@@ -249,3 +253,24 @@ bool Global::FirstFlagPerDay() {
 }
 
 bool Global::isLogin() { return ClientMain::bindState == 1 || ClientMain::GetUID() != "0"; }
+
+DateTime Global::GetDateTime() {
+    return GetDateTime(DlgTimePanel::Instance().curTime, UtilsAstro::_Time, UtilsAstro::_TimeOffset);
+}
+
+namespace {
+engine::Ref<engine::Transform> s_cameraRoot;
+}  // namespace
+
+engine::Transform* Global::GetCameraRoot() {
+    if (!s_cameraRoot) {
+        if (engine::GameObject* go = engine::GameObject::Find("CameraRoot")) s_cameraRoot = go->transform();
+    }
+    return s_cameraRoot.get();
+}
+
+engine::Camera* Global::GetCamera() {
+    static engine::Ref<engine::Camera> s_camera;
+    if (!s_camera) s_camera = engine::Camera::main();
+    return s_camera.get();
+}

@@ -56,6 +56,7 @@ public:
             res.status = reply.status;
             res.set_content(reply.body, "application/json");
         });
+        server_.set_keep_alive_max_count(1);  // one request per connection: stop() need not wait
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,0 +1,44 @@
+#include "app/SystemManager.h"
+
+#include "app/DebugEx.h"
+#include "app/Global.h"
+#include "app/TimeManager.h"
+#include "app/VorelEntry.h"
+#include "astro/UtilsAstro.h"
+#include "engine/core/Prefs.h"
+#include "sky/SkyAtmosphereManager.h"
+#include "ui/home/DlgTimePanel.h"
+
+void SystemManager::Start() {
+    AstroHooks hooks;
+    hooks.LoadFloat = [](const std::string& key) -> std::optional<float> {
+        if (!engine::Prefs::HasKey(key)) return std::nullopt;
+        return engine::Prefs::GetFloat(key);
+    };
+    hooks.SaveFloat = [](const std::string& key, float value) { engine::Prefs::SetFloat(key, value); };
+    hooks.PlaceChanged = [](float lat, float lon) {
+        // The atmosphere's place; its own issue builds SetLatLon.
+        [](auto& sky, float la, float lo) {
+            if constexpr (requires { sky.SetLatLon(la, lo); }) sky.SetLatLon(la, lo);
+        }(SkyAtmosphereManager::Instance(), lat, lon);
+    };
+    hooks.Log = [](int level, const std::string& message) {
+        DebugEx::Write(level == 0 ? DebugEx::Level::Info : level == 1 ? DebugEx::Level::Warning : DebugEx::Level::Error,
+                       message);
+    };
+    UtilsAstro::SetHooks(std::move(hooks));
+    UtilsAstro::Init(Global::SphereRadius, Global::GetUtcNow());
+    ObserverLoop().Forget();
+    DlgTimePanel::Instance().curTime = Global::GetNow();
+}
+
+engine::Task<> SystemManager::ObserverLoop() {
+    for (;;) {
+        co_await engine::NextFrame();
+        if (!VorelEntry::Instance) co_return;
+        const auto& panel = DlgTimePanel::Instance();
+        std::optional<DateTime> travel;
+        if (panel.StateOffsetTime) travel = TimeManager::Instance().GetOffsetData();
+        UtilsAstro::Step(Global::GetUtcNow(), travel);
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// The app's one entry component, placed in the only scene. Its creation step starts the
+// asynchronous set-up (loading screen, table load); its first-frame step waits for the tables
+// and starts the client; every frame it drives ClientMain once start-up has succeeded. It is
+// also the object the native host calls by method name (RegisterBridge).
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/LaunchParams.h"
+#include "engine/core/GameObject.h"
+#include "engine/task/Task.h"
+
+namespace engine {
+class Camera;
+class Material;
+class MeshRenderer;
+class HostBridge;
+namespace ui { class CanvasScaler; }
+}  // namespace engine
+
+class VorelEntry : public engine::Behaviour<VorelEntry>, public LaunchParams {
+public:
+    // The one instance; tests absent once the entry object is destroyed.
+    static inline engine::Ref<VorelEntry> Instance;
+
+    // Scene references (the scene builder sets them).
+    engine::ui::CanvasScaler* canvasScaler = nullptr;
+    engine::Ref<engine::GameObject> DebugRoot, DebugRoot2;
+    engine::MeshRenderer* m_360GroundMR = nullptr;
+    engine::Ref<engine::GameObject> DirectLight;
+    engine::Ref<engine::Transform> UIRoot;
+    engine::Camera* UICamera = nullptr;
+    engine::Material* starMaterial = nullptr;
+    engine::Material* hd_material = nullptr;
+    engine::Material* comet_material = nullptr;
+    engine::Material* constellationLineMaterial = nullptr;
+    engine::Ref<engine::GameObject> _Dlg3DView, _StarRoot, _PlanetsRoot, _SkyRoot, _CameraRoot;
+
+    // Completed by the table load, failed or not (start-up never waits for ever).
+    engine::CompletionSource<> loadCsvSources;
+    // Why the table load failed, once it has; shown to the user when the screens exist.
+    std::optional<std::string> tableLoadError;
+
+    bool ReadyUpdate = false;
+    bool IsApplicationFocus() const { return isApplicationFocus_; }
+    float reservedSpace = 0;  // top inset for a display cut-out, UI units
+    static inline bool PermissionSucceed = false;
+    std::string appKey, channelId;
+
+    // Platform services the player provides (frame pacing, the back key, the screen).
+    struct Platform {
+        std::function<void(int targetFps, int vSyncCount)> setFrameRate;
+        std::function<bool()> backKeyDown;  // Escape went down this frame
+        std::function<glm::ivec2()> screenSize;
+        std::function<float()> safeAreaMinY;  // lower edge of the safe area, pixels
+    };
+    static inline Platform platform;
+
+    // Lifecycle.
+    void Awake() override;   // creation step
+    void Start() override;   // first-frame step
+    void Update() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+    void OnApplicationFocus(bool focus) { isApplicationFocus_ = focus; }
+    void OnApplicationPause(bool pause);
+
+    // Calls in from the host (also reachable by name, see RegisterBridge).
+    void NotchScreenSize(const std::string& msg);
+    void showTip(const std::string& msg);
+    void settingTips(const std::string& msg);
+    void getFocus(const std::string& msg);
+    void showLocationPermissionTip(const std::string& msg);
+    void hideLocationPermissionTip(const std::string& msg);
+    void getLocationPermissionSuccess(const std::string& msg);
+    void OnEdgeSwipeDetected();
+    void WaitSetHD();  // after start-up: high-definition textures of planets and HD stars
+
+    // Registers the calls in above, and setParams, with the host bridge by method name.
+    void RegisterBridge(engine::HostBridge& bridge);
+
+    // The start-up step the entry object is in, for the log and tests.
+    engine::Task<> setUpTask, firstFrameTask;
+
+private:
+    engine::Task<> SetUp();
+    engine::Task<> FirstFrame();
+    engine::Task<> LoadTables();
+    engine::Task<> WaitSetHDAsync();
+    bool isApplicationFocus_ = true;
+};

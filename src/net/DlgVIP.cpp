@@ -1,0 +1,29 @@
+#include "net/DlgVIP.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/DebugEx.h"
+#include "engine/render/GraphicsDevice.h"
+#include "sky/SkyAtmosphereManager.h"
+
+bool DlgVIP::IsGpuBlocked(const std::string& gpuName, const std::vector<std::string>& shieldGpu) {
+    return std::find(shieldGpu.begin(), shieldGpu.end(), gpuName) != shieldGpu.end();
+}
+
+void DlgVIP::SetData(const LoginURL::StarSystem& system) { SetDataAsync(system).Forget(); }
+
+engine::Task<> DlgVIP::SetDataAsync(LoginURL::StarSystem system) {
+    co_await engine::NextFrame();
+    settings = system.data;
+    aboutUsUrl = settings.aboutUsUrl;
+    gpuState = IsGpuBlocked(engine::GraphicsDevice::Caps().renderer, settings.shieldGpu) ? 2 : 1;
+    weather = 1;  // the answer's own weather number is not used
+    auto& sky = SkyAtmosphereManager::Instance();
+    // The atmosphere takes the profile once it is ready (its own issue builds SetWeather).
+    [](auto& s, int w) -> void {
+        if constexpr (requires { s.SetWeather(w); }) s.SetWeather(w);
+    }(sky, weather);
+    LogInfo(fmt::format("设置天气:{}", weather));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The account page: what start-up needs of it (the system settings from the server).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/LoginURL.h"
+#include "engine/task/Task.h"
+#include "ui/frame/DlgBase.h"
+
+class DlgVIP : public DlgBase<DlgVIP> {
+public:
+    static constexpr const char* kClassName = "DlgVIP";
+    Anchor anchor() const override { return Anchor::Full(); }
+
+    // Graphics-processor state: 0 until the settings arrive, 1 allowed, 2 in the block list.
+    static inline int32_t gpuState = 0;
+    // Weather profile index; the settings' arrival sets it to 1.
+    static inline int weather = 0;
+    static inline std::string aboutUsUrl;
+    static inline std::optional<LoginURL::StarInfo> starInfo;
+
+    // The system settings, as the server sent them.
+    LoginURL::SystemData settings;
+
+    // Takes the settings over later frames; nothing is checked of `code`.
+    void SetData(const LoginURL::StarSystem& system);
+    // Whether `gpuName` is one of the blocked names.
+    static bool IsGpuBlocked(const std::string& gpuName, const std::vector<std::string>& shieldGpu);
+
+private:
+    engine::Task<> SetDataAsync(LoginURL::StarSystem system);
+};

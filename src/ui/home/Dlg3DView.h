@@ -1,0 +1,16 @@
+#pragma once
+
+// The 3D view of a body: while it is open only its per-frame routine runs.
+
+#include "ui/frame/DlgBase.h"
+
+class Dlg3DView : public DlgBase<Dlg3DView> {
+public:
+    static constexpr const char* kClassName = "Dlg3DView";
+    static inline bool Is3DViewVisible = false;
+
+    void Update() { ++updateCount; }
+    int updateCount = 0;
+    // Back to the sky view: the 3D root off, the flag cleared, the field of view 60.
+    void RestoreState();
+};

@@ -1,0 +1,24 @@
+#include "ui/home/DlgHomeNew.h"
+
+#include <algorithm>
+
+#include "app/VorelEntry.h"
+#include "ui/frame/UIFind.h"
+
+bool DlgHomeNew::GetCalibrationActive() const {
+    auto* panel = UIFind::Node(*this, "Calibration");
+    return panel && panel->activeSelf();
+}
+
+void DlgHomeNew::OnHideCalibration(void*) {
+    if (auto* panel = UIFind::Node(*this, "Calibration")) panel->SetActive(false);
+}
+
+float DlgHomeNew::LandscapeAlpha(float view) { return std::clamp((view - 10) * (0 - 1) / (5 - 10) + 1, 0.0f, 1.0f); }
+
+void DlgHomeNew::SetLandscapeAlphaByView(float view) {
+    if (!VorelEntry::Instance) return;
+    const float a = LandscapeAlpha(view);
+    if (a == landscapeAlpha) return;
+    landscapeAlpha = a;
+}

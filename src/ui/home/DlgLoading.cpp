@@ -1,0 +1,25 @@
+#include "ui/home/DlgLoading.h"
+
+#include <fmt/format.h>
+
+#include "app/DebugEx.h"
+#include "engine/ui/Graphic.h"
+#include "ui/frame/UIFind.h"
+
+void DlgLoading::Init() { ApplyProgress(); }
+
+void DlgLoading::SetProgress(float v) {
+    progress_ = v;
+    ApplyProgress();
+    LogInfo(fmt::format("Loading bar {}", v));
+}
+
+void DlgLoading::ApplyProgress() {
+    if (auto* bar = UIFind::Get<engine::ui::Image>(*this, "Bar")) bar->fillAmount = progress_;
+}
+
+engine::Task<> DlgLoading::GetNetStar() {
+    // The named-star list comes from the account's downloads, which this build does not hold yet.
+    LogError("获取星星数据失败，找不到对应文件");
+    co_return;
+}

@@ -1,0 +1,358 @@
+// The whole app headless: start-up order and gating, the table-load failure, the bridge and the
+// back-key chain.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/AppScene.h"
+#include "app/ClientMain.h"
+#include "app/Global.h"
+#include "app/LaunchParams.h"
+#include "app/VorelEntry.h"
+#include "data/DataManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/host/HostBridge.h"
+#include "engine/host/RecordingHost.h"
+#include "engine/testing/App.h"
+#include "net/DlgSetting.h"
+#include "net/DlgVIP.h"
+#include "net/DlgWeb.h"
+#include "ui/home/Dlg3DView.h"
+#include "ui/home/DlgHomeNew.h"
+#include "ui/home/DlgLoading.h"
+#include "ui/home/DlgMenu.h"
+#include "ui/home/DlgPopWindow.h"
+#include "ui/home/DlgStarTips.h"
+#include "ui/info/DlgCollect.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A packaged-assets folder whose table file is valid and holds no table.
+const fs::path& EmptyTablesDir() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("orvanta-empty-tables-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        const auto bytes = DataManager::BuildCSV({});
+        std::ofstream(d / "csv.byte", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return d;
+    }();
+    return dir;
+}
+
+struct AppRun {
+    explicit AppRun(engine::testing::AppOptions options = {}, bool desktopHost = false) {
+        if (options.assetsDir.empty()) options.assetsDir = EmptyTablesDir().string();
+        engine::Prefs::Close();
+        app = std::make_unique<engine::testing::App>(options, AppScene::Hooks(desktopHost ? nullptr : host));
+    }
+    ~AppRun() {
+        app.reset();
+        engine::Prefs::Close();
+    }
+    // Steps until start-up has run to its end (at most `limit` frames).
+    bool StartUp(int limit = 200) {
+        for (int i = 0; i < limit; ++i) {
+            if (ClientMain::Instance().initSucceed && !DlgLoading::Instance().IsVisible()) return true;
+            app->Step();
+        }
+        return false;
+    }
+    std::vector<std::string> HostMethods() const {
+        std::vector<std::string> m;
+        for (const auto& c : host->Calls()) m.push_back(c.method);
+        return m;
+    }
+
+    engine::LogCapture log;  // before the app: its lines from the very start
+    std::shared_ptr<engine::RecordingHost> host = std::make_shared<engine::RecordingHost>();
+    std::unique_ptr<engine::testing::App> app;
+};
+
+// Index of the first line holding `fragment`, or -1.
+int LineOf(const engine::LogCapture& log, std::string_view fragment) {
+    const auto& lines = log.lines();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].text.find(fragment) != std::string::npos) return int(i);
+    return -1;
+}
+
+TEST(Startup, RunsInOrderThenTheFrameLoop) {
+    AppRun run;
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(run.StartUp());
+    const char* order[] = {
+        "宽高比",
+        "当前GPU:",
+        "Loading bar 0.3",
+        "Start-up: system settings requested",
+        "Start-up: observer frame",
+        "Start-up: touch input and main camera",
+        "Start-up: solar system, star field, nebulae",
+        "Loading bar 0.7",
+        "ReadyUpdate",
+        "Start-up: constellations, look-at loop, compass, location, grids",
+        "Loading bar 1",
+        "Start-up: dialogs, touch picking, field of view",
+        "Start-up: initCompleted",
+        "Start-up: initSucceed",
+        "Start-up: loading screen hidden",
+    };
+    int previous = -1;
+    for (const char* step : order) {
+        const int at = LineOf(run.log, step);
+        EXPECT_GT(at, previous) << step;
+        previous = at;
+    }
+    const auto methods = run.HostMethods();
+    ASSERT_GE(methods.size(), 2u);
+    EXPECT_EQ(methods[0], "openVorelApp");
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "initCompleted"), 1);
+    EXPECT_TRUE(Global::LoadReady);
+    EXPECT_FLOAT_EQ(DlgLoading::Instance().Progress(), 1.0f);
+
+    // The start-up dialogs exist; the account page and the pop-up window are loaded but hidden.
+    EXPECT_TRUE(DlgHomeNew::Instance().IsVisible());
+    EXPECT_TRUE(DlgVIP::Instance().Prepared);
+    EXPECT_FALSE(DlgVIP::Instance().IsVisible());
+    EXPECT_TRUE(DlgPopWindow::Instance().Prepared);
+    EXPECT_FALSE(DlgPopWindow::Instance().IsVisible());
+
+    const int before = ClientMain::Instance().updateCount;
+    run.app->Step(5);
+    EXPECT_EQ(ClientMain::Instance().updateCount, before + 5);
+    EXPECT_EQ(run.log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST(Startup, FrameLoopWaitsForInitSucceedAndYieldsToThe3DView) {
+    AppRun run;
+    ASSERT_TRUE(run.app->ok());
+    auto& client = ClientMain::Instance();
+    // ReadyUpdate comes a few frames before initSucceed; the frame loop stays still in between.
+    int readyFrames = 0;
+    for (int i = 0; i < 200 && !client.initSucceed; ++i) {
+        run.app->Step();
+        if (VorelEntry::Instance && VorelEntry::Instance->ReadyUpdate && !client.initSucceed) ++readyFrames;
+    }
+    ASSERT_TRUE(client.initSucceed);
+    EXPECT_GE(readyFrames, 2);
+    EXPECT_EQ(client.updateCount, 0);
+
+    run.app->Step(3);
+    const int before = client.updateCount;
+    EXPECT_GT(before, 0);
+    Dlg3DView::Is3DViewVisible = true;
+    const int view3d = Dlg3DView::Instance().updateCount;
+    run.app->Step(4);
+    EXPECT_EQ(client.updateCount, before);
+    EXPECT_EQ(Dlg3DView::Instance().updateCount, view3d + 4);
+    Dlg3DView::Instance().RestoreState();  // the back key's way out
+    EXPECT_FALSE(Dlg3DView::Is3DViewVisible);
+    run.app->Step();
+    EXPECT_EQ(client.updateCount, before + 1);
+}
+
+void StartsWithBrokenTables(const char* what, const std::function<void(const fs::path&)>& prepare) {
+    const fs::path assets = fs::temp_directory_path() / ("orvanta-assets-" + std::to_string(::getpid()));
+    fs::remove_all(assets);
+    fs::create_directories(assets);
+    prepare(assets);
+    {
+        engine::testing::AppOptions o;
+        o.assetsDir = assets.string();
+        AppRun run(o);
+        ASSERT_TRUE(run.app->ok());
+        ASSERT_TRUE(run.StartUp()) << what;
+        EXPECT_GE(LineOf(run.log, "数据表加载失败"), 0) << what;
+        run.app->Step(2);
+        ASSERT_TRUE(DlgPopWindow::Instance().Current()) << what;
+        EXPECT_NE(DlgPopWindow::Instance().Current()->tips.find("星空数据加载失败"), std::string::npos);
+        EXPECT_TRUE(DlgPopWindow::Instance().IsVisible());
+        const int before = ClientMain::Instance().updateCount;
+        run.app->Step(3);
+        EXPECT_EQ(ClientMain::Instance().updateCount, before + 3) << what;
+    }
+    fs::remove_all(assets);
+}
+
+TEST(Startup, MissingTableFileStillReachesTheFrameLoop) {
+    StartsWithBrokenTables("missing", [](const fs::path&) {});
+}
+
+TEST(Startup, DamagedTableFileStillReachesTheFrameLoop) {
+    StartsWithBrokenTables("damaged", [](const fs::path& dir) {
+        std::ofstream f(dir / "csv.byte", std::ios::binary);
+        f << "\x07" "csv ver" << std::string("\x01\x00\x00\x00\xff\xff\x00\x00garbage", 16);
+    });
+}
+
+TEST(Startup, DebugOverlaysOnlyForOne) {
+    for (int value : {1, 2}) {
+        const fs::path data = fs::temp_directory_path() / ("orvanta-data-" + std::to_string(::getpid()));
+        fs::remove_all(data);
+        fs::create_directories(data);
+        engine::Prefs::Open(data / "prefs.json");
+        engine::Prefs::SetInt("debug", value);
+        ASSERT_TRUE(engine::Prefs::Save());
+        engine::testing::AppOptions o;
+        o.dataDir = data.string();
+        {
+            AppRun run(o);
+            ASSERT_TRUE(run.app->ok());
+            ASSERT_TRUE(VorelEntry::Instance);
+            EXPECT_EQ(VorelEntry::Instance->DebugRoot->activeSelf(), value == 1) << value;
+        }
+        fs::remove_all(data);
+    }
+}
+
+TEST(Bridge, CallsInByName) {
+    engine::testing::AppOptions o;
+    o.params = "app_channel=desk&versioncode=30&app_version=3.0";
+    AppRun run(o);
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(run.StartUp());
+    EXPECT_EQ(LaunchParams::app_channel, "desk");  // the command line's parameters came through setParams
+    EXPECT_EQ(LaunchParams::versioncode, "30");
+    auto& bridge = engine::HostBridge::Default();
+    EXPECT_FALSE(VorelEntry::PermissionSucceed);
+    bridge.Invoke("getLocationPermissionSuccess", "");
+    EXPECT_TRUE(VorelEntry::PermissionSucceed);
+    auto* entry = VorelEntry::Instance.get();
+    bridge.Invoke("NotchScreenSize", "88.5");
+    EXPECT_FLOAT_EQ(entry->reservedSpace, 88.5f);
+    bridge.Invoke("NotchScreenSize", "tall");
+    EXPECT_FLOAT_EQ(entry->reservedSpace, 88.5f);
+
+    bridge.Invoke("showTip", "网络不可用");
+    run.app->Step(2);
+    ASSERT_TRUE(DlgPopWindow::Instance().Current());
+    EXPECT_EQ(DlgPopWindow::Instance().Current()->tips, "网络不可用");
+    EXPECT_EQ(DlgPopWindow::Instance().Current()->buttonName, "确定");
+
+    // A second message waits for the first to close.
+    bridge.Invoke("showTip", "second");
+    run.app->Step(2);
+    EXPECT_EQ(DlgPopWindow::Instance().Current()->tips, "网络不可用");
+    DlgPopWindow::Instance().OnClickButton();
+    run.app->Step(2);
+    EXPECT_EQ(DlgPopWindow::Instance().Current()->tips, "second");
+    EXPECT_TRUE(bridge.HasIncoming("OnEdgeSwipeDetected"));
+}
+
+TEST(Bridge, DesktopHostGrantsTheLocationOnceStartUpIsComplete) {
+    AppRun run({}, true);
+    ASSERT_TRUE(run.app->ok());
+    for (int i = 0; i < 200 && !ClientMain::Instance().initSucceed; ++i) {
+        EXPECT_FALSE(VorelEntry::PermissionSucceed);
+        run.app->Step();
+    }
+    run.app->Step(2);
+    EXPECT_TRUE(VorelEntry::PermissionSucceed);
+}
+
+TEST(BackKey, ClosesTheTopmostThingThenGoesHome) {
+    AppRun run;
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(run.StartUp());
+    auto& client = ClientMain::Instance();
+    auto goHomes = [&] { return run.host->CountOf("goHome"); };
+
+    // The settings page alone: the first press hides it, the second goes home.
+    DlgSetting::Instance().SetVisible(true);
+    run.app->PressKey(engine::KeyCode::Escape);
+    EXPECT_FALSE(DlgSetting::Instance().IsVisible());
+    EXPECT_EQ(goHomes(), 0u);
+    run.app->PressKey(engine::KeyCode::Escape);
+    EXPECT_EQ(goHomes(), 1u);
+
+    // The web page above the settings page only goes back in its history.
+    DlgSetting::Instance().SetVisible(true);
+    DlgWeb::Instance().LoadUrl("https://a/1");
+    DlgWeb::Instance().LoadUrl("https://a/2");
+    DlgWeb::Instance().LoadUrl("https://a/3");
+    client.Escape();
+    EXPECT_TRUE(DlgWeb::Instance().IsVisible());
+    EXPECT_EQ(DlgWeb::Instance().History().back(), "https://a/2");
+    EXPECT_TRUE(DlgSetting::Instance().IsVisible());
+    client.Escape();  // back at the first address: the dialog goes
+    EXPECT_FALSE(DlgWeb::Instance().IsVisible());
+    EXPECT_TRUE(DlgSetting::Instance().IsVisible());
+
+    // The chain in its order, one thing per press.
+    Dlg3DView::Is3DViewVisible = true;
+    DlgCollect::Instance().SetVisible(true);
+    DlgPopWindow::Instance().SetVisible(true);
+    DlgVIP::Instance().SetVisible(true);
+    if (auto* cal = DlgHomeNew::Instance().Find("Calibration")) cal->gameObject()->SetActive(true);
+    DlgMenu::Instance().ShowPosition(true);
+    ASSERT_TRUE(DlgHomeNew::Instance().GetCalibrationActive());
+    ASSERT_TRUE(DlgMenu::Instance().GetPositionActive());
+    struct Expect { const char* what; std::function<bool()> closed; } steps[] = {
+        {"3D view", [] { return !Dlg3DView::Is3DViewVisible; }},
+        {"favourites", [] { return !DlgCollect::Instance().IsVisible(); }},
+        {"pop-up", [] { return !DlgPopWindow::Instance().IsVisible(); }},
+        {"account page", [] { return !DlgVIP::Instance().IsVisible(); }},
+        {"calibration", [] { return !DlgHomeNew::Instance().GetCalibrationActive(); }},
+        {"position panel", [] { return !DlgMenu::Instance().GetPositionActive(); }},
+        {"settings", [] { return !DlgSetting::Instance().IsVisible(); }},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        client.Escape();
+        EXPECT_TRUE(steps[i].closed()) << steps[i].what;
+        if (i + 1 < std::size(steps)) EXPECT_FALSE(steps[i + 1].closed()) << "closed too early: " << steps[i + 1].what;
+    }
+    EXPECT_EQ(goHomes(), 1u);
+    client.Escape();
+    EXPECT_EQ(goHomes(), 2u);
+    EXPECT_GE(run.log.Count("Escape in ClientMain"), 12);
+}
+
+TEST(SkyState, WaitsForStartUpAndSkipsTheSameState) {
+    AppRun run;
+    ASSERT_TRUE(run.app->ok());
+    auto& client = ClientMain::Instance();
+    auto& tips = DlgStarTips::Instance();
+    client.SetSkyState(SkyState::Hide, false);  // before start-up: applied once it has succeeded
+    EXPECT_EQ(client.skyState, SkyState::Hide);
+    EXPECT_TRUE(tips.starsRootActive);
+    ASSERT_TRUE(run.StartUp());
+    run.app->Step();
+    EXPECT_FALSE(tips.starsRootActive);
+
+    tips.SetStarsRootActive(true);
+    client.SetSkyState(SkyState::Hide, false);  // same state, not forced: nothing
+    run.app->Step(2);
+    EXPECT_TRUE(tips.starsRootActive);
+    client.SetSkyState(SkyState::Hide, true);   // forced
+    run.app->Step(2);
+    EXPECT_FALSE(tips.starsRootActive);
+    client.SetSkyState(SkyState::AllShow, false);
+    run.app->Step(2);
+    EXPECT_TRUE(tips.starsRootActive);
+}
+
+TEST(ClientMainTest, UidAndAboutPage) {
+    AppRun run;
+    ASSERT_TRUE(run.app->ok());
+    EXPECT_EQ(ClientMain::GetUID(), "0");
+    engine::Prefs::SetInt("tempUid", 12);
+    EXPECT_EQ(ClientMain::GetUID(), "12");
+    engine::Prefs::SetInt("uid", 345);
+    EXPECT_EQ(ClientMain::GetUID(), "345");
+    EXPECT_TRUE(Global::isLogin());
+    LaunchParams::app_channel = "";
+    EXPECT_EQ(ClientMain::AboutUrlWithQuery("https://a/about"),
+              "https://a/about?uid=345&deviceCode=" + Global::GetDeviceCode());
+    LaunchParams::app_channel = "ch";
+    EXPECT_EQ(ClientMain::AboutUrlWithQuery("https://a/about"),
+              "https://a/about?uid=345&deviceCode=" + Global::GetDeviceCode() + "&app_channel=ch");
+    ClientMain::Instance().OpenURL();
+    EXPECT_EQ(run.log.Count("uid=345"), 0);  // the user id stays out of the log
+    EXPECT_EQ(run.log.Count("OpenURL: "), 1);
+}
+
+}  // namespace
