@@ -79,7 +79,6 @@ public:
     // Draw order within its canvas, from the last render (or -1 when not drawn).
     int depth() const { return depth_; }
 
-    void SetAllDirty() {}
     void CrossFadeColor(glm::vec4 target) { tint = target; }
 
 public:

@@ -74,7 +74,6 @@ private:
     void UpdatePosition(float p);
     float ViewportSize() const;
     float CalculateOffset(float p) const;
-    float Circular(float p) const;
     int totalCount_ = 0;
     float position_ = 0, velocity_ = 0, prevPosition_ = 0;
     bool dragging_ = false, hold_ = false, autoScrolling_ = false;
