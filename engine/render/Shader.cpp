@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <cctype>
 #include <charconv>
 #include <mutex>
 #include <set>

@@ -35,6 +35,25 @@ TEST_F(RenderTest, QuadLandsWhereTheCameraProjectsIt) {
   EXPECT_EQ(app->ReadPixel(static_cast<int>(hi.x) + 1, static_cast<int>(hi.y) + 1), kBlack);
 }
 
+TEST_F(RenderTest, DisabledRenderersAndInactiveObjectsAreNotDrawn) {
+  auto* r = Quad({0, 0, 10}, 2, MakeMaterial("engine/Unlit", {1, 0, 0, 1}));
+  r->SetEnabled(false);
+  app->Step();
+  EXPECT_EQ(At({0, 0, 10}), kBlack);
+  r->SetEnabled(true);
+  app->Step();
+  EXPECT_EQ(At({0, 0, 10}), kRed);
+  r->gameObject()->SetActive(false);
+  app->Step();
+  EXPECT_EQ(At({0, 0, 10}), kBlack);
+  r->gameObject()->SetActive(true);
+  engine::Destroy(r->gameObject());
+  app->Step();  // gone at the end of this frame: still drawn in it
+  EXPECT_EQ(At({0, 0, 10}), kRed);
+  app->Step();
+  EXPECT_EQ(At({0, 0, 10}), kBlack);
+}
+
 TEST_F(RenderTest, BackFacesAreCulledAndSpheresFaceOutward) {
   auto* m = MakeMaterial("engine/Unlit", {1, 0, 0, 1});
   auto* r = Quad({0, 0, 10}, 2, m);
