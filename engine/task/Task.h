@@ -166,6 +166,18 @@ struct PromiseBase {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void unhandled_exception() { state->SetError(std::current_exception()); }
 };
+
+template <class T>
+struct Promise : PromiseBase<T> {
+    template <class U>
+    void return_value(U&& v) {
+        this->state->value.emplace(std::forward<U>(v));
+    }
+};
+template <>
+struct Promise<void> : PromiseBase<void> {
+    void return_void() {}
+};
 }  // namespace detail
 
 template <class T>
@@ -173,22 +185,19 @@ class Task {
 public:
     using State = detail::TaskState<T>;
 
-    struct promise_type : detail::PromiseBase<T> {
+    struct promise_type : detail::Promise<T> {
         Task get_return_object() {
             this->state->isCoroutine = true;
             return Task(this->state);
-        }
-        template <class U>
-        void return_value(U&& v) {
-            this->state->value.emplace(std::forward<U>(v));
         }
     };
 
     // A default Task is already completed (with a default value).
     Task() = default;
     explicit Task(std::shared_ptr<State> s) : s_(std::move(s)) {}
-
-    static Task FromResult(T v) {
+    static Task CompletedTask() { return Task(); }
+    template <class U = T>
+    static Task FromResult(U v) requires(!std::is_void_v<T>) {
         auto s = std::make_shared<State>();
         s->value.emplace(std::move(v));
         s->status = detail::TaskStatus::Succeeded;
@@ -205,9 +214,9 @@ public:
     }
     bool IsCanceled() const { return s_ && s_->status == detail::TaskStatus::Canceled; }
     // The result of a completed task (throws its fault; T{} when not completed).
-    T GetResult() const {
-        if (!s_) return T{};
-        if (s_->status == detail::TaskStatus::Pending) return T{};
+    template <class U = T>
+    U GetResult() const requires(!std::is_void_v<T>) {
+        if (!s_ || s_->status == detail::TaskStatus::Pending) return U{};
         s_->observed = true;
         s_->Rethrow();
         return *s_->value;
@@ -226,61 +235,16 @@ public:
             bool await_ready() const { return !s || s->status != detail::TaskStatus::Pending; }
             void await_suspend(std::coroutine_handle<> h) { s->continuations.push_back(h); }
             T await_resume() {
-                if (!s) return T{};
-                s->observed = true;
-                s->Rethrow();
-                return *s->value;
-            }
-        };
-        return Awaiter{s_};
-    }
-
-private:
-    std::shared_ptr<State> s_;
-};
-
-template <>
-class Task<void> {
-public:
-    using State = detail::TaskState<void>;
-
-    struct promise_type : detail::PromiseBase<void> {
-        Task get_return_object() {
-            this->state->isCoroutine = true;
-            return Task(this->state);
-        }
-        void return_void() {}
-    };
-
-    Task() = default;
-    explicit Task(std::shared_ptr<State> s) : s_(std::move(s)) {}
-    static Task CompletedTask() { return Task(); }
-
-    bool IsCompleted() const { return !s_ || s_->status != detail::TaskStatus::Pending; }
-    bool IsCompletedSuccessfully() const { return !s_ || s_->status == detail::TaskStatus::Succeeded; }
-    // Asking counts as observing: a fault seen here is not logged as unhandled.
-    bool IsFaulted() const {
-        if (!s_ || s_->status != detail::TaskStatus::Faulted) return false;
-        s_->observed = true;
-        return true;
-    }
-    bool IsCanceled() const { return s_ && s_->status == detail::TaskStatus::Canceled; }
-
-    void Forget() {
-        if (!s_) return;
-        s_->forgotten = true;
-        if (s_->status != detail::TaskStatus::Pending) s_->LogIfUnobserved();
-    }
-
-    auto operator co_await() const {
-        struct Awaiter {
-            std::shared_ptr<State> s;
-            bool await_ready() const { return !s || s->status != detail::TaskStatus::Pending; }
-            void await_suspend(std::coroutine_handle<> h) { s->continuations.push_back(h); }
-            void await_resume() {
-                if (!s) return;
-                s->observed = true;
-                s->Rethrow();
+                if constexpr (std::is_void_v<T>) {
+                    if (!s) return;
+                    s->observed = true;
+                    s->Rethrow();
+                } else {
+                    if (!s) return T{};
+                    s->observed = true;
+                    s->Rethrow();
+                    return *s->value;
+                }
             }
         };
         return Awaiter{s_};
