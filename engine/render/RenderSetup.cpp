@@ -206,7 +206,9 @@ void RegisterRenderTypes() {
       Log::Error("picture {} is damaged or of an unknown format", r.file.string());
       return nullptr;
     }
-    auto tex = std::make_unique<Texture2D>(std::move(*image));
+    // Pictures shrink on screen as the view zooms out: give them mipmaps.
+    auto tex = std::make_unique<Texture2D>(std::move(*image), true);
+    tex->filterMode = FilterMode::Trilinear;
     tex->name = r.resourcePath;
     return tex;
   });

@@ -69,6 +69,14 @@ void App::Step(int frames) {
   for (int i = 0; i < frames && ok_; ++i) player_.StepFrame();
 }
 
+bool App::StepUntil(const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames && ok_; ++i) {
+    player_.StepFrame();
+    if (done()) return true;
+  }
+  return false;
+}
+
 glm::vec2 App::ToWindow(glm::vec2 p) const {
   // Screen pixels (y up) to SDL window coordinates (y down).
   GraphicsDevice* d = player_.device();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,8 @@ class App {
   Player& player() { return player_; }
 
   void Step(int frames = 1);
+  // Steps until `done()` is true after a frame, at most `maxFrames` frames; true when it became true.
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 600);
   long long frameCount() const { return player_.framesRun(); }
 
   // --- pointer (mouse; the first touch) ---

@@ -177,6 +177,9 @@ TEST_F(HarnessTest, ClockStepsExactlyPerFrame) {
   EXPECT_NEAR(engine::DeviceClock::UnixSecondsUtc() - start, 0.5, 1e-9);
   EXPECT_FLOAT_EQ(engine::Time::deltaTime(), 1.0f / 60);
   EXPECT_EQ(app->Find("recorder"), rec->gameObject());
+  EXPECT_TRUE(app->StepUntil([&] { return rec->frames.size() >= 40; }));
+  EXPECT_EQ(rec->frames.size(), 40u);
+  EXPECT_FALSE(app->StepUntil([] { return false; }, 3));
 }
 
 TEST(HarnessHooks, FocusAndPauseReachTheApp) {
