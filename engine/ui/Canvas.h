@@ -4,13 +4,11 @@
 // the same way but behind the 3D scene (the camera picture of the AR mode).
 
 #include "engine/core/Component.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CommandBuffer.h"
 #include "engine/ui/RectTransform.h"
 
 #include <glm/vec2.hpp>
-
-namespace engine {
-class Camera;
-}
 
 namespace engine::ui {
 
@@ -18,7 +16,6 @@ class Canvas : public Behaviour<Canvas> {
 public:
     enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-    Camera* worldCamera = nullptr;   // the camera of a camera canvas (informational: drawn behind the scene)
     float planeDistance = 100;
     int sortingOrder = 0;            // higher draws later (on top) and is hit first
     bool overrideSorting = false;    // for a nested canvas: its own sortingOrder
@@ -37,11 +34,24 @@ public:
     static glm::vec2 ScreenSize();
     static void SetScreenSize(glm::vec2 pixels);
 
+    // A camera canvas is drawn by its camera right after that camera's clear, behind everything the camera
+    // draws; without a camera it is drawn like an overlay.
+    Camera* worldCamera() const { return worldCamera_.get(); }
+    void SetWorldCamera(Camera* camera);
+
     void OnEnable() override;
     void OnDisable() override;
 
+    Canvas() = default;
+    Canvas(const Canvas& o);
+
 private:
+    void AttachToCamera();
+    void DetachFromCamera();
     float scaleFactor_ = 1;
+    Ref<Camera> worldCamera_;
+    Ref<Camera> attachedTo_;
+    Ref<CommandBuffer> commands_;
 };
 
 class CanvasScaler : public Behaviour<CanvasScaler> {

@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/player/Player.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Shader.h"
@@ -225,6 +226,8 @@ void Renderer::Flush(int w, int h) {
     }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+    // Leave the usual state behind (blending off, depth test and writes on) for whatever draws next.
+    ApplyRenderState(RenderState{});
 }
 
 void Renderer::Draw(const std::vector<Canvas*>& canvases, int w, int h) {
@@ -295,10 +298,7 @@ void UISystem::Update(const UIInput& input, float deltaTime, float unscaledDelta
 
 void UISystem::UpdateFromEngineInput() {
     UIInput in;
-    if (GraphicsDevice* d = GraphicsDevice::Current())
-        in.screenSize = {static_cast<float>(d->drawableWidth()), static_cast<float>(d->drawableHeight())};
-    else
-        in.screenSize = Canvas::ScreenSize();
+    in.screenSize = {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     bool mouseListed = false;
     for (const Touch& t : Input::touches()) {
         const bool down = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
@@ -323,15 +323,14 @@ void UISystem::Render(int w, int h) {
     S().drawCalls = 0;
     std::vector<Canvas*> overlays;
     for (Canvas* c : CanvasesInDrawOrder())
-        if (c->renderMode == Canvas::RenderMode::ScreenSpaceOverlay) overlays.push_back(c);
+        if (c->renderMode == Canvas::RenderMode::ScreenSpaceOverlay || !c->worldCamera()) overlays.push_back(c);
     R().Draw(overlays, w, h);
 }
 
-void UISystem::RenderBackground(int w, int h) {
-    std::vector<Canvas*> cams;
-    for (Canvas* c : CanvasesInDrawOrder())
-        if (c->renderMode == Canvas::RenderMode::ScreenSpaceCamera) cams.push_back(c);
-    if (!cams.empty()) R().Draw(cams, w, h);
+void UISystem::RenderCanvas(Canvas* canvas) {
+    if (!canvas) return;
+    const glm::vec2 screen = Canvas::ScreenSize();
+    R().Draw({canvas}, static_cast<int>(screen.x), static_cast<int>(screen.y));
 }
 
 const UIInput& UISystem::CurrentInput() { return S().input; }

@@ -2,8 +2,9 @@
 // The UI's part of the frame. The player calls, each frame:
 //   UISystem::Update(input, deltaTime, unscaledDeltaTime)   after reading SDL events, before the scene update:
 //        canvases follow the screen size, layouts are rebuilt, pointer events are routed, tweens step;
-//   UISystem::RenderBackground(w, h)                        before the 3D scene: camera canvases;
 //   UISystem::Render(w, h)                                  after the 3D scene: overlay canvases.
+// A camera canvas is drawn by its camera, behind the scene (Canvas::SetWorldCamera).
+// UISystem::Install(player) sets all of this up.
 // Tests drive the same calls (see tests/engine_ui).
 
 #include <glm/vec2.hpp>
@@ -44,8 +45,10 @@ public:
     static void Install(engine::Player& player);
     // Canvas sizes, rectangles and layout groups brought up to date now.
     static void UpdateLayout();
+    // Overlay canvases (and camera canvases without a camera) into the bound target.
     static void Render(int targetWidth, int targetHeight);
-    static void RenderBackground(int targetWidth, int targetHeight);
+    // One camera canvas, into its camera's target (the canvas's camera calls it after its clear).
+    static void RenderCanvas(Canvas* canvas);
 
     // The input of the current frame (the input field reads typed text and keys from it).
     static const UIInput& CurrentInput();

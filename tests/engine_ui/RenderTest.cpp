@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UITemplates.h"
 #include "engine/testing/App.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -120,6 +122,34 @@ TEST_F(UiRender, TemplateWithTextImageToggleAndSliderDrawsWhereTheLayoutPutsThem
     EXPECT_FALSE(t->isOn());
     const glm::ivec2 c = Centre(panel, "Toggle/Checkmark");
     EXPECT_FALSE(Px(c.x, c.y).Near({0x5E, 0xE6, 0xD0, 255}, 8));
+}
+
+TEST_F(UiRender, ACameraCanvasDrawsAfterItsCameraClearsAndBelowTheOverlays) {
+    auto* camGo = GameObject::Create("Main Camera");
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->backgroundColor = {0, 0, 1, 1};
+    // The camera picture's canvas: a red picture over the left half.
+    GameObject* bg = Instantiate(Resources::Load<GameObject>("UI/TestCanvas/TestCanvas"));
+    auto* bgCanvas = bg->GetComponent<Canvas>();
+    bgCanvas->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+    bgCanvas->SetWorldCamera(cam);
+    GameObject* pic = GameObject::Create("Picture", bg->transform());
+    pic->AddComponent<RectTransform>()->SetLayout({0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    pic->AddComponent<engine::ui::Image>()->color = {1, 0, 0, 1};
+    // An overlay control over the bottom quarter.
+    GameObject* bar = GameObject::Create("Bar", canvas->transform());
+    bar->AddComponent<RectTransform>()->SetLayout({0, 0}, {1, 0.25f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    bar->AddComponent<engine::ui::Image>()->color = {0, 1, 0, 1};
+    app->Step(2);
+    Snap();
+    EXPECT_TRUE(Px(100, 700).Near({255, 0, 0, 255}, 2));   // picture over the cleared sky
+    EXPECT_TRUE(Px(400, 700).Near({0, 0, 255, 255}, 2));   // the camera's clear
+    EXPECT_TRUE(Px(100, 100).Near({0, 255, 0, 255}, 2));   // overlays above the picture
+    // Without its camera the picture is drawn as an overlay (still there).
+    bgCanvas->SetWorldCamera(nullptr);
+    app->Step(1);
+    Snap();
+    EXPECT_TRUE(Px(100, 700).Near({255, 0, 0, 255}, 2));
 }
 
 TEST_F(UiRender, MissingOrMalformedTemplatesGiveALogLineAndNoObject) {
