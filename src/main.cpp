@@ -1,3 +1,4 @@
+#include "app/AppScene.h"
 #include "engine/player/Player.h"
 
-int main(int argc, char** argv) { return engine::RunPlayer(argc, argv, engine::AppHooks{}); }
+int main(int argc, char** argv) { return engine::RunPlayer(argc, argv, AppScene::Hooks()); }

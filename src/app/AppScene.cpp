@@ -6,9 +6,13 @@
 #include "app/LoginURL.h"
 #include "app/UIEventListener.h"
 #include "app/VorelEntry.h"
+#include "data/DataAssets.h"
+#include "data/DataLog.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/host/HostBridge.h"
@@ -17,7 +21,6 @@
 #include "engine/player/Application.h"
 #include "engine/player/DeviceClock.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderPipeline.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -29,27 +32,6 @@
 namespace AppScene {
 
 namespace {
-
-int g_uiOverlay = -1;
-
-engine::ui::UIInput ReadUIInput() {
-    using engine::Input;
-    engine::ui::UIInput in;
-    in.screenSize = {float(engine::Screen::width()), float(engine::Screen::height())};
-    if (Input::touchCount() > 0) {
-        for (const auto& t : Input::touches()) {
-            const bool down = t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled;
-            in.pointers.push_back({t.fingerId, t.position, down});
-        }
-    } else {
-        const glm::vec3 m = Input::mousePosition();
-        in.pointers.push_back({0, {m.x, m.y}, Input::GetMouseButton(0)});
-    }
-    in.scrollDelta = Input::mouseScrollDelta();
-    in.text = Input::inputString();
-    for (auto k : Input::keysPressedThisFrame()) in.keys.push_back(int(k));
-    return in;
-}
 
 engine::GameObject* Root(const char* name, bool active = true) {
     engine::GameObject* go = engine::GameObject::Create(name);
@@ -72,13 +54,21 @@ void RegisterTypes(engine::Player& player, std::shared_ptr<engine::IHost> host) 
     }
     bridge.SetHost(std::move(host));
 
+    // The data layer's messages go to the engine log; its files lie in the packaged assets.
+    DataLog::SetSink([](DataLog::Level level, const std::string& message) {
+        DebugEx::Write(level == DataLog::Level::Info      ? DebugEx::Level::Info
+                       : level == DataLog::Level::Warning ? DebugEx::Level::Warning
+                                                          : DebugEx::Level::Error,
+                       message);
+    });
+    DataAssets::SetFolder(engine::Paths::AssetsDir());
+    engine::Resources::AddFolder(engine::Paths::AssetsDir() / "art");
+
     player.AddAfterInput([] {
         engine::HostBridge::Default().Update();
         engine::WebClient::Default().Poll();
-        engine::ui::UISystem::Update(ReadUIInput(), engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
     });
-    if (g_uiOverlay < 0)
-        g_uiOverlay = engine::RenderPipeline::AddScreenOverlay(100, [](int w, int h) { engine::ui::UISystem::Render(w, h); });
+    engine::ui::UISystem::Install(player);
 }
 
 VorelEntry* CreateScene(engine::Player& player) {
@@ -105,22 +95,23 @@ VorelEntry* CreateScene(engine::Player& player) {
     engine::GameObject* light = Root("Directional Light");
 
     // The UI root: an overlay canvas scaled from the phone's reference size.
-    engine::GameObject* ui = engine::GameObject::Create("UIRoot");
-    ui->AddComponent<engine::ui::RectTransform>();
-    ui->AddComponent<engine::ui::Canvas>();
-    auto* scaler = ui->AddComponent<engine::ui::CanvasScaler>();
-    scaler->referenceResolution = {1080, 1920};
+    // The UI root: an overlay canvas scaled from the phone's reference size, with the dialogs'
+    // parent and the two debug overlays.
+    engine::GameObject* ui = nullptr;
+    if (auto* tpl = engine::Resources::Load<engine::GameObject>("UI/UIRoot/UIRoot")) ui = engine::Instantiate(tpl);
+    if (!ui) {
+        LogError("UI/UIRoot/UIRoot: the UI root template is missing; the app has no screens");
+        ui = engine::GameObject::Create("UIRoot");
+    }
+    ui->name = "UIRoot";
+    auto* scaler = ui->GetComponent<engine::ui::CanvasScaler>();
     auto child = [&](const char* name) {
-        engine::GameObject* go = engine::GameObject::Create(name, ui->transform());
-        auto* rt = go->AddComponent<engine::ui::RectTransform>();
-        rt->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-        return go;
+        engine::Transform* t = ui->transform()->Find(name);
+        return t ? t->gameObject() : engine::GameObject::Create(name, ui->transform());
     };
     engine::GameObject* dialogs = child("Dialogs");
     engine::GameObject* debug1 = child("DebugRoot");
     engine::GameObject* debug2 = child("DebugRoot2");
-    debug1->SetActive(false);
-    debug2->SetActive(false);
 
     // The entry object: its references first, then its creation step (on activation).
     engine::GameObject* entryGo = engine::GameObject::Create("VorelEntry");
@@ -136,7 +127,8 @@ VorelEntry* CreateScene(engine::Player& player) {
     entry->_PlanetsRoot = planetsRoot;
     entry->_SkyRoot = skyRoot;
     entry->_CameraRoot = cameraRoot;
-    VorelEntry::platform.setFrameRate = [](int fps, int /*vSyncCount*/) {
+    VorelEntry::platform.setFrameRate = [](int fps, int vSyncCount) {
+        engine::Application::SetVSyncCount(vSyncCount);
         engine::Application::SetTargetFrameRate(fps);
     };
     VorelEntry::platform.backKeyDown = [] { return engine::Input::GetKeyDown(engine::KeyCode::Escape); };
@@ -162,8 +154,6 @@ void Shutdown() {
     LoginURL::ServerBase.clear();
     LoginURL::Instance().collectList = {};
     engine::WebClient::Default().CancelAll();
-    if (g_uiOverlay >= 0) engine::RenderPipeline::RemoveScreenOverlay(g_uiOverlay);
-    g_uiOverlay = -1;
     Global::SetClock(nullptr);
 }
 
@@ -172,6 +162,12 @@ engine::AppHooks Hooks(std::shared_ptr<engine::IHost> host) {
     hooks.registerTypes = [host](engine::Player& p) { RegisterTypes(p, host); };
     hooks.createScene = [](engine::Player& p) { CreateScene(p); };
     hooks.shutdown = [](engine::Player&) { Shutdown(); };
+    hooks.onFocus = [](engine::Player&, bool focused) {
+        if (VorelEntry* e = VorelEntry::Instance.get()) e->OnApplicationFocus(focused);
+    };
+    hooks.onPause = [](engine::Player&, bool paused) {
+        if (VorelEntry* e = VorelEntry::Instance.get()) e->OnApplicationPause(paused);
+    };
     return hooks;
 }
 

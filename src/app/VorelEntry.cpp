@@ -7,8 +7,8 @@
 
 #include "app/ClientMain.h"
 #include "app/DebugEx.h"
+#include "data/DataAssets.h"
 #include "data/DataManager.h"
-#include "engine/core/Paths.h"
 #include "engine/core/Prefs.h"
 #include "engine/host/HostBridge.h"
 #include "engine/render/GraphicsDevice.h"
@@ -57,7 +57,7 @@ engine::Task<> VorelEntry::SetUp() {
 
 engine::Task<> VorelEntry::LoadTables() {
     co_await engine::NextFrame();
-    const auto file = engine::Paths::AssetsDir() / "csv.byte";
+    const auto file = DataAssets::PathOf("csv.byte");
     const DataLoadResult result = DataManager::Instance().Init(file);
     if (!result.ok) {
         tableLoadError = result.error.empty() ? std::string("unknown error") : result.error;
