@@ -60,24 +60,29 @@ private:
 };
 
 // A handle that knows when its object is gone. Copying is cheap (a non-atomic count).
+// Testing, get() and copying work where T is only declared; making one from a T* needs T whole.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) : life_(p ? static_cast<const Object*>(p)->life_ : nullptr) { detail::Acquire(life_); }
+    Ref(T* p) : life_(p ? static_cast<const Object*>(p)->life_ : nullptr), ptr_(p) { detail::Acquire(life_); }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : Ref(o.get()) {}
-    Ref(const Ref& o) : life_(o.life_) { detail::Acquire(life_); }
-    Ref(Ref&& o) noexcept : life_(std::exchange(o.life_, nullptr)) {}
-    Ref& operator=(Ref o) noexcept { std::swap(life_, o.life_); return *this; }
+    Ref(const Ref& o) : life_(o.life_), ptr_(o.ptr_) { detail::Acquire(life_); }
+    Ref(Ref&& o) noexcept : life_(std::exchange(o.life_, nullptr)), ptr_(std::exchange(o.ptr_, nullptr)) {}
+    Ref& operator=(Ref o) noexcept {
+        std::swap(life_, o.life_);
+        std::swap(ptr_, o.ptr_);
+        return *this;
+    }
     ~Ref() { detail::Release(life_); }
 
     // The object, or null once it is destroyed.
-    T* get() const { return life_ && life_->obj ? static_cast<T*>(life_->obj) : nullptr; }
+    T* get() const { return life_ && life_->obj ? ptr_ : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
-    explicit operator bool() const { return get() != nullptr; }
+    explicit operator bool() const { return life_ && life_->obj; }
     void reset() { *this = Ref(); }
 
     friend bool operator==(const Ref& a, std::nullptr_t) { return !a; }
@@ -88,6 +93,7 @@ public:
 private:
     template <class U> friend class Ref;
     detail::LifeBlock* life_ = nullptr;
+    T* ptr_ = nullptr;
 };
 
 // Queue the object for destruction at the end of the frame (null is ignored).
