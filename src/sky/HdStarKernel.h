@@ -5,10 +5,10 @@
 //
 // The sky's orientation for one UTC time and place is one matrix taking a J2000 equatorial
 // unit vector (cos d cos a, cos d sin a, sin d) to the scene frame (x east, y zenith,
-// z north). It is built from the same star conversion the catalogue stars use, so both
-// layers stand at the same places (precession and nutation included).
+// z north): the astronomy's star conversion as a matrix, so both star layers stand at the
+// same places (precession and nutation included; annual aberration, <= 20.5", is the only
+// term a rotation cannot hold).
 
-#include <functional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -16,9 +16,6 @@
 namespace hdstars {
 
 using Mat3d = glm::dmat3;
-
-// altAz(raHours, decDeg) -> (altitude, azimuth) degrees: the star conversion for the time.
-Mat3d EquatorToScene(const std::function<glm::dvec2(double raHours, double decDeg)>& altAz);
 
 // Scene position (radius) of one star; ra hours, dec degrees.
 glm::vec3 StarPosition(const Mat3d& m, double radius, double raHours, double decDeg);

@@ -47,9 +47,7 @@ HdStarTriple HdStarManager::CalculateStarPositions(const std::vector<glm::vec2>&
     }
     const DateTime layoutTime = UtilsAstro::m_StartTime;
     const double lon = UtilsAstro::m_Longitude, lat = UtilsAstro::m_Latitude;
-    const glm::dmat3 m = hdstars::EquatorToScene([&](double ra, double dec) {
-        return glm::dvec2(CelestialCoordinates::CalculateHorizontalCoordinatesStar(lon, lat, ra, dec, layoutTime));
-    });
+    const glm::dmat3 m = CelestialCoordinates::J2000ToHorizonMatrix(lon, lat, layoutTime);
     std::vector<glm::vec2> input(raDec.begin(), raDec.begin() + n);
     lastRunOnGpu = !forceCpu && RunOnGpu(input, magnitudes, out.colors, m, out.positions);
     if (!lastRunOnGpu) hdstars::StarPositions(m, Global::SphereRadius, input, out.positions);

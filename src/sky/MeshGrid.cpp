@@ -138,3 +138,6 @@ void MeshGrid::Update() {
         root->transform()->SetRotation(UtilsAstro::EarchQuaternion * m_equatorialCoordinateUp);
     UpdateLevel();
 }
+
+engine::GameObject* MeshGrid::Root() const { return root.get(); }
+engine::GameObject* MeshGrid::Level(int i) const { return lv[i].get(); }

@@ -34,8 +34,8 @@ public:
     static int LevelOf(int degrees);                 // 1..4
     // Which of lv2..lv4 are on at this field of view (lv1 always).
     static int VisibleLevels(float viewDeg);
-    engine::GameObject* Root() const { return root.get(); }
-    engine::GameObject* Level(int i) const { return lv[i].get(); }  // 0..3
+    engine::GameObject* Root() const;
+    engine::GameObject* Level(int i) const;  // 0..3
 
 private:
     friend class Singleton<MeshGrid>;

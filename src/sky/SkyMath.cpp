@@ -41,11 +41,10 @@ glm::quat EulerQuat(float pitchDeg, float yawDeg, float rollDeg) {
 }
 
 float AngleDeg(glm::vec3 a, glm::vec3 b) {
-    const double la = glm::length(a), lb = glm::length(b);
-    if (la * lb < 1e-15) return 0;
-    double c = glm::dot(a, b) / (la * lb);
-    c = c < -1 ? -1 : (c > 1 ? 1 : c);
-    return float(std::acos(c) * 57.29577951308232);
+    const glm::dvec3 da(a), db(b);
+    if (glm::length(da) * glm::length(db) < 1e-15) return 0;
+    // atan2 of sine and cosine: exact also for small angles (acos of a float dot is not).
+    return float(std::atan2(glm::length(glm::cross(da, db)), glm::dot(da, db)) * 57.29577951308232);
 }
 
 }  // namespace skymath

@@ -321,16 +321,16 @@ engine::Task<> StarManager::InitStarWait() {
     engine::Log::Debug("GPU检测状态：" + std::to_string(state));
 
     InitStarHDState();
-    co_await WaitStep(InitStarHDStateFinish, kStepLimitSeconds, "HD picture state");
+    co_await WaitStep(InitStarHDStateFinish, stepLimitSeconds, "HD picture state");
     engine::Log::Debug("初始化HD状态-完成");
 
     SunSystemManager::Instance().ChangeLD();
-    co_await WaitStep(ChangeLDFinish, kStepLimitSeconds, "Small pictures");
+    co_await WaitStep(ChangeLDFinish, stepLimitSeconds, "Small pictures");
     engine::Log::Debug("设置为低清-完成");
 
     if (hooks.fetchUserStars) {
         hooks.fetchUserStars();
-        co_await WaitStep(UserStarFinish, kStepLimitSeconds, "User-named stars");
+        co_await WaitStep(UserStarFinish, stepLimitSeconds, "User-named stars");
     } else {
         skylog::Warn("User-named stars: no source for them in this run; skipped");
     }
@@ -338,7 +338,7 @@ engine::Task<> StarManager::InitStarWait() {
 
     if (hooks.initSatellites) {
         hooks.initSatellites();
-        co_await WaitStep(SatelliteInitFinish, kStepLimitSeconds, "Satellites");
+        co_await WaitStep(SatelliteInitFinish, stepLimitSeconds, "Satellites");
     } else {
         skylog::Warn("Satellites: no satellite layer in this run; skipped");
     }

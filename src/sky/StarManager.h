@@ -93,7 +93,7 @@ public:
     };
     // Neighbours the star field calls, filled by their owners at start-up. An unset hook
     // means the neighbour is absent: the step is logged and skipped. A chain step whose flag
-    // does not come within kStepLimitSeconds is logged and the chain goes on.
+    // does not come within stepLimitSeconds is logged and the chain goes on.
     struct ChainHooks {
         std::function<int()> gpuState;         // system settings' GPU state: 0 unknown, 2 blocked
         std::function<void()> fetchUserStars;  // sets UserStarFinish when done
@@ -107,7 +107,7 @@ public:
         std::function<std::optional<AccountStar>()> accountStar;
     };
     ChainHooks hooks;
-    static constexpr double kStepLimitSeconds = 20.0;
+    static inline double stepLimitSeconds = 20.0;  // real seconds a chain step may take
     bool chainFinished = false;  // the start-up chain has run to its end
     float lastAlpha = 1;         // star alpha of the last sky-time update
 

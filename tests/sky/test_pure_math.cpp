@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "astro/CelestialCoordinates.h"
 #include "sky/ConstellationLine.h"
 #include "sky/HdStarKernel.h"
 #include "sky/HdStarManager.h"
@@ -13,32 +14,38 @@
 #include "sky/StarManager.h"
 
 namespace {
-constexpr double kRad = 0.017453292519943295;
-
-// Textbook equatorial -> horizontal for a given local sidereal angle (independent form).
-glm::dvec2 AltAzAt(double lstDeg, double latDeg, double raHours, double decDeg) {
-    const double H = (lstDeg - raHours * 15) * kRad, d = decDeg * kRad, f = latDeg * kRad;
-    const double alt = std::asin(std::sin(f) * std::sin(d) + std::cos(f) * std::cos(d) * std::cos(H));
-    const double az = std::atan2(-std::cos(d) * std::sin(H), std::sin(d) * std::cos(f) - std::cos(d) * std::cos(H) * std::sin(f));
-    double azDeg = az / kRad;
-    if (azDeg < 0) azDeg += 360;
-    return {alt / kRad, azDeg};
-}
+// Reference places from PyEphem (tests/astro/fixtures/stars.csv): apparent alt/az.
+struct RefStar { const char* name; double raH, decDeg, alt, az; };
+// 2025-01-01T00:00:00Z, latitude 39.9, longitude 116.38.
+const RefStar kRef2025[] = {
+    {"Polaris", 2.53, 89.264, 39.281511, 359.874116},   {"Vega", 18.6156, 38.7837, 42.937086, 70.259561},
+    {"Arcturus", 14.261, 19.1825, 68.996440, 188.126878}, {"Sirius", 6.7525, -16.716, -30.227900, 273.015966},
+    {"Acrux", 12.4433, -63.099, -15.923049, 193.659769},
+};
+DateTime Utc(int y, int mo, int d, int h, int mi) { return DateTime::Make(y, mo, d, h, mi, 0); }
 }  // namespace
 
-TEST(HdStarKernel, MatrixReproducesTheStarConversion) {
-    struct Case { double lst, lat; };
-    const Case places[] = {{37.5, 39.9}, {200.0, -33.9}, {310.0, 0.0}, {5.0, 78.2}};
-    const double stars[][2] = {{6.752, -16.716}, {18.616, 38.784}, {2.53, 89.26}, {0.0, 0.0}, {23.99, -60.0}};
-    for (const auto& pl : places) {
-        auto conv = [&](double ra, double dec) { return AltAzAt(pl.lst, pl.lat, ra, dec); };
-        const auto m = hdstars::EquatorToScene(conv);
-        for (const auto& s : stars) {
-            const glm::dvec2 aa = conv(s[0], s[1]);
-            const glm::vec3 want = skymath::AltAzToScene(aa.x, aa.y, 777);
-            const glm::vec3 got = hdstars::StarPosition(m, 777, s[0], s[1]);
-            // 1e-3 scene units on a 777 radius is 0.3 milli-arcsecond.
-            EXPECT_NEAR(glm::distance(want, got), 0.0, 1e-3) << s[0] << " " << s[1] << " lat " << pl.lat;
+hdstars::Mat3d MatrixAt(double lon, double lat, DateTime t) { return CelestialCoordinates::J2000ToHorizonMatrix(lon, lat, t); }
+
+TEST(HdStarKernel, MatrixPlacesStarsWhereTheReferenceSays) {
+    const auto m = MatrixAt(116.38, 39.9, Utc(2025, 1, 1, 0, 0));
+    for (const auto& s : kRef2025) {
+        const glm::vec3 got = hdstars::StarPosition(m, 777, s.raH, s.decDeg);
+        const glm::vec3 want = skymath::AltAzToScene(s.alt, s.az, 777);
+        // A rotation cannot hold annual aberration (<= 20.5"): 25" allowed.
+        EXPECT_LT(skymath::AngleDeg(got, want) * 3600.0, 25.0) << s.name;
+    }
+}
+
+TEST(HdStarKernel, CpuTwinMatchesTheStarConversionOfTheCatalogueStars) {
+    const DateTime t = Utc(2031, 6, 15, 9, 45);
+    for (double lat : {-33.87, 0.0, 39.9, 78.22}) {
+        const auto m = MatrixAt(151.21, lat, t);
+        for (const auto& s : kRef2025) {
+            const glm::vec2 aa = CelestialCoordinates::CalculateHorizontalCoordinatesStar(151.21, lat, s.raH, s.decDeg, t);
+            const glm::vec3 cat = skymath::AltAzToScene(aa.x, aa.y, 777);
+            EXPECT_LT(skymath::AngleDeg(hdstars::StarPosition(m, 777, s.raH, s.decDeg), cat) * 3600.0, 25.0)
+                << s.name << " lat " << lat;
         }
     }
 }

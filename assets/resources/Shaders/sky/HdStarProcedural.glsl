@@ -27,7 +27,7 @@ void main() {
     float m = (1.0 - starSizes[star]) / 0.04 - 5.0;
     float zoom = clamp(engine_MatrixP[1][1] * 0.4663, 1.0, 400.0);
     float mEff = m - 1.25 * log(zoom) / log(10.0);
-    float radiusPx = clamp(6.0 * pow(10.0, -0.1 * mEff), 1.3, 14.0) * engine_ScreenParams.y / 1920.0;
+    float radiusPx = clamp(13.0 * pow(10.0, -0.13 * mEff), 1.3, 28.0) * max(engine_ScreenParams.y / 1920.0, 0.6);
     float intensity = clamp(pow(10.0, -0.3 * (mEff - 3.5)), 0.0, 1.0);
     clip.xy += corner * radiusPx * 2.0 * engine_ScreenParams.zw * clip.w;
     gl_Position = intensity < 0.004 ? vec4(2.0, 2.0, 2.0, 1.0) : clip;  // culled: outside the view
@@ -43,9 +43,11 @@ out vec4 fragColor;
 void main() {
     float r2 = dot(v_uv, v_uv);
     if (r2 > 1.0) discard;
-    float core = exp(-r2 * 9.0);
+    float core = exp(-r2 * 6.0);
     float halo = 0.3 * exp(-r2 * 3.0);
-    vec3 rgb = mix(v_color.rgb, vec3(1.0), core * 0.5);
+    // The colours come mixed 70 per cent toward white; the halo takes most of the hue back.
+    vec3 hue = clamp(vec3(1.0) - (vec3(1.0) - v_color.rgb) * 2.4, 0.0, 1.0);
+    vec3 rgb = mix(hue, vec3(1.0), core * 0.45);
     fragColor = vec4(rgb, clamp(core + halo, 0.0, 1.0) * v_color.a * _Alpha);
 }
 #endif

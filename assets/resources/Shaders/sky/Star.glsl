@@ -29,7 +29,7 @@ void main() {
     // Zooming in shows fainter stars and larger discs, as an eyepiece does.
     float zoom = clamp(engine_MatrixP[1][1] * 0.4663, 1.0, 400.0);
     float mEff = m - 1.25 * log(zoom) / log(10.0);
-    float radiusPx = clamp(6.0 * pow(10.0, -0.1 * mEff), 1.6, 14.0) * engine_ScreenParams.y / 1920.0;
+    float radiusPx = clamp(13.0 * pow(10.0, -0.13 * mEff), 1.6, 28.0) * max(engine_ScreenParams.y / 1920.0, 0.6);
     v_intensity = clamp(pow(10.0, -0.2 * (mEff - 2.0)), 0.18, 1.0);
     vec2 corner = a_uv * 2.0 - 1.0;
     clip.xy += corner * radiusPx * 2.0 * engine_ScreenParams.zw * clip.w;
@@ -49,10 +49,12 @@ void main() {
     float r2 = dot(v_uv, v_uv);
     if (r2 > 1.0) discard;
     // A bright core and a soft halo.
-    float core = exp(-r2 * 9.0);
+    float core = exp(-r2 * 6.0);
     float halo = 0.35 * exp(-r2 * 3.0);
-    vec3 tint = mix(_Color.rgb, vec3(0.25, 0.55, 1.0), clamp(_BlueMask, 0.0, 1.0));
-    vec3 rgb = mix(tint, vec3(1.0), core * 0.6);
+    // The colours come mixed 70 per cent toward white; the halo takes most of the hue back.
+    vec3 hue = clamp(vec3(1.0) - (vec3(1.0) - _Color.rgb) * 2.4, 0.0, 1.0);
+    vec3 tint = mix(hue, vec3(0.25, 0.55, 1.0), clamp(_BlueMask, 0.0, 1.0));
+    vec3 rgb = mix(tint, vec3(1.0), core * 0.45);
     float a = clamp(core + halo, 0.0, 1.0) * v_intensity * _Alpha * _Color.a;
     fragColor = vec4(rgb, a);
 }

@@ -1,0 +1,124 @@
+// The sky layers' cost: the per-frame work of the star field, HD stars, constellations,
+// nebulae, grids and camera control (everything but rasterising), the HD star placement on
+// the CPU and the GPU, and whole headless frames at the phone's 1080x1920.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/Global.h"
+#include "astro/UtilsAstro.h"
+#include "data/DataAssets.h"
+#include "data/DataManager.h"
+#include "data/HdStarDataReader.h"
+#include "engine/core/Frame.h"
+#include "engine/core/GameObject.h"
+#include "engine/player/DeviceClock.h"
+#include "engine/render/Camera.h"
+#include "engine/testing/App.h"
+#include "sky/ConstellationLine.h"
+#include "sky/HdStarManager.h"
+#include "sky/MeshGrid.h"
+#include "sky/NebulaManager.h"
+#include "sky/SkyMath.h"
+#include "sky/StarManager.h"
+#include "view/InputManager.h"
+#include "view/MainCameraManager.h"
+
+namespace {
+DateTime DeviceNow() { return DateTime::Make(1970, 1, 1) + TimeSpan::FromSeconds(engine::DeviceClock::UnixSecondsUtc()); }
+
+// One app for the whole run (the managers are single instances).
+engine::testing::App* SkyApp() {
+    static engine::testing::App* app = [] {
+        engine::testing::AppOptions o;
+        o.width = 1080;
+        o.height = 1920;
+        o.clock = "2025-01-01T14:00:00Z";  // Beijing 22:00, a dark sky
+        o.resourcesDir = ORVANTA_RESOURCES_DIR;
+        o.assetsDir = ORVANTA_ASSETS_DIR;
+        engine::AppHooks hooks;
+        hooks.afterInput = [](engine::Player&) {
+            UtilsAstro::Step(DeviceNow(), std::nullopt);
+            InputManager::Instance().Update();
+            MeshGrid::Instance().Update();
+        };
+        auto* a = new engine::testing::App(o, hooks);
+        Global::SetClock([] { return DeviceNow(); });
+        UtilsAstro::Init(Global::SphereRadius, DeviceNow());
+        DataAssets::SetFolder(ORVANTA_ASSETS_DIR);
+        DataManager::Instance().Init(DataAssets::PathOf("csv.byte"));
+        auto* root = engine::GameObject::Create("CameraRoot");
+        auto* camGo = engine::GameObject::Create("Main Camera", root->transform());
+        camGo->tag = "MainCamera";
+        auto* cam = camGo->AddComponent<engine::Camera>();
+        cam->nearClipPlane = 1.0f;
+        cam->farClipPlane = 3000.0f;
+        StarManager::Instance().hooks.gpuState = [] { return 1; };
+        InputManager::Instance().Start();
+        MainCameraManager::Instance().Start();
+        StarManager::Instance().Start();
+        NebulaManager::Instance().Start();
+        ConstellationLine::Instance().Start();
+        MeshGrid::Instance().Start();
+        for (auto* co : ConstellationLine::Instance().Stars) co->ShowFigure(true);
+        MeshGrid::Instance().SetStatus(MeshGrid::GridStatus::EquatorialCoordinate);
+        InputManager::Instance().SetLookAt(skymath::AltAzToScene(45, 180, 500), true);
+        InputManager::Instance().SetView(50);
+        a->Step(5);
+        return a;
+    }();
+    return app;
+}
+
+// The sky layers' per-frame work: sky time and the star sphere's turn with every fade
+// (star field), camera control, grid levels and the nebula fade, then the scene's update
+// and late-update stages over every sky object (9k catalogue stars, 743 lines, grids).
+void BM_SkyLayersPerFrame(benchmark::State& state) {
+    SkyApp();
+    float view = 50;
+    for (auto _ : state) {
+        UtilsAstro::Step(DeviceNow(), std::nullopt);
+        InputManager::Instance().Update();
+        MeshGrid::Instance().Update();
+        NebulaManager::Instance().SetNebulaAlphaByView(view);
+        engine::Frame::RunUpdate();
+        engine::Frame::RunLateUpdate();
+    }
+    state.counters["HD stars"] = C_StarPositionCalculator::Instance().StarCount();
+    state.counters["stars"] = double(StarManager::Instance().Stars.size());
+}
+BENCHMARK(BM_SkyLayersPerFrame)->Unit(benchmark::kMicrosecond);
+
+// The sky-time update alone (the star field's MainUpdate subscriber).
+void BM_StarFieldTimeUpdate(benchmark::State& state) {
+    SkyApp();
+    for (auto _ : state) StarManager::Instance().SetTimeUpdate();
+}
+BENCHMARK(BM_StarFieldTimeUpdate)->Unit(benchmark::kMicrosecond);
+
+// Placing all 118k HD stars once (start-up): GPU compute pass and the CPU twin.
+void BM_HdStarPlacement(benchmark::State& state) {
+    SkyApp();
+    auto& hd = HdStarManager::Instance();
+    hd.forceCpu = state.range(0) == 0;
+    for (auto _ : state) {
+        auto t = hd.CalculateStarPositions(HdStarDataReader::ra_dec, HdStarDataReader::list_apparentMagnitude,
+                                           HdStarDataReader::list_bv);
+        benchmark::DoNotOptimize(t.positions.data());
+    }
+    state.SetLabel(hd.lastRunOnGpu ? "GPU" : "CPU");
+    hd.forceCpu = false;
+}
+BENCHMARK(BM_HdStarPlacement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A whole headless frame at 1080x1920 with every layer on (night sky, lines, grid, HD stars),
+// rasterised by llvmpipe.
+void BM_HeadlessFrame1080x1920(benchmark::State& state) {
+    auto* app = SkyApp();
+    for (auto _ : state) {
+        app->Step(1);
+        benchmark::DoNotOptimize(app->ReadPixel(540, 960));
+    }
+}
+BENCHMARK(BM_HeadlessFrame1080x1920)->Unit(benchmark::kMillisecond)->Iterations(20);
+}  // namespace
