@@ -249,3 +249,39 @@ TEST_F(Lifecycle, ComponentsFoundOnTheTree) {
     EXPECT_EQ(Scene::FindObjectsOfType<Recorder>(true).size(), 2u);
     EXPECT_EQ(c->GetComponent<Recorder>()->GetComponent<Transform>(), c->transform());
 }
+
+TEST_F(Lifecycle, SelfDestructionInsideCallbacksIsSafe) {
+    struct SelfDestroyer : Behaviour<SelfDestroyer> {
+        void Update() override { DestroyImmediate(gameObject()); }
+    };
+    struct AwakeDestroyer : Behaviour<AwakeDestroyer> {
+        void Awake() override { DestroyImmediate(gameObject()); }
+    };
+    Ref<GameObject> a(GameObject::Create("A"));
+    a->AddComponent<SelfDestroyer>();
+    Rec(a.get(), "a");
+    Rec(GameObject::Create("B"), "b");
+    Take();
+    Step();
+    EXPECT_FALSE(a);
+    EXPECT_EQ(Take(), (V{"a:Start", "b:Start", "a:OnDisable", "a:OnDestroy", "b:Update", "b:LateUpdate"}));
+    GameObject* c = GameObject::Create("C");
+    Ref<GameObject> hc(c);
+    c->AddComponent<AwakeDestroyer>();  // returns a component that is already gone
+    EXPECT_FALSE(hc);
+    Step();
+}
+
+TEST_F(Lifecycle, InactiveTemplateGivesInactiveCloneThatWakesWhenActivated) {
+    GameObject* src = GameObject::Create("Tmpl");
+    src->SetActive(false);
+    Rec(src, "t");
+    GameObject* clone = Instantiate(src);
+    EXPECT_FALSE(clone->activeSelf());
+    Step();
+    EXPECT_EQ(Take(), V{});
+    clone->SetActive(true);
+    EXPECT_EQ(Take(), (V{"t:Awake", "t:OnEnable"}));
+    Step();
+    EXPECT_EQ(Take(), (V{"t:Start", "t:Update", "t:LateUpdate"}));
+}
