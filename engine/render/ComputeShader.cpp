@@ -185,7 +185,7 @@ bool ComputeShader::Dispatch(int kernel, int gx, int gy, int gz) {
   if (!CompileKernel(k)) return false;
   glUseProgram(k.linked.id);
   for (const auto& u : k.linked.uniforms) {
-    if (const ShaderValue* v = props_.Find(u.name)) detail::SetUniform(u, *v);
+    if (const ShaderValue* v = props_.Find(u.id)) detail::SetUniform(u, *v);
     else if (u.defaultValue) detail::SetUniform(u, *u.defaultValue);
   }
   for (const auto& b : k.linked.blocks) {

@@ -360,14 +360,14 @@ bool Shader::Bind(int index, const BuiltIns& b, const ShaderProperties* block,
   if (p.time >= 0) glUniform1f(p.time, b.time);
 
   const ShaderProperties& globals = Globals();
-  auto lookup = [&](const std::string& name) -> const ShaderValue* {
-    const ShaderValue* v = block ? block->Find(name) : nullptr;
-    if (!v && material) v = material->Find(name);
-    if (!v) v = globals.Find(name);
+  auto lookup = [&](int id) -> const ShaderValue* {
+    const ShaderValue* v = block ? block->Find(id) : nullptr;
+    if (!v && material) v = material->Find(id);
+    if (!v && !globals.empty()) v = globals.Find(id);
     return v;
   };
   for (const detail::UniformInfo* u : p.userUniforms) {
-    const ShaderValue* v = lookup(u->name);
+    const ShaderValue* v = lookup(u->id);
     if (v) {
       detail::SetUniform(*u, *v);
     } else if (u->textureUnit >= 0) {
@@ -377,7 +377,7 @@ bool Shader::Bind(int index, const BuiltIns& b, const ShaderProperties* block,
     }
   }
   for (const auto& sb : p.linked.blocks) {
-    const ShaderValue* v = lookup(sb.name);
+    const ShaderValue* v = lookup(sb.id);
     detail::BindStorageBlock(sb, v ? *v : ShaderValue(std::shared_ptr<ComputeBuffer>()));
   }
   ApplyRenderState(state);

@@ -1,6 +1,55 @@
 #include "engine/render/ShaderProperties.h"
 
+#include <unordered_map>
+
 namespace engine {
+namespace {
+struct Names {
+  std::unordered_map<std::string, int> ids;
+  std::vector<std::string> names;
+};
+Names& Interned() {
+  static Names n;
+  return n;
+}
+}  // namespace
+
+int ShaderProperties::PropertyToID(std::string_view name) {
+  Names& n = Interned();
+  auto it = n.ids.find(std::string(name));
+  if (it != n.ids.end()) return it->second;
+  const int id = static_cast<int>(n.names.size());
+  n.names.emplace_back(name);
+  n.ids.emplace(n.names.back(), id);
+  return id;
+}
+
+const std::string& ShaderProperties::NameOfID(int id) {
+  static const std::string none;
+  const Names& n = Interned();
+  return id >= 0 && id < static_cast<int>(n.names.size()) ? n.names[static_cast<size_t>(id)] : none;
+}
+
+void ShaderProperties::Set(int id, ShaderValue value) {
+  ++version_;
+  for (auto& e : values_)
+    if (e.id == id) {
+      e.value = std::move(value);
+      return;
+    }
+  values_.push_back({id, std::move(value)});
+}
+
+bool ShaderProperties::Remove(const std::string& name) {
+  const int id = PropertyToID(name);
+  for (size_t i = 0; i < values_.size(); ++i)
+    if (values_[i].id == id) {
+      values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
+      ++version_;
+      return true;
+    }
+  return false;
+}
 
 float ShaderProperties::GetFloat(const std::string& name, float fallback) const {
   const ShaderValue* v = Find(name);

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -22,29 +22,30 @@ using ShaderValue = std::variant<float, int, glm::vec4, glm::mat4, Ref<Texture>,
                                  std::vector<glm::vec4>, std::vector<glm::mat4>>;
 
 // Named shader inputs: the storage of materials, property blocks and global properties.
-// A name holds one value; setting it again (with any type) replaces it.
+// A name holds one value; setting it again (with any type) replaces it. Names are interned
+// as small integer ids (PropertyToID), so that draws look values up without hashing text.
 class ShaderProperties {
  public:
-  void Set(const std::string& name, ShaderValue value) {
-    values_[name] = std::move(value);
-    ++version_;
+  // The same id for the same name for the whole run.
+  static int PropertyToID(std::string_view name);
+  static const std::string& NameOfID(int id);
+
+  void Set(int id, ShaderValue value);
+  void Set(const std::string& name, ShaderValue value) { Set(PropertyToID(name), std::move(value)); }
+  const ShaderValue* Find(int id) const {
+    for (const auto& e : values_)
+      if (e.id == id) return &e.value;
+    return nullptr;
   }
-  const ShaderValue* Find(const std::string& name) const {
-    auto it = values_.find(name);
-    return it == values_.end() ? nullptr : &it->second;
-  }
-  bool Has(const std::string& name) const { return values_.count(name) != 0; }
-  bool Remove(const std::string& name) {
-    ++version_;
-    return values_.erase(name) != 0;
-  }
+  const ShaderValue* Find(const std::string& name) const { return Find(PropertyToID(name)); }
+  bool Has(const std::string& name) const { return Find(name) != nullptr; }
+  bool Remove(const std::string& name);
   void Clear() {
     values_.clear();
     ++version_;
   }
   bool empty() const { return values_.empty(); }
   size_t size() const { return values_.size(); }
-  const std::unordered_map<std::string, ShaderValue>& values() const { return values_; }
   // Changes whenever a value is set or removed: cheap "did anything change" test.
   unsigned long version() const { return version_; }
 
@@ -57,7 +58,11 @@ class ShaderProperties {
   std::shared_ptr<ComputeBuffer> GetBuffer(const std::string& name) const;
 
  private:
-  std::unordered_map<std::string, ShaderValue> values_;
+  struct Entry {
+    int id;
+    ShaderValue value;
+  };
+  std::vector<Entry> values_;
   unsigned long version_ = 0;
 };
 

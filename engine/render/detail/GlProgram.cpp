@@ -87,6 +87,7 @@ LinkedProgram LinkProgram(const std::vector<GLuint>& stages, std::string& log) {
     UniformInfo u;
     u.name.assign(name, static_cast<size_t>(len));
     if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "[0]") == 0) u.name.resize(u.name.size() - 3);
+    u.id = ShaderProperties::PropertyToID(u.name);
     u.type = type;
     u.location = location;
     u.arraySize = size;
@@ -121,6 +122,7 @@ LinkedProgram LinkProgram(const std::vector<GLuint>& stages, std::string& log) {
       glGetProgramResourceName(id, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), sizeof(name), &len, name);
       StorageBlockInfo b;
       b.name.assign(name, static_cast<size_t>(len));
+      b.id = ShaderProperties::PropertyToID(b.name);
       b.index = static_cast<GLuint>(i);
       b.binding = static_cast<GLuint>(i);
       glShaderStorageBlockBinding(id, b.index, b.binding);

@@ -11,6 +11,7 @@ namespace engine::detail {
 
 struct UniformInfo {
   std::string name;  // without a trailing "[0]"
+  int id = -1;       // ShaderProperties::PropertyToID(name)
   GLenum type = 0;
   GLint location = -1;
   GLint arraySize = 1;
@@ -22,6 +23,7 @@ struct UniformInfo {
 
 struct StorageBlockInfo {
   std::string name;
+  int id = -1;
   GLuint index = 0;
   GLuint binding = 0;
 };
