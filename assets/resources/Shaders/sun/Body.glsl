@@ -1,0 +1,135 @@
+// A solar-system body: a screen-facing sprite at the body's place, the disc's apparent size
+// being the template's scale (never below _MinPixels). Premultiplied output: the Sun's glare
+// adds light, the other bodies cover what lies behind them.
+//   _Kind 0, a planet: wide views show a star-like point (colour _Color); zooming in
+//     ("_Lerp" 1) shows the disc with its surface map ("_MainTexture"; a shaded disc without
+//     one), lit from "_SunDirection" (world, towards the Sun).
+//   _Kind 1, the Sun: a limb-darkened disc with glare; "_Lerp" 1 shows its map without glare.
+//   _Kind 2, the Moon with its phase: "_MoonPhase" (fraction of the synodic cycle, 0 new,
+//     0.5 full) and "_AngleOffset" (degrees, the Sun's side on the screen as the phase manager
+//     computes it from the camera's up and the Moon-to-Sun direction, 180 added below phase
+//     0.5); "_MainTexture2" the disc mask; "_BackgroundBlend" (1 by day) lets the sky show
+//     through the pale daylight Moon; "_ShadowAlpha" the opacity of the dark side.
+#pragma queue Transparent+1
+#pragma blend premultiplied
+#pragma zwrite off
+#pragma cull off
+
+uniform int _Kind = 0;
+uniform sampler2D _MainTexture;
+uniform sampler2D _MainTexture2;
+uniform float _HasTexture = 0.0;
+uniform vec4 _Color = vec4(1.0, 0.95, 0.85, 1.0);
+uniform float _Lerp = 0.0;
+uniform float _Alpha = 1.0;
+uniform float _BlueMask = 0.0;
+uniform float _MinPixels = 5.0;
+uniform vec4 _SunDirection = vec4(0.0, 1.0, 0.0, 0.0);
+uniform float _MoonPhase = 0.5;
+uniform float _AngleOffset = 0.0;
+uniform float _ShadowAlpha = 0.0;
+uniform float _BackgroundBlend = 0.0;
+uniform mat4 engine_ObjectToWorld;
+uniform mat4 engine_MatrixVP;
+uniform mat4 engine_MatrixV;
+uniform mat4 engine_MatrixP;
+uniform vec4 engine_ScreenParams;
+uniform vec3 engine_CameraPosition;
+
+#ifdef VERTEX
+in vec3 a_position;
+in vec2 a_uv;
+out vec2 v_uv;  // disc coordinates: |v_uv| = 1 on the disc's edge, x to the screen's right
+out vec3 v_right;
+out vec3 v_up;
+out vec3 v_toViewer;
+void main() {
+    vec3 center = (engine_ObjectToWorld * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+    float worldR = 0.5 * length(engine_ObjectToWorld[0].xyz);
+    float dist = max(length(center - engine_CameraPosition), 1e-3);
+    float discPx = max(worldR * engine_MatrixP[1][1] * engine_ScreenParams.y * 0.5 / dist,
+                       _MinPixels * engine_ScreenParams.y / 1920.0);
+    float margin = _Kind == 1 ? 6.0 : (_Kind == 2 ? 1.5 : 2.2);  // sprite radius over disc radius
+    vec4 clip = engine_MatrixVP * vec4(center, 1.0);
+    vec2 corner = a_uv * 2.0 - 1.0;
+    clip.xy += corner * discPx * margin * 2.0 * engine_ScreenParams.zw * clip.w;
+    gl_Position = clip;
+    v_uv = corner * margin;
+    v_right = vec3(engine_MatrixV[0][0], engine_MatrixV[1][0], engine_MatrixV[2][0]);
+    v_up = vec3(engine_MatrixV[0][1], engine_MatrixV[1][1], engine_MatrixV[2][1]);
+    v_toViewer = normalize(engine_CameraPosition - center);
+}
+#endif
+
+#ifdef FRAGMENT
+in vec2 v_uv;
+in vec3 v_right;
+in vec3 v_up;
+in vec3 v_toViewer;
+out vec4 fragColor;
+const float PI = 3.14159265;
+const vec3 BLUE = vec3(0.25, 0.55, 1.0);
+
+// Screen-frame sphere normal (x right, y up, z toward the viewer) under the disc point.
+vec3 discNormal(vec2 uv) {
+    vec2 q = uv / max(1.0, length(uv));
+    return vec3(q, sqrt(max(0.0, 1.0 - dot(q, q))));
+}
+
+vec4 planet(float r) {
+    vec3 tint = mix(_Color.rgb, BLUE, clamp(_BlueMask, 0.0, 1.0));
+    float point = clamp(exp(-r * r * 2.2) + 0.25 * exp(-r * r * 0.6), 0.0, 1.0);
+    vec3 pointRgb = mix(tint, vec3(1.0), exp(-r * r * 6.0) * 0.6);
+    float edge = 1.0 - smoothstep(0.96, 1.04, r);
+    vec3 ns = discNormal(v_uv);
+    vec3 n = normalize(ns.x * v_right + ns.y * v_up + ns.z * v_toViewer);
+    float lit = clamp(dot(n, normalize(_SunDirection.xyz)) * 1.4 + 0.08, 0.04, 1.0);
+    vec3 surface = tint;
+    if (_HasTexture > 0.5)
+        surface = texture(_MainTexture, vec2(atan(n.x, n.z) / (2.0 * PI) + 0.5, asin(clamp(n.y, -1.0, 1.0)) / PI + 0.5)).rgb;
+    vec3 rgb = mix(pointRgb, surface * lit, _Lerp);
+    float a = mix(point, edge, _Lerp) * _Alpha;
+    return vec4(rgb * a, a);
+}
+
+vec4 sun(float r) {
+    float inside = 1.0 - smoothstep(0.97, 1.03, r);
+    float mu = sqrt(max(0.0, 1.0 - min(r * r, 1.0)));
+    vec3 limb = vec3(1.0, 0.97, 0.9) * (0.55 + 0.45 * mu);
+    vec3 surface = limb;
+    if (_HasTexture > 0.5) surface = texture(_MainTexture, v_uv * 0.5 + 0.5).rgb * (0.7 + 0.3 * mu);
+    float glare = (0.55 * exp(-(r - 1.0) * 1.6) * step(1.0, r) + 0.25 * exp(-r * 0.5)) * (1.0 - _Lerp);
+    float fade = _Alpha * (1.0 - 0.9 * clamp(_BlueMask, 0.0, 1.0));
+    // The disc covers the sky; the glare only adds to it.
+    vec3 disc = mix(limb, surface, _Lerp) * inside;
+    return vec4((disc + vec3(1.0, 0.93, 0.8) * glare * (1.0 - inside)) * fade, inside * fade);
+}
+
+vec4 moon(float r) {
+    float mask = texture(_MainTexture2, v_uv * 0.5 + 0.5).a * (1.0 - smoothstep(1.0, 1.06, r));
+    if (mask < 0.003) return vec4(0.0);
+    // The Sun's side on the screen (angle from the screen's right, counter-clockwise).
+    float theta = radians(_MoonPhase < 0.5 ? -_AngleOffset : 180.0 - _AngleOffset);
+    float phaseAngle = PI * abs(1.0 - 2.0 * _MoonPhase);  // Sun-Moon-observer angle
+    vec3 toSun = vec3(sin(phaseAngle) * cos(theta), sin(phaseAngle) * sin(theta), cos(phaseAngle));
+    vec3 n = discNormal(v_uv);
+    float lit = smoothstep(-0.04, 0.04, dot(n, toSun));
+    vec3 surface = vec3(0.78, 0.77, 0.74);
+    if (_HasTexture > 0.5) {
+        // The near side's map, centred on the disc.
+        vec2 uv = vec2(0.5 + atan(n.x, n.z) / (2.0 * PI), 0.5 + asin(clamp(n.y, -1.0, 1.0)) / PI);
+        surface = mix(surface, texture(_MainTexture, uv).rgb * 1.15, _Lerp);
+    }
+    vec3 bright = mix(surface, vec3(0.93, 0.94, 0.97), _BackgroundBlend * 0.6);
+    vec3 rgb = mix(BLUE, bright, 1.0 - clamp(_BlueMask, 0.0, 1.0) * 0.5);
+    float a = mask * mix(_ShadowAlpha, 1.0, lit) * _Alpha * (1.0 - 0.45 * _BackgroundBlend);
+    return vec4(rgb * a, a);
+}
+
+void main() {
+    float r = length(v_uv);
+    vec4 c = _Kind == 1 ? sun(r) : (_Kind == 2 ? moon(r) : planet(r));
+    if (c.a < 0.003 && dot(c.rgb, c.rgb) < 1e-5) discard;
+    fragColor = c;
+}
+#endif

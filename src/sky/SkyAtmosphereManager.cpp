@@ -1,0 +1,204 @@
+#include "sky/SkyAtmosphereManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include "app/ClientMain.h"
+#include "app/Global.h"
+#include "astro/CelestialCoordinates.h"
+#include "astro/UtilsAstro.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshShapes.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "net/DlgVIP.h"
+#include "sky/SkyLog.h"
+#include "sky/SkyScene.h"
+#include "sky/SunSystemManager.h"
+
+namespace {
+constexpr float kDomeRadius = 500.0f;    // drawn first with no depth test: any radius inside the far plane
+constexpr float kGroundRadius = 740.0f;  // inside the star sphere, so it hides what is below the horizon
+
+engine::MeshRenderer* MakeShell(const char* name, engine::Transform* parent, float radius, engine::Material* m) {
+    engine::GameObject* go = skyscene::FindOrCreate(std::string("AtmosphereRoot/") + name);
+    (void)parent;
+    auto* filter = go->GetComponent<engine::MeshFilter>();
+    if (!filter) filter = go->AddComponent<engine::MeshFilter>();
+    filter->SetSharedMesh(engine::CreateSphereMesh(radius, 96, 48));
+    auto* r = go->GetComponent<engine::MeshRenderer>();
+    if (!r) r = go->AddComponent<engine::MeshRenderer>();
+    if (m) r->SetSharedMaterial(m);
+    return r;
+}
+
+bool SameDay(DateTime a, DateTime b) { return a.Year() == b.Year() && a.Month() == b.Month() && a.Day() == b.Day(); }
+}  // namespace
+
+void SkyAtmosphereManager::Start() {
+    if (started_ && Atmosphere && Ground) return;
+    engine::GameObject* root = skyscene::FindOrCreate("AtmosphereRoot");
+    engine::Material* sky = skyscene::NewMaterial("sun/Sky");
+    engine::Material* ground = skyscene::NewMaterial("sun/Ground");
+    Atmosphere = MakeShell("Atmosphere", root->transform(), kDomeRadius, sky);
+    Ground = MakeShell("Ground", root->transform(), kGroundRadius, ground);
+    material360 = ground;
+    skyRenderController.material = sky;
+
+    if (engine::Resources::FindFile("Textures/MilkyWay", {".png"})) {
+        auto* tex = engine::Resources::Load<engine::Texture2D>("Textures/MilkyWay");
+        if (tex) tex->wrapMode = engine::TextureWrapMode::Repeat;
+        milkyWay_ = tex;
+    }
+    if (!milkyWay_) skylog::ErrorOnce("Missing texture: Resources/Textures/MilkyWay (the sky is drawn without the Milky Way)");
+    if (sky) {
+        sky->SetTexture("_MilkyWayTex", milkyWay_.get());
+        sky->SetFloat("_MilkyWay", milkyWay_ ? 1.0f : 0.0f);
+        sky->SetFloat("_Exposure", skymodel::kExposure);
+        sky->SetInt("_StarFieldOnly", isMilkyWay ? 1 : 0);
+    }
+
+    // The star sphere is laid out for the observer frame's start; its turn since then is
+    // EarchQuaternion. This is the way back from the unturned sphere to J2000.
+    const glm::dmat3 m = CelestialCoordinates::J2000ToHorizonMatrix(UtilsAstro::m_Longitude, UtilsAstro::m_Latitude,
+                                                                    UtilsAstro::m_StartTime);
+    equatorialFromStart_ = glm::transpose(m);
+
+    currentDate = Global::GetNow();
+    skyTimeController.latitude = UtilsAstro::m_Latitude;
+    skyTimeController.longitude = UtilsAstro::m_Longitude;
+    started_ = true;
+    SunMoved(SunSystemManager::Instance().sunPosition);
+}
+
+void SkyAtmosphereManager::SetLatLon(float lat, float lon) {
+    skyTimeController.latitude = lat;
+    skyTimeController.longitude = lon;
+}
+
+void SkyAtmosphereManager::TimeUpdate(DateTime t) {
+    skyTimeController.year = t.Year();
+    skyTimeController.month = t.Month();
+    skyTimeController.day = t.Day();
+    skyTimeController.timeOfDay = t.Hour() + t.Minute() / 60.0f + t.Second() / 3600.0f;
+    updateDate = t;
+    if (!SameDay(t, currentDate)) {
+        currentDate = t;
+        OnDayChange();
+    }
+}
+
+void SkyAtmosphereManager::OnDayChange() {
+    if (isMilkyWay) return;
+    if (SameDay(Global::GetNow(), updateDate)) SetWeather(hooks.serverWeather ? hooks.serverWeather() : DlgVIP::weather);
+    else RandomWeather();
+}
+
+SkyState SkyAtmosphereManager::ClearOrHide() const { return isClear ? SkyState::SunMoon : SkyState::Hide; }
+
+void SkyAtmosphereManager::ApplySkyState(SkyState state, bool force) {
+    if (hooks.setSkyState) hooks.setSkyState(state, force);
+    else ClientMain::Instance().SetSkyState(state, force);
+}
+
+void SkyAtmosphereManager::SetWeather(int index) {
+    currentWeather = index;
+    skyWeatherController.SetProfile(index);
+    isClear = index == 1;
+    ApplySkyState(!isMilkyWay && currentIsSun ? ClearOrHide() : SkyState::AllShow, false);
+    SunMoved(SunSystemManager::Instance().sunPosition);
+}
+
+void SkyAtmosphereManager::RandomWeather() {
+    skyWeatherController.SetProfile(1);
+    isClear = true;
+    ApplySkyState(!isMilkyWay && currentIsSun ? SkyState::SunMoon : SkyState::AllShow, false);
+    SunMoved(SunSystemManager::Instance().sunPosition);
+}
+
+void SkyAtmosphereManager::SetMilkyWay() {
+    isMilkyWay = true;
+    SunSystemManager::Instance().SetUpdateTexture();
+    ApplySkyState(SkyState::AllShow, false);
+    if (auto* m = skyRenderController.material.get()) m->SetInt("_StarFieldOnly", 1);
+}
+
+void SkyAtmosphereManager::SetMilkyWayReturn() {
+    engine::Log::Debug("SetMilkyWayReturn");
+    isMilkyWay = false;
+    SunSystemManager::Instance().SetUpdateTexture();
+    ApplySkyState(currentIsSun ? ClearOrHide() : SkyState::AllShow, false);
+    if (auto* m = skyRenderController.material.get()) m->SetInt("_StarFieldOnly", 0);
+}
+
+void SkyAtmosphereManager::SoundChange(float volume) {
+    if (volume == tempVolume) return;
+    tempVolume = volume;
+    audioVolume = volume < 0 ? 0.8f : std::clamp(1.0f - std::min(volume, 1.0f) - 0.2f, 0.0f, 1.0f);
+}
+
+void SkyAtmosphereManager::Set360SphereIntensity(bool isSun) {
+    float view = hooks.fieldOfView ? hooks.fieldOfView() : 50.0f;
+    if (!hooks.fieldOfView)
+        if (engine::Camera* cam = Global::GetCamera()) view = cam->fieldOfView;
+    const float h = view * 0.5f;
+    const bool crossed = (h < 10.0f) != (previousFov < 10.0f);
+    if (isSun == currentIsSun && !crossed) return;
+    SetEmissionBasedOnIsSun(isSun);
+    currentIsSun = isSun;
+    previousFov = h;
+}
+
+void SkyAtmosphereManager::SetEmissionBasedOnIsSun(bool isSun) {
+    ApplySkyState(!isSun || isMilkyWay ? SkyState::AllShow : ClearOrHide(), true);
+}
+
+void SkyAtmosphereManager::UpdateSunEle(float ele, float) {
+    if (!hooks.arCameraVisible || !hooks.arCameraVisible()) return;
+    const float v = std::clamp((ele + 0.15f) / 0.2f, 0.0f, 1.0f);
+    engine::Log::Debug(fmt::format("{}", v));
+    if (hooks.setBlueMaskRoot) hooks.setBlueMaskRoot(v);
+}
+
+void SkyAtmosphereManager::SunMoved(glm::vec3 sunScenePosition) {
+    if (glm::dot(sunScenePosition, sunScenePosition) > 1e-6f) sunDir_ = glm::normalize(sunScenePosition);
+    skyRenderController.coefficients = skymodel::Coefficients(sunDir_, skyWeatherController.profile);
+    engine::Material* m = skyRenderController.material.get();
+    if (!m) return;
+    const auto& c = skyRenderController.coefficients;
+    const char* names[5] = {"_PerezA", "_PerezB", "_PerezC", "_PerezD", "_PerezE"};
+    for (int i = 0; i < 5; ++i) m->SetVector(names[i], glm::vec4(c.perez[i], 0));
+    m->SetVector("_Zenith", glm::vec4(c.zenith, c.darkening));
+    m->SetVector("_Norm", glm::vec4(c.norm, c.twilight));
+    m->SetVector("_SunLifted", glm::vec4(c.sunDir, c.overcast));
+    UpdateMilkyWayFrame();
+    if (auto* g = material360.get()) {
+        // Haze at the horizon a quarter turn from the Sun: the colour the ground fades into.
+        const glm::vec3 side = glm::normalize(glm::vec3(-sunDir_.z, 0.02f, sunDir_.x) + glm::vec3(0, 0, 1e-4f));
+        g->SetVector("_HorizonColor", glm::vec4(SkyColor(side), 1));
+    }
+}
+
+void SkyAtmosphereManager::UpdateMilkyWayFrame() {
+    engine::Material* m = skyRenderController.material.get();
+    if (!m) return;
+    const glm::dmat3 back = equatorialFromStart_ * glm::dmat3(glm::mat3_cast(glm::inverse(UtilsAstro::EarchQuaternion)));
+    m->SetMatrix("_EquatorialFromWorld", glm::mat4(glm::mat3(back)));
+}
+
+void SkyAtmosphereManager::SetGroundLight(float light) {
+    if (auto* g = material360.get()) g->SetFloat("_Light", light);
+    UpdateMilkyWayFrame();
+}
+
+glm::vec3 SkyAtmosphereManager::SkyColor(glm::vec3 dir) const {
+    if (isMilkyWay) return skymodel::kNightColor;
+    return skymodel::Evaluate(skyRenderController.coefficients, dir);
+}

@@ -1,0 +1,343 @@
+#include "sky/SunSystemManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/Global.h"
+#include "app/VorelEntry.h"
+#include "astro/CelestialCoordinates.h"
+#include "astro/UtilsAstro.h"
+#include "data/GameTables.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "sky/SkyAtmosphereManager.h"
+#include "sky/SkyLog.h"
+#include "sky/SkyMath.h"
+#include "sky/MoonPhaseManager.h"
+#include "sky/SkyScene.h"
+#include "sky/StarManager.h"
+#include "ui/home/DlgStarTips.h"
+#include "ui/home/DlgTimePanel.h"
+
+const std::array<const char*, SunSystemManager::kBodyCount> SunSystemManager::names_ch = {
+    "日", "水星", "金星", "火星", "木星", "土星", "天王星", "海王星", "冥王星", "月"};
+const std::array<float, SunSystemManager::kBodyCount> SunSystemManager::clickRect = {
+    2.3e-5f, 0, 0, 0, 0, 0, 0, 0, 0, 2.3e-5f};
+const std::array<float, SunSystemManager::kBodyCount> SunSystemManager::alpha_fov = {
+    0.7f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.7f};
+
+namespace {
+int Index(PlanetName n) { return static_cast<int>(n); }
+
+engine::MeshRenderer* RendererOf(const engine::GameObject* go) {
+    return go ? go->GetComponentInChildren<engine::MeshRenderer>(true) : nullptr;
+}
+
+// The body's own mesh copy with bounds a hundred times the shared mesh's about the same
+// centre (two unindexed corner points), so a far body is not culled while its sprite shows.
+void WidenBounds(engine::GameObject* go) {
+    auto* filter = go->GetComponentInChildren<engine::MeshFilter>(true);
+    if (!filter || !filter->sharedMesh()) return;
+    const engine::Mesh* shared = filter->sharedMesh();
+    const engine::Bounds b = shared->bounds();
+    auto* mesh = engine::NewObject<engine::Mesh>(*shared);
+    std::vector<glm::vec3> v = shared->vertices();
+    const glm::vec3 e = glm::max(b.extents, glm::vec3(0.5f)) * 100.0f;
+    v.push_back(b.center - e);
+    v.push_back(b.center + e);
+    mesh->SetVertices(std::move(v));
+    if (!shared->uv().empty()) {
+        auto uv = shared->uv();
+        uv.resize(uv.size() + 2, glm::vec2(0));
+        mesh->SetUVs(std::move(uv));
+    }
+    if (!shared->normals().empty()) {
+        auto n = shared->normals();
+        n.resize(n.size() + 2, glm::vec3(0, 0, -1));
+        mesh->SetNormals(std::move(n));
+    }
+    if (!shared->colors().empty()) {
+        auto c = shared->colors();
+        c.resize(c.size() + 2, glm::vec4(1));
+        mesh->SetColors(std::move(c));
+    }
+    mesh->SetIndices(shared->indices(), shared->topology());
+    mesh->RecalculateBounds();
+    filter->SetSharedMesh(mesh);
+}
+
+engine::Texture* LoadPicture(const std::string& path) {
+    if (!engine::Resources::FindFile(path, {".png", ".jpg", ".jpeg"})) return nullptr;
+    return engine::Resources::Load<engine::Texture2D>(path);
+}
+}  // namespace
+
+engine::Texture2D* MakeCircleMask(int size, float softness, const char* name) {
+    auto* tex = engine::NewObject<engine::Texture2D>(size, size);
+    tex->name = name;
+    const float c = (size - 1) * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float r = std::hypot(x - c, y - c) / (size * 0.5f);
+            const float edge = std::max(softness, 1.5f / size);
+            const float a = std::clamp((1.0f - r) / edge, 0.0f, 1.0f);
+            tex->SetPixel(x, y, glm::vec4(1, 1, 1, a));
+        }
+    tex->Apply();
+    return tex;
+}
+
+glm::vec3 SunSystemManager::GetPlanetsGamePositionFromAltAz(double altDeg, double azDeg) {
+    return skymath::AltAzToScene(altDeg, azDeg, Global::SphereRadius + kBodyDistanceOffset);
+}
+
+glm::vec3 SunSystemManager::BodyHorizontal(PlanetName name, DateTime utc, PlanetPosData& data) {
+    const double lon = UtilsAstro::m_Longitude, lat = UtilsAstro::m_Latitude;
+    if (name == PlanetName::MOON) return CelestialCoordinates::CalculateHorizontalCoordinatesMoon(lon, lat, utc, data);
+    return CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(lon, lat, name, utc, data);
+}
+
+PlanetObject* SunSystemManager::Find(PlanetName name) const {
+    for (PlanetObject* po : planets)
+        if (po->name == name) return po;
+    return nullptr;
+}
+
+float SunSystemManager::CurrentFov() const {
+    if (fieldOfView) return fieldOfView();
+    if (engine::Camera* cam = Global::GetCamera()) return cam->fieldOfView;
+    return 50.0f;
+}
+
+engine::Material* SunSystemManager::MaterialOf(const PlanetObject* po) const {
+    if (!po || !po->gameObject) return nullptr;
+    auto* r = RendererOf(po->gameObject.get());
+    return r ? r->sharedMaterial() : nullptr;
+}
+
+void SunSystemManager::Start() {
+    circle128 = MakeCircleMask(128, 0.02f, "circle128");
+    circle128_soft = MakeCircleMask(128, 0.25f, "circle128_soft");
+
+    SkyAtmosphereManager& sky = SkyAtmosphereManager::Instance();
+    sky.Start();
+    _renderer = sky.Atmosphere;
+
+    LoadTextureInit();
+
+    if (VorelEntry::Instance && VorelEntry::Instance->DirectLight) DirectLight = VorelEntry::Instance->DirectLight;
+    if (!DirectLight) DirectLight = skyscene::FindOrCreate("DirectLight");
+    planetsParent = skyscene::FindOrCreate("Planets");
+
+    // The star field reads the Sun's light; hand it over unless someone already did.
+    auto& starHooks = StarManager::Instance().hooks;
+    if (!starHooks.lightForward)
+        starHooks.lightForward = [] {
+            auto& self = SunSystemManager::Instance();
+            return self.DirectLight ? self.DirectLight->transform()->forward() : glm::vec3(0, 1, 0);
+        };
+    if (!starHooks.groundLight)
+        starHooks.groundLight = [](float v) { SkyAtmosphereManager::Instance().SetGroundLight(v); };
+
+    if (showLabelDialog) showLabelDialog();
+    else DlgStarTips::Instance().SetVisible(true);
+
+    for (PlanetObject* old : planets)
+        if (old->gameObject) engine::Destroy(old->gameObject.get());
+    planets.clear();
+    owned_.clear();
+    moon = nullptr;
+    for (int i = 0; i < kBodyCount; ++i) {
+        const auto name = static_cast<PlanetName>(i);
+        engine::GameObject* prefab = skyscene::LoadTemplate(fmt::format("Models/Planet/{}", PlanetNameToString(name)));
+        InstantiatePlanet(prefab, name);
+    }
+    SetMoonSoft(false);
+
+    if (timeHandler_) DlgTimePanel::TimeUpdate.Remove(static_cast<uint64_t>(timeHandler_));
+    timeHandler_ = static_cast<int>(DlgTimePanel::TimeUpdate.Add([](DateTime t) { SunSystemManager::Instance().TimeUpdate(t); }));
+    PlaceBodies(UtilsAstro::SkyTime());
+    lastMoonMinute_ = -1;
+    TimeUpdate(DateTime{});
+}
+
+void SunSystemManager::LoadTextureInit() {
+    m_HD.clear();
+    m_LD.clear();
+    std::vector<std::string> missing;
+    for (int i = 0; i < kBodyCount; ++i) {
+        const auto name = static_cast<PlanetName>(i);
+        const std::string small = std::string("starTexSmall/") + names_ch[i];
+        const std::string large = std::string("starTex/") + names_ch[i];
+        if (engine::Texture* t = LoadPicture(small)) m_LD[name] = t;
+        else missing.push_back(small);
+        if (engine::Texture* t = LoadPicture(large)) m_HD[name] = t;
+        else missing.push_back(large);
+    }
+    if (!missing.empty() && !missingPicturesLogged_) {
+        missingPicturesLogged_ = true;
+        std::string list;
+        for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
+        skylog::Warn(fmt::format("Planet pictures missing ({}); those bodies are drawn as shaded discs", list));
+    }
+}
+
+PlanetObject* SunSystemManager::InstantiatePlanet(engine::GameObject* prefab, PlanetName name) {
+    PlanetPosData data;
+    // One sky time: created where the star sphere says it is now, not at the wall clock.
+    const glm::vec3 h = BodyHorizontal(name, UtilsAstro::SkyTime(), data);
+    const glm::vec3 pos = GetPlanetsGamePositionFromAltAz(h.x, h.y);
+
+    engine::GameObject* go = prefab ? engine::Instantiate(prefab, pos, glm::quat(1, 0, 0, 0))
+                                    : engine::GameObject::Create(PlanetNameToString(name));
+    if (!prefab) go->transform()->SetPosition(pos);
+    WidenBounds(go);
+    go->name = PlanetNameToString(name);
+    if (auto* r = RendererOf(go)) r->material();  // each body writes its own material
+
+    owned_.push_back(std::make_unique<PlanetObject>());
+    PlanetObject* po = owned_.back().get();
+    po->gameObject = go;
+    po->name = name;
+    po->name_ch = names_ch[Index(name)];
+    po->data = data;
+    po->isShowSign = false;
+    po->clickRect = clickRect[Index(name)];
+    if (planetsParent) go->transform()->SetParent(planetsParent->transform());
+
+    if (auto row = Game::DataSunSystemManager::Instance().GetDataByName(po->name_ch)) {
+        po->planetTips = row->Tips;
+        po->alias = row->ALIAS;
+        po->dataId = row->DATAID;
+        po->uuid = row->Uuid;
+    } else {
+        skylog::ErrorOnce("Solar-system table has no row for " + po->name_ch);
+    }
+    planets.push_back(po);
+    if (name == PlanetName::MOON) moon = po;
+
+    if (addLabel) addLabel(po);
+    else
+        [](auto& tips, PlanetObject* p) {
+            if constexpr (requires { tips.AddStar(p); }) tips.AddStar(p);
+        }(DlgStarTips::Instance(), po);
+    return po;
+}
+
+void SunSystemManager::TimeUpdate(DateTime dateTime) {
+    // The panel's local time and the observer frame's sky time are the same moment; the sky
+    // time is taken so that bodies and stars never disagree (also while StarInfoMode steps).
+    const DateTime sky = UtilsAstro::SkyTime();
+    PlaceBodies(sky);
+    // The phase changes slowly: new each minute of sky time; the lit side follows every frame.
+    const int64_t minute = sky.Ticks / TimeSpan::TicksPerMinute;
+    if (minute != lastMoonMinute_) {
+        lastMoonMinute_ = minute;
+        MoonPhaseManager::Instance().UpdateMoonPhase(dateTime);
+    } else {
+        MoonPhaseManager::Instance().UpdateMoonAngle();
+    }
+}
+
+void SunSystemManager::PlaceBodies(DateTime utc) {
+    for (PlanetObject* po : planets) {
+        if (!po->gameObject) continue;
+        PlanetPosData data;
+        const glm::vec3 h = BodyHorizontal(po->name, utc, data);
+        const glm::vec3 pos = GetPlanetsGamePositionFromAltAz(h.x, h.y);
+        engine::Transform* t = po->gameObject->transform();
+        t->SetPosition(pos);
+        t->LookAt(pos * 2.0f);
+        po->data = data;
+        if (po->name == PlanetName::MOON) {
+            moonPosition = pos;
+            moonMR = RendererOf(po->gameObject.get());
+        } else if (po->name == PlanetName::SUN) {
+            sunPosition = pos;
+            if (DirectLight) {
+                engine::Transform* light = DirectLight->transform();
+                light->SetPosition(pos * 0.001f);
+                light->LookAt(glm::vec3(0));
+                if (_renderer && _renderer->sharedMaterial())
+                    _renderer->sharedMaterial()->SetVector("_CustomLightDirection", glm::vec4(-light->forward(), 0));
+            }
+        }
+    }
+    // Planets light their discs from the Sun's side.
+    for (PlanetObject* po : planets) {
+        if (po->name == PlanetName::SUN || po->name == PlanetName::MOON) continue;
+        if (engine::Material* m = MaterialOf(po)) {
+            const glm::vec3 toSun = engine::Vec3::Normalize(sunPosition - po->gameObject->transform()->position());
+            m->SetVector("_SunDirection", glm::vec4(toSun, 0));
+        }
+    }
+    SkyAtmosphereManager::Instance().SunMoved(sunPosition);
+}
+
+void SunSystemManager::UpdatePlanetTexture() {
+    const float fov = CurrentFov();
+    const float r = Global::Remap(fov, 5, 10, 1, 0);
+    for (PlanetObject* po : planets) {
+        const bool sunOrMoon = po->name == PlanetName::SUN || po->name == PlanetName::MOON;
+        if (engine::Material* m = MaterialOf(po)) {
+            const float lerp = sunOrMoon ? (r < sunLerpMin ? sunLerpMin : std::min(r, 1.0f)) : std::clamp(r, 0.0f, 1.0f);
+            m->SetFloat("_Lerp", lerp);
+            m->SetFloat("_Alpha", 1.0f);
+        }
+        const float f = alpha_fov[Index(po->name)];
+        po->alpha = std::clamp(Global::Remap(fov * 0.5f, f / 1.2f, f, 0, 1), 0.0f, 1.0f);
+    }
+}
+
+void SunSystemManager::SetUpdateTexture() {
+    const float r = Global::Remap(CurrentFov(), 40, 50, 1, 0);
+    if (engine::Material* m = MaterialOf(Find(PlanetName::SUN))) m->SetFloat("_Lerp", r < sunLerpMin ? sunLerpMin : std::min(r, 1.0f));
+}
+
+void SunSystemManager::SetMoonSoft(bool soft) {
+    if (engine::Material* m = MaterialOf(moon)) m->SetTexture("_MainTexture2", soft ? circle128_soft.get() : circle128.get());
+}
+
+namespace {
+void ApplyPlanetPictures(SunSystemManager& self, const std::map<PlanetName, engine::Ref<engine::Texture>>& set) {
+    for (PlanetObject* po : self.planets) {
+        auto* r = po->gameObject ? RendererOf(po->gameObject.get()) : nullptr;
+        if (!r || !r->sharedMaterial()) continue;
+        auto it = set.find(po->name);
+        engine::Texture* tex = it != set.end() ? it->second.get() : nullptr;
+        r->sharedMaterial()->SetTexture("_MainTexture", tex);
+        r->sharedMaterial()->SetFloat("_HasTexture", tex ? 1.0f : 0.0f);
+    }
+}
+
+void ApplyStarPictures(const std::map<StarObject*, std::string>& paths) {
+    for (StarObject* so : StarManager::Instance().StarsHD) {
+        auto it = paths.find(so);
+        if (it == paths.end() || !so->trans) continue;
+        auto* r = RendererOf(so->trans->gameObject());
+        if (!r) continue;
+        engine::Texture* tex = LoadPicture(it->second);
+        if (!tex) skylog::ErrorOnce("Missing picture: Resources/" + it->second);
+        r->material()->SetTexture("_MainTex", tex);
+    }
+}
+}  // namespace
+
+void SunSystemManager::ChangeHD() {
+    ApplyPlanetPictures(*this, m_HD.empty() ? m_LD : m_HD);
+    ApplyStarPictures(StarManager::Instance().m_HD);
+}
+
+void SunSystemManager::ChangeLD() {
+    ApplyPlanetPictures(*this, m_LD.empty() ? m_HD : m_LD);
+    ApplyStarPictures(StarManager::Instance().m_LD);
+    StarManager::ChangeLDFinish = true;
+}

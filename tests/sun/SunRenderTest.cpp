@@ -1,0 +1,179 @@
+// The solar system and the sky drawn headless: bodies where the reference ephemeris puts them,
+// the Moon's lit fraction and side, and the colours of day, twilight and night.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "SunScene.h"
+#include "astro/CelestialCoordinates.h"
+#include "engine/core/Transform.h"
+
+namespace {
+using suntest::SunScene;
+using suntest::Utc;
+
+struct Row {
+    std::string name, utc;
+    float lat = 0, lon = 0;
+    double alt = 0, az = 0, extra = 0;
+};
+
+std::vector<std::vector<std::string>> ReadCsv(const std::string& file) {
+    std::ifstream in(std::string(ORVANTA_SOURCE_DIR) + "/tests/astro/fixtures/" + file);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::stringstream ss(line);
+        std::string c;
+        while (std::getline(ss, c, ',')) cells.push_back(c);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// Luminance-weighted centre of the bright pixels within `radius` of (cx, cy); count in `n`.
+glm::vec2 Centroid(const engine::Image& img, int cx, int cy, int radius, float threshold, int& n) {
+    glm::dvec2 sum(0);
+    double w = 0;
+    n = 0;
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius) continue;
+            const uint8_t* p = img.Pixel(x, y);
+            const float lum = (0.3f * p[0] + 0.5f * p[1] + 0.2f * p[2]) / 255.0f;
+            if (lum < threshold) continue;
+            sum += glm::dvec2(x, y) * double(lum);
+            w += lum;
+            ++n;
+        }
+    return w > 0 ? glm::vec2(sum / w) + glm::vec2(0.5f) : glm::vec2(-1000);  // pixel centres
+}
+
+TEST_F(SunScene, BodiesAreDrawnWhereTheReferenceEphemerisPutsThem) {
+    const std::vector<std::pair<std::string, float>> moments = {{"2025-01-01T00:00:00.000000Z", 39.9f},
+                                                                 {"2019-09-23T15:00:00.000000Z", -33.87f}};
+    const auto rows = ReadCsv("bodies.csv");
+    int checked = 0;
+    for (const auto& [utc, lat] : moments) {
+        std::vector<std::vector<std::string>> here;
+        for (const auto& r : rows)
+            if (r[1] == utc && std::stof(r[2]) == lat) here.push_back(r);
+        ASSERT_EQ(here.size(), 10u) << utc;
+        At(Utc(utc), lat, std::stof(here[0][3]));
+        SetAtmosphere(false);
+        for (const auto& r : here) {
+            SCOPED_TRACE(r[0] + " " + utc);
+            Aim(std::stod(r[4]), std::stod(r[5]), 10.0f);
+            // The whole disc lit, so that the phase does not move the centre of the light.
+            MoonPhaseManager::Instance()._moonPhase = 0.5f;
+            MoonPhaseManager::Instance().UpdateMoonAngle();
+            app->Step();
+            int n = 0;
+            const glm::vec2 c = Centroid(app->ReadPixels(), kW / 2, kH / 2, 14, 0.2f, n);
+            EXPECT_GT(n, 3);
+            // 96 pixels per degree. Drawn where the scene puts the body (the astronomy
+            // library's place) within a pixel and a half...
+            const auto* body = SunSystemManager::Instance().Find(*PlanetNameFromString(r[0]));
+            const glm::vec3 placed = camera->WorldToScreenPoint(body->gameObject->transform()->position());
+            EXPECT_LT(glm::distance(c, glm::vec2(placed)), 1.5f) << c.x << "," << c.y;
+            // ...and within 5 pixels (3 arcminutes) of the independent reference.
+            EXPECT_LT(glm::distance(c, glm::vec2(kW / 2.0f, kH / 2.0f)), 5.0f) << c.x << "," << c.y;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 20);
+}
+
+TEST_F(SunScene, MoonShowsItsLitFractionOnTheSunsSide) {
+    int checked = 0;
+    for (const auto& r : ReadCsv("moon.csv")) {
+        const double fraction = std::stod(r[3]);
+        if (r[1] != "39.9" || fraction < 0.15 || fraction > 0.85) continue;
+        SCOPED_TRACE(r[0] + " fraction " + r[3]);
+        At(Utc(r[0]), 39.9f, 116.38f);
+        SetAtmosphere(false);
+        auto& sun = SunSystemManager::Instance();
+        PlanetPosData d;
+        const glm::vec3 h = SunSystemManager::BodyHorizontal(PlanetName::MOON, Utc(r[0]), d);
+        Aim(h.x, h.y, 1.5f);
+        app->Step();
+        const glm::vec3 centre = camera->WorldToScreenPoint(sun.moonPosition);
+        const float worldR = 0.5f * sun.moon->gameObject->transform()->lossyScale().x;
+        const glm::vec3 edge = camera->WorldToScreenPoint(sun.moonPosition + camera->transform()->up() * worldR);
+        const float radius = glm::distance(glm::vec2(centre), glm::vec2(edge));
+        ASSERT_GT(radius, 60.0f);
+        int lit = 0;
+        const glm::vec2 litCentre =
+            Centroid(app->ReadPixels(), int(centre.x), int(centre.y), int(radius), 0.25f, lit);
+        const double measured = lit / (M_PI * radius * radius);
+        EXPECT_NEAR(measured, fraction, 0.06);
+        // The lit side faces the Sun as seen on the screen.
+        const glm::vec3 toSun = sun.sunPosition - sun.moonPosition;
+        const glm::vec2 sunDir = glm::normalize(glm::vec2(glm::dot(toSun, camera->transform()->right()),
+                                                          glm::dot(toSun, camera->transform()->up())));
+        const glm::vec2 litDir = glm::normalize(litCentre - glm::vec2(centre));
+        EXPECT_GT(glm::dot(sunDir, litDir), std::cos(glm::radians(15.0f))) << litDir.x << "," << litDir.y;
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
+}
+
+// Sun altitude (degrees) at Beijing for a UTC time.
+double SunAltitude(DateTime utc) {
+    PlanetPosData d;
+    return CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(116.38, 39.9, PlanetName::SUN, utc, d).x;
+}
+
+TEST_F(SunScene, DayTwilightAndNightSkiesDiffer) {
+    struct Case {
+        const char* what;
+        DateTime utc;
+    };
+    // The first minute after sunset on the longest day with the Sun 4 degrees down.
+    DateTime dusk = Utc("2025-06-21T11:00:00Z");
+    while (SunAltitude(dusk) > -4.0) dusk = dusk + TimeSpan::FromMinutes(1);
+    const Case noon{"noon", Utc("2025-06-21T04:10:00Z")};
+    const Case night{"midnight", Utc("2025-06-21T16:10:00Z")};
+
+    At(noon.utc, 39.9f, 116.38f);
+    Aim(45, 0, 60);  // the northern sky, away from the Sun
+    app->Step();
+    const glm::vec3 day = Color(kW / 2, kH / 2);
+    EXPECT_GT(day.b, 0.45f);
+    EXPECT_GT(day.b, day.r + 0.15f);
+    EXPECT_GT(day.b, day.g);
+    app->SaveScreenshot(std::string(ORVANTA_ASSETS_DIR) + "/../sun-noon.png");
+    // Below the horizon lies the ground, not sky.
+    Aim(0, 0, 60);
+    app->Step();
+    const glm::vec3 ground = Color(kW / 2, kH / 8);
+    EXPECT_LT(ground.b, 0.3f);
+    EXPECT_LT(ground.b, day.b * 0.6f);
+
+    At(night.utc, 39.9f, 116.38f);
+    Aim(45, 0, 60);
+    app->Step();
+    const glm::vec3 dark = Color(kW / 2, kH / 2);
+    EXPECT_LT(glm::max(dark.r, glm::max(dark.g, dark.b)), 0.08f);
+    app->SaveScreenshot(std::string(ORVANTA_ASSETS_DIR) + "/../sun-night.png");
+
+    At(dusk, 39.9f, 116.38f);
+    PlanetPosData d;
+    const glm::vec3 sunH = SunSystemManager::BodyHorizontal(PlanetName::SUN, dusk, d);
+    Aim(12, sunH.y, 60);
+    app->Step();
+    app->SaveScreenshot(std::string(ORVANTA_ASSETS_DIR) + "/../sun-dusk.png");
+    const glm::vec3 lowTowardSun = Color(kW / 2, kH / 2 - 130);  // about 4 degrees above the horizon
+    const glm::vec3 high = Color(kW / 2, kH - 10);                // about 40 degrees up
+    const auto lum = [](glm::vec3 c) { return 0.3f * c.r + 0.5f * c.g + 0.2f * c.b; };
+    EXPECT_GT(lum(lowTowardSun), lum(dark) + 0.05f);
+    EXPECT_LT(lum(lowTowardSun), lum(day) * 0.8f);
+    EXPECT_GT(lowTowardSun.r, lowTowardSun.b);  // warm on the Sun's side
+    EXPECT_GT(high.b, high.r);                  // still blue higher up
+}
+
+}  // namespace
