@@ -13,6 +13,18 @@ namespace {
 GraphicsDevice* g_current = nullptr;
 GraphicsCaps g_noCaps;
 unsigned g_generation = 0;
+// GL errors reach the log (the first few of each kind), so a wrong call is seen where it happens.
+// Shader compile errors are logged with the shader's name by the shader itself.
+void GLAPIENTRY OnGlMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei, const GLchar* message,
+                            const void*) {
+  if (source == GL_DEBUG_SOURCE_SHADER_COMPILER) return;
+  if (type != GL_DEBUG_TYPE_ERROR && severity != GL_DEBUG_SEVERITY_HIGH) return;
+  static int logged = 0;
+  if (logged >= 20) return;
+  ++logged;
+  Log::Error("OpenGL error {}: {}", id, message ? message : "");
+}
+
 }  // namespace
 
 std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptions& options) {
@@ -66,6 +78,10 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptio
   device->caps_.glMajor = major;
   device->caps_.glMinor = minor;
   device->caps_.supportsComputeShaders = major > 4 || (major == 4 && minor >= 3);
+  if (device->caps_.supportsComputeShaders) {  // 4.3 also brings debug output
+    glEnable(GL_DEBUG_OUTPUT);
+    glDebugMessageCallback(OnGlMessage, nullptr);
+  }
   const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   device->caps_.renderer = rendererName ? rendererName : "";
   Log::Debug("GraphicsDevice: OpenGL {}.{} core on {} ({}), compute shaders {}", major, minor,
