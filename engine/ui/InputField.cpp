@@ -1,5 +1,6 @@
 #include "engine/ui/InputField.h"
 
+#include "engine/render/Screen.h"
 #include "engine/ui/UISystem.h"
 
 #include <SDL.h>
@@ -51,6 +52,18 @@ void PopLastCodePoint(std::string& s) {
         s.pop_back();
         if ((c & 0xc0) != 0x80) break;
     }
+}
+
+// Starts SDL text input with the input method's window placed under the field.
+void StartTextInput(const RectTransform* rt) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (rt) {
+        const Rect r = rt->WorldRect();   // pixels, origin lower left
+        SDL_Rect box{static_cast<int>(r.x), static_cast<int>(Screen::height() - r.yMax()), static_cast<int>(r.width),
+                     static_cast<int>(r.height)};
+        SDL_SetTextInputRect(&box);
+    }
+    SDL_StartTextInput();
 }
 
 }  // namespace
@@ -131,7 +144,7 @@ void InputField::ActivateInputField() {
     }
     if (!focused_) {
         focused_ = true;
-        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+        StartTextInput(RectOf(gameObject()));
         UpdateDisplay();
     }
 }
@@ -152,7 +165,7 @@ void InputField::OnSelect(BaseEventData& e) {
     onSelect.Invoke(text_);
     if (!readOnly && IsInteractable() && !focused_) {
         focused_ = true;
-        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+        StartTextInput(RectOf(gameObject()));
         UpdateDisplay();
     }
 }

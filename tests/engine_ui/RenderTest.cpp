@@ -8,6 +8,7 @@
 #include "engine/testing/App.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
 
@@ -150,6 +151,34 @@ TEST_F(UiRender, ACameraCanvasDrawsAfterItsCameraClearsAndBelowTheOverlays) {
     app->Step(1);
     Snap();
     EXPECT_TRUE(Px(100, 700).Near({255, 0, 0, 255}, 2));
+}
+
+TEST_F(UiRender, TypedTextReachesTheFocusedFieldThroughThePlayersInput) {
+    GameObject* f = GameObject::Create("Field", canvas->transform());
+    f->AddComponent<RectTransform>()->SetLayout({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 120});
+    f->AddComponent<engine::ui::Image>()->color = {0.2f, 0.2f, 0.3f, 1};
+    GameObject* tg = GameObject::Create("Text", f->transform());
+    tg->AddComponent<RectTransform>()->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
+    auto* text = tg->AddComponent<Text>();
+    text->fontSize = 60;
+    auto* field = f->AddComponent<InputField>();
+    field->textComponent = text;
+    std::vector<std::string> ended, changes;
+    field->onEndEdit.Add([&](const std::string& s) { ended.push_back(s); });
+    field->onValueChanged.Add([&](const std::string& s) { changes.push_back(s); });
+    app->Step(1);
+    app->Click({kW / 2.0f, kH / 2.0f});
+    EXPECT_TRUE(field->isFocused());
+    app->TypeText("天狼星");
+    app->Step(1);
+    EXPECT_EQ(field->text(), "天狼星");
+    app->PressKey(KeyCode::Backspace);
+    EXPECT_EQ(field->text(), "天狼");
+    app->PressKey(KeyCode::Return);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, (std::vector<std::string>{"天狼"}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"天狼星", "天狼"}));
+    EXPECT_EQ(text->text, "天狼");
 }
 
 TEST_F(UiRender, MissingOrMalformedTemplatesGiveALogLineAndNoObject) {
