@@ -101,9 +101,10 @@ public:
     // (Instantiate then leaves it out and logs a warning). Behaviour<Self> implements it.
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
 
-    // Which per-frame calls the type overrides (bits of PerFrame). Unknown types get both.
-    enum PerFrame : uint8_t { kUpdate = 1, kLateUpdate = 2 };
-    virtual uint8_t PerFrameCalls() const { return kUpdate | kLateUpdate; }
+    // Which of Start, Update and LateUpdate the type overrides (bits of PerFrame); a component
+    // with none is never queued or listed. Types not made with Behaviour<Self> get all three.
+    enum PerFrame : uint8_t { kUpdate = 1, kLateUpdate = 2, kStart = 4 };
+    virtual uint8_t PerFrameCalls() const { return kUpdate | kLateUpdate | kStart; }
 
 private:
     friend class GameObject;
@@ -134,6 +135,7 @@ public:
         uint8_t m = 0;
         if constexpr (!std::is_same_v<decltype(&Self::Update), void (Component::*)()>) m |= Component::kUpdate;
         if constexpr (!std::is_same_v<decltype(&Self::LateUpdate), void (Component::*)()>) m |= Component::kLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&Self::Start), void (Component::*)()>) m |= Component::kStart;
         return m;
     }
 };

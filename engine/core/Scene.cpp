@@ -185,8 +185,12 @@ void ObjectAccess::RefreshComponent(Component* c) {
     c->activeAndEnabled_ = want;
     if (want) {
         if (!c->started_ && !c->startQueued_) {
-            c->startQueued_ = true;
-            S().pendingStart.push_back(c);
+            if (c->PerFrameCalls() == 0) {
+                c->started_ = true;  // nothing to start, nothing to list
+            } else {
+                c->startQueued_ = true;
+                S().pendingStart.push_back(c);
+            }
         }
         Call(c, "OnEnable", [&] { c->OnEnable(); });
     } else {

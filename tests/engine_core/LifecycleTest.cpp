@@ -179,7 +179,7 @@ TEST_F(Lifecycle, ExceptionInUpdateIsLoggedAndOthersRun) {
 TEST_F(Lifecycle, PerFrameCallDetection) {
     GameObject* go = GameObject::Create("S");
     EXPECT_EQ(go->AddComponent<Still>()->PerFrameCalls(), 0);
-    EXPECT_EQ(go->AddComponent<Recorder>()->PerFrameCalls(), Component::kUpdate | Component::kLateUpdate);
+    EXPECT_EQ(go->AddComponent<Recorder>()->PerFrameCalls(), Component::kUpdate | Component::kLateUpdate | Component::kStart);
     EXPECT_EQ(go->transform()->PerFrameCalls(), 0);
 }
 
