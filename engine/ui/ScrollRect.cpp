@@ -136,8 +136,25 @@ void ScrollRect::UpdateScrollbars() {
 }
 
 void ScrollRect::OnEnable() {
-    if (Scrollbar* s = horizontalScrollbar.get()) s->onValueChanged.Add([this](float v) { SetHorizontalNormalizedPosition(v); });
-    if (Scrollbar* s = verticalScrollbar.get()) s->onValueChanged.Add([this](float v) { SetVerticalNormalizedPosition(v); });
+    OnDisable();
+    if (Scrollbar* s = horizontalScrollbar.get()) {
+        hookH_ = s->onValueChanged.Add([this](float v) { SetHorizontalNormalizedPosition(v); });
+        hookedH_ = s;
+    }
+    if (Scrollbar* s = verticalScrollbar.get()) {
+        hookV_ = s->onValueChanged.Add([this](float v) { SetVerticalNormalizedPosition(v); });
+        hookedV_ = s;
+    }
+    UpdateScrollbars();
+}
+
+void ScrollRect::OnDisable() {
+    if (Scrollbar* s = hookedH_.get()) s->onValueChanged.Remove(hookH_);
+    if (Scrollbar* s = hookedV_.get()) s->onValueChanged.Remove(hookV_);
+    hookedH_.reset();
+    hookedV_.reset();
+    dragging_ = false;
+    velocity_ = {0, 0};
 }
 
 void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = {0, 0}; }

@@ -47,6 +47,7 @@ public:
     void OnScroll(PointerEventData& e) override;
     void LateUpdate() override;
     void OnEnable() override;
+    void OnDisable() override;
     void RemapReferences(const CloneMap& map) override;
 
     // Content and viewport bounds in the viewport's local coordinates.
@@ -66,6 +67,11 @@ protected:
     bool dragging_ = false;
     glm::vec2 pointerStartLocal_{0, 0}, contentStartPosition_{0, 0}, prevPosition_{0, 0};
     bool hasPrev_ = false;
+
+private:
+    // The scrollbars' handlers this view added (removed again when it is disabled).
+    Ref<Scrollbar> hookedH_, hookedV_;
+    uint64_t hookH_ = 0, hookV_ = 0;
 };
 
 }  // namespace engine::ui

@@ -223,3 +223,44 @@ TEST_F(EventRouting, TogglesAndGroupsAndSliders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventRouting, WheelScrollsTheViewAndTheScrollbarFollowsBothWays) {
+    GameObject* view = Element("View", canvas->transform(), {540, 960}, {600, 500});
+    Img(view);
+    view->AddComponent<RectMask2D>();
+    auto* sr = view->AddComponent<ScrollRect>();
+    sr->horizontal = false;
+    sr->movementType = ScrollRect::MovementType::Clamped;
+    GameObject* content = GameObject::Create("Content", view->transform());
+    AddRect(content, {0, 1}, {1, 1}, {0, 0}, {0, 1500}, {0.5f, 1});
+    sr->content = RectOf(content);
+    GameObject* barGo = Element("Bar", canvas->transform(), {860, 960}, {20, 500});
+    Img(barGo);
+    GameObject* handle = GameObject::Create("Handle", barGo->transform());
+    AddRect(handle, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    Img(handle);
+    auto* bar = barGo->AddComponent<Scrollbar>();
+    bar->handleRect = RectOf(handle);
+    bar->direction = SliderDirection::BottomToTop;
+    sr->verticalScrollbar = bar;
+    sr->OnEnable();   // hooks the bar (it was set after the view was enabled)
+    EXPECT_NEAR(sr->verticalNormalizedPosition(), 1, 1e-4);   // at the top
+
+    Pointer({540, 960}, false, {0, -2});   // two lines towards the user: the content moves up
+    EXPECT_NEAR(RectOf(content)->anchoredPosition().y, 120, 1e-3);
+    EXPECT_NEAR(bar->value(), 1 - 120.0f / 1000, 1e-4);
+    EXPECT_NEAR(bar->size(), 500.0f / 1500, 1e-4);
+    // Far down, clamped at the end.
+    Pointer({540, 960}, false, {0, -100});
+    EXPECT_NEAR(RectOf(content)->anchoredPosition().y, 1000, 1e-3);
+    EXPECT_NEAR(bar->value(), 0, 1e-4);
+    // Setting the bar moves the content.
+    bar->SetValue(0.5f);
+    EXPECT_NEAR(RectOf(content)->anchoredPosition().y, 500, 1e-2);
+    sr->SetVerticalNormalizedPosition(1);
+    EXPECT_NEAR(RectOf(content)->anchoredPosition().y, 0, 1e-2);
+}
+
+}  // namespace
