@@ -3,6 +3,7 @@
 // the CPU and the GPU, and whole headless frames at the phone's 1080x1920.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/Global.h"
@@ -67,6 +68,9 @@ engine::testing::App* SkyApp() {
         a->Step(5);
         return a;
     }();
+    // Torn down before the managers' statics go, as a run of the app ends.
+    static const bool registered = [] { return std::atexit([] { delete app; }) == 0; }();
+    (void)registered;
     return app;
 }
 
