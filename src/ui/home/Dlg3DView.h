@@ -7,6 +7,7 @@
 class Dlg3DView : public DlgBase<Dlg3DView> {
 public:
     static constexpr const char* kClassName = "Dlg3DView";
+    Anchor anchor() const override { return Anchor::Full(); }
     static inline bool Is3DViewVisible = false;
 
     void Update() { ++updateCount; }

@@ -9,6 +9,7 @@
 class DlgTest : public DlgBase<DlgTest> {
 public:
     static constexpr const char* kClassName = "DlgTest";
+    Anchor anchor() const override { return Anchor::Full(); }
     void Update() {}
     void SetClickButtonTips(const std::string& tips);
     std::string clickButtonTips;

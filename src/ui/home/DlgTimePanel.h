@@ -9,6 +9,7 @@
 class DlgTimePanel : public DlgBase<DlgTimePanel> {
 public:
     static constexpr const char* kClassName = "DlgTimePanel";
+    Anchor anchor() const override { return Anchor::Full(); }
 
     // The shown time, local (machine zone).
     DateTime curTime;
