@@ -13,7 +13,9 @@
 //
 // Behaviour<Self> supplies Clone() (through Self's copy constructor) and tells the scene which
 // per-frame calls Self overrides, so an object without Update costs nothing per frame.
-// Lifecycle overrides must be public for that detection.
+// Lifecycle overrides must be public for that detection. Derive every concrete class through
+// Behaviour<Self, Base> (class B : public Behaviour<B, A>); a class that derives from A directly
+// still gets every call but cannot be copied by Instantiate.
 //
 // Lifecycle (calls made by the scene; see Frame.h for where they fall in the frame):
 //   Awake      once, when the object is first active in the hierarchy (at AddComponent or
@@ -34,6 +36,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace engine {
@@ -126,12 +129,15 @@ class Behaviour : public Base {
 public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
+        // A class derived from Self without its own Behaviour<> would be copied as a Self.
+        if (typeid(*this) != typeid(Self)) return nullptr;
         if constexpr (std::is_copy_constructible_v<Self>)
             return std::make_unique<Self>(static_cast<const Self&>(*this));
         else
             return nullptr;
     }
     uint8_t PerFrameCalls() const override {
+        if (typeid(*this) != typeid(Self)) return Component::kUpdate | Component::kLateUpdate | Component::kStart;
         uint8_t m = 0;
         if constexpr (!std::is_same_v<decltype(&Self::Update), void (Component::*)()>) m |= Component::kUpdate;
         if constexpr (!std::is_same_v<decltype(&Self::LateUpdate), void (Component::*)()>) m |= Component::kLateUpdate;
