@@ -100,8 +100,6 @@ public:
     bool fillClockwise = true;
     bool preserveAspect = false;
     bool fillCenter = true;
-    // Alpha below which a raycast passes through (0: the whole rectangle hits).
-    float alphaHitTestMinimumThreshold = 0;
 
     Texture* mainTexture() const override;
     void PopulateMesh(VertexHelper& vh) override;

@@ -1,5 +1,6 @@
 #include "UiTestUtil.h"
 
+#include "engine/core/Time.h"
 #include "engine/ui/LoopScrollRect.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/SnapScrollView.h"
@@ -238,6 +239,75 @@ TEST_F(Wheels, ADragSettlesOnTheNearestCellAndReportsIt) {
     int visible = 0;
     for (auto* c : w->Cells()) visible += c->IsVisible();
     EXPECT_GE(visible, 4);
+}
+
+}  // namespace
+
+namespace {
+
+class ScrollMotion : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        Time::SetClock(&clock_);
+    }
+    void TearDown() override {
+        Time::SetClock(nullptr);
+        UiTest::TearDown();
+    }
+    // One whole frame (Start, LateUpdate of the scroll view) with the mouse at p.
+    void FrameAt(glm::vec2 p, bool pressed) {
+        clock_.Advance(1 / 60.0);
+        Frame::Step([&] {
+            UIInput in;
+            in.screenSize = {1080, 1920};
+            in.pointers = {{0, p, pressed}};
+            UISystem::Update(in, Time::deltaTime(), Time::unscaledDeltaTime());
+        });
+    }
+    ScrollRect* MakeView(ScrollRect::MovementType type) {
+        GameObject* view = Element("View", canvas->transform(), {540, 960}, {600, 500});
+        Img(view);
+        view->AddComponent<RectMask2D>();
+        auto* sr = view->AddComponent<ScrollRect>();
+        sr->horizontal = false;
+        sr->movementType = type;
+        GameObject* content = GameObject::Create("Content", view->transform());
+        AddRect(content, {0, 1}, {1, 1}, {0, 0}, {0, 3000}, {0.5f, 1});
+        sr->content = RectOf(content);
+        return sr;
+    }
+    ManualClock clock_;
+};
+
+TEST_F(ScrollMotion, AFlingCoastsAndSlowsDownAndAPullPastTheEdgeSpringsBack) {
+    ScrollRect* sr = MakeView(ScrollRect::MovementType::Elastic);
+    RectTransform* content = sr->content.get();
+    FrameAt({540, 800}, false);
+    FrameAt({540, 800}, true);
+    for (int i = 1; i <= 6; ++i) FrameAt({540, 800 + 40.0f * i}, true);
+    FrameAt({540, 1040}, false);
+    const float released = content->anchoredPosition().y;
+    EXPECT_GE(released, 239);   // the finger moved it 240; the release frame already coasts
+    EXPECT_GT(sr->velocity().y, 1000);
+    for (int i = 0; i < 30; ++i) FrameAt({540, 1040}, false);
+    const float coasted = content->anchoredPosition().y;
+    EXPECT_GT(coasted, released + 200);
+    for (int i = 0; i < 600; ++i) FrameAt({540, 1040}, false);
+    EXPECT_EQ(sr->velocity().y, 0);   // stopped, inside its range
+    EXPECT_LE(content->anchoredPosition().y, 2500 + 1);
+
+    // Pulled down past the top, it is rubber-banded while held and returns to the top when let go.
+    sr->StopMovement();
+    content->SetAnchoredPosition({0, 0});
+    FrameAt({540, 1000}, true);
+    for (int i = 1; i <= 5; ++i) FrameAt({540, 1000 - 60.0f * i}, true);
+    const float pulled = content->anchoredPosition().y;
+    EXPECT_LT(pulled, 0);
+    EXPECT_GT(pulled, -300);   // less than the pointer moved
+    FrameAt({540, 700}, false);
+    for (int i = 0; i < 120; ++i) FrameAt({540, 700}, false);
+    EXPECT_NEAR(content->anchoredPosition().y, 0, 0.5);
 }
 
 }  // namespace
