@@ -285,3 +285,23 @@ TEST_F(Lifecycle, InactiveTemplateGivesInactiveCloneThatWakesWhenActivated) {
     Step();
     EXPECT_EQ(Take(), (V{"t:Start", "t:Update", "t:LateUpdate"}));
 }
+
+namespace {
+class PlainBase : public Behaviour<PlainBase> {};
+// Derived without Behaviour<Self, PlainBase>: detection and copying cannot see it.
+class Sliced : public PlainBase {
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+}  // namespace
+
+TEST_F(Lifecycle, ClassDerivedWithoutItsOwnBehaviourStillUpdatesAndIsNotSliced) {
+    GameObject* go = GameObject::Create("S");
+    Sliced* s = go->AddComponent<Sliced>();
+    Steps(2);
+    EXPECT_EQ(s->updates, 2);
+    GameObject* copy = Instantiate(go);
+    EXPECT_EQ(copy->GetComponent<PlainBase>(), nullptr);  // left out, not copied as a PlainBase
+    EXPECT_TRUE(log.Contains("cannot be copied"));
+}
