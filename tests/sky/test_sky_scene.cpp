@@ -143,7 +143,10 @@ TEST_F(SkyScene, StartChainGoesOnWhenAStepNeverFinishes) {
 TEST_F(SkyScene, StarFieldRecords) {
     auto& sm = StarManager::Instance();
     const auto& rows = Game::DataConstellationManager::Instance().Rows();
-    ASSERT_EQ(sm.Stars.size(), rows.size());
+    // One record per catalogue row (the minor bodies are appended to the same list).
+    size_t catalogue = 0;
+    for (auto* so : sm.Stars) catalogue += so->data != nullptr;
+    ASSERT_EQ(catalogue, rows.size());
     for (size_t i = 1; i < sm.Stars.size(); ++i) ASSERT_LE(sm.Stars[i - 1]->magnitude, sm.Stars[i]->magnitude);
     for (const auto& row : rows)
         if (row->FixedName.empty()) {
