@@ -106,6 +106,7 @@ bool Player::Start() {
   gd.visible = !options_.headless;
   gd.resizable = true;
   gd.title = options_.title;
+  gd.maxGlVersion = options_.maxGlVersion;
   device_ = GraphicsDevice::Create(gd);
   if (!device_) return false;
   g_current = this;

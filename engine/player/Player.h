@@ -28,6 +28,7 @@ struct PlayerOptions {
   std::string clock;               // --clock ISO8601: device clock start (UTC) [system clock]
   int fps = 0;                     // --fps N: pace to N frames per second [app's choice]
   std::string title = "Orvanta";
+  int maxGlVersion = 45;           // highest GL version asked for (tests of the 3.3 path)
 
   // Parsed --clock, seconds since 1970 UTC (set by ParsePlayerOptions).
   std::optional<double> clockUnixSeconds;

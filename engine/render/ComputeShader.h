@@ -13,8 +13,8 @@ namespace engine {
 
 // A structured buffer of `count` elements of `stride` bytes: a shader storage buffer where the
 // driver has them (GraphicsDevice::Caps().supportsComputeShaders), else CPU memory only, so a
-// CPU path can use the same object. Element layout follows GLSL std430 (a vec3 array needs
-// stride 12 only when declared as float[]: prefer float arrays in the shader).
+// CPU path can use the same object. Element layout follows GLSL std430: a `vec3[]` member has a
+// 16-byte stride, so 12-byte elements must be read as `float[]` (three floats per element).
 class ComputeBuffer {
  public:
   ComputeBuffer(int count, int stride);

@@ -43,6 +43,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptio
 
   static constexpr int kVersions[][2] = {{4, 5}, {4, 3}, {3, 3}};
   for (const auto& v : kVersions) {
+    if (v[0] * 10 + v[1] > options.maxGlVersion) continue;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, v[0]);
@@ -75,6 +76,12 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptio
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
+  // Drivers may hand out a newer core context than asked; report no more than was asked so
+  // that the older path can be run on purpose.
+  if (major * 10 + minor > options.maxGlVersion) {
+    major = options.maxGlVersion / 10;
+    minor = options.maxGlVersion % 10;
+  }
   device->caps_.glMajor = major;
   device->caps_.glMinor = minor;
   device->caps_.supportsComputeShaders = major > 4 || (major == 4 && minor >= 3);

@@ -23,6 +23,8 @@ struct GraphicsDeviceOptions {
   bool resizable = true;
   bool vsync = false;
   std::string title = "Orvanta";
+  // Highest GL version to ask for, as major*10+minor (45, 43, 33): tests of the 3.3 path.
+  int maxGlVersion = 45;
 };
 
 // The SDL window and its OpenGL core context. One exists at a time; rendering code reaches it

@@ -62,8 +62,9 @@ class Mesh : public Object {
   // Draws `instanceCount` instances of the mesh.
   void DrawInstanced(int instanceCount);
 
-  // Quads and grids that tests and simple layers need.
-  static Mesh* CreateQuad(float width = 1.0f, float height = 1.0f);  // in the xy plane, facing -z
+  // A new quad asset in the xy plane centred on the origin, facing -z (towards a camera that
+  // looks along +z), uv (0, 0) at the bottom-left. See MeshShapes.h for spheres.
+  static Mesh* CreateQuad(float width = 1.0f, float height = 1.0f);
 
  private:
   bool Upload();

@@ -26,6 +26,7 @@ PlayerOptions ToPlayerOptions(const AppOptions& o, const std::string& dataDir) {
   p.resourcesDir = o.resourcesDir;
   p.server = o.server;
   p.params = o.params;
+  p.maxGlVersion = o.maxGlVersion;
   return p;
 }
 

@@ -29,6 +29,7 @@ struct AppOptions {
   std::string resourcesDir;  // empty: the source tree's assets/resources
   std::string server;
   std::string params;
+  int maxGlVersion = 45;     // 33: run on GL 3.3 core, without compute shaders
 };
 
 // An 8-bit RGBA pixel.

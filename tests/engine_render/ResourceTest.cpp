@@ -250,3 +250,39 @@ TEST_F(RenderTest, TemplatesAndResourcesMakeRenderers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The GL 3.3 path: no compute shaders; buffers keep their data on the CPU for the fallback.
+TEST(Gl33, DrawsWithoutComputeAndBuffersStayOnTheCpu) {
+  engine::testing::AppOptions o;
+  o.width = 64;
+  o.height = 64;
+  o.resourcesDir = ORVANTA_RESOURCES_DIR;
+  o.maxGlVersion = 33;
+  engine::testing::App app(o);
+  ASSERT_TRUE(app.ok());
+  EXPECT_EQ(engine::GraphicsDevice::Caps().glMajor, 3);
+  EXPECT_FALSE(engine::GraphicsDevice::Caps().supportsComputeShaders);
+  engine::ComputeBuffer buffer(4, 4);
+  buffer.SetData(std::vector<float>{1, 2, 3, 4});
+  buffer.SetData(std::vector<float>{9}, 2);
+  EXPECT_EQ(buffer.GetData<float>(), (std::vector<float>{1, 2, 9, 4}));
+  auto* cs = engine::ComputeShader::FromSource("test/None", "#pragma kernel K\nlayout(local_size_x = 64) in;\nvoid K() {}\n");
+  engine::LogCapture log;
+  EXPECT_FALSE(cs->Dispatch(cs->FindKernel("K"), 1, 1, 1));
+  EXPECT_TRUE(log.Contains("not available"));
+  auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
+  auto* go = engine::GameObject::Create("q");
+  go->transform()->SetPosition({0, 0, 5});
+  go->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::SharedQuadMesh());
+  auto* m = engine::NewObject<engine::Material>(engine::Shader::Find("engine/Unlit"));
+  m->SetColor("_Color", {0, 1, 0, 1});
+  go->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(m);
+  app.Step();
+  const glm::vec3 s = cam->WorldToScreenPoint({0, 0, 5});
+  EXPECT_EQ(app.ReadPixel(int(s.x), int(s.y)), Px(0, 255, 0));
+  EXPECT_EQ(log.Count("OpenGL error"), 0);
+}
+
+}  // namespace
