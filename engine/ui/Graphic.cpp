@@ -284,8 +284,11 @@ void Text::PopulateMesh(VertexHelper& vh) {
     const Rect r = rt->rect();
     const bool truncate = verticalOverflow == VerticalWrapMode::Truncate;
     GlyphAtlas& atlas = GlyphAtlas::Shared();
+    // Truncation drops the lines that fall below the rectangle, but never the first one (a label whose
+    // rectangle is a little short still shows its text).
+    const float firstBaseline = laid.glyphs.empty() ? 0.0f : laid.glyphs.front().pen.y;
     for (const PlacedGlyph& g : laid.glyphs) {
-        if (truncate && (g.pen.y < r.yMin() - fontSize * 0.3f || g.pen.y > r.yMax())) continue;
+        if (truncate && g.pen.y < firstBaseline - 0.5f && g.pen.y < r.yMin() - fontSize * 0.3f) continue;
         const GlyphAtlas::Entry* e = atlas.Get(*f, g.glyph, pixelSize);
         if (!e || e->width == 0 || e->height == 0) continue;
         // Snap the pen to whole pixels to keep small text crisp.

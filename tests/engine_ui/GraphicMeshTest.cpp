@@ -110,6 +110,12 @@ TEST_F(GraphicMesh, TextQuadsLieInsideTheirRectangleAndGrowWithTheCanvasScale) {
     VertexHelper cut;
     t->PopulateMesh(cut);
     EXPECT_LT(cut.vertices.size(), 40u * 4);
+    // A rectangle lower than one line still shows that line.
+    t->text = "天狼星";
+    RectOf(go)->SetSizeDelta({600, 10});
+    VertexHelper low;
+    t->PopulateMesh(low);
+    EXPECT_EQ(low.vertices.size(), 3u * 4);
 }
 
 TEST_F(GraphicMesh, CanvasGroupAlphaMultipliesDown) {
