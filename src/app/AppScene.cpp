@@ -89,7 +89,7 @@ VorelEntry* CreateScene(engine::Player& player) {
     camGo->tag = "MainCamera";
     auto* camera = camGo->AddComponent<engine::Camera>();
     camera->fieldOfView = 60;
-    camera->nearClipPlane = 0.3f;
+    camera->nearClipPlane = 1;
     camera->farClipPlane = 3000;  // beyond the sky sphere and the screen-point depth
     camera->backgroundColor = {0, 0, 0, 1};
     engine::GameObject* light = Root("Directional Light");

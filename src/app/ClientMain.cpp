@@ -57,6 +57,8 @@ void ClientMain::Start() {
 void ClientMain::WireNeighbours() {
     auto& input = InputManager::Instance();
     input.hooks.forceLookAtUpdate = [] { LookAtManager::Instance().ForceUpdateOnce(); };
+    input.hooks.pointerOverSky = [] { return DlgBG::Instance().IsPointerOverSky(); };
+    input.hooks.entryGone = [] { return !VorelEntry::Instance; };
     auto& stars = StarManager::Instance();
     stars.hooks.clientInitSucceed = [] { return ClientMain::Instance().initSucceed; };
     stars.hooks.gpuState = [] { return DlgVIP::gpuState; };

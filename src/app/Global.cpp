@@ -67,22 +67,15 @@ glm::vec4 Global::GetColorFromSpectralType(std::string_view s) {
 }
 
 glm::vec4 Global::BVToColor(float bv) {
-    float r, g, b;
-    if (bv < -0.3f) {
-        const float t = bv + 0.3f;
-        r = 1.0f; g = 1.0f + 1.5f * t; b = 1.0f + 3.0f * t;
-    } else if (bv < 0.0f) {
-        r = 1.0f; g = 1.0f; b = 1.0f + 3.0f * bv;
-    } else if (bv < 0.6f) {
-        r = 1.0f - 0.5f * bv; g = 1.0f; b = 1.0f - 1.5f * bv;
-    } else if (bv < 1.0f) {
-        const float t = bv - 0.6f;
-        r = g = 1.0f - 0.75f * t; b = 1.0f - 1.5f * t;
-    } else {
-        r = g = b = 1.0f - 0.75f * (bv - 1.0f);
-    }
-    auto clamp01 = [](float v) { return std::fmin(1.0f, std::fmax(0.0f, v)); };
-    return MixTowardWhite(clamp01(r), clamp01(g), clamp01(b));
+    // B-V to temperature (Ballesteros 2012), then the black-body colour (T. Helland's fit), so that
+    // hot stars are bluish, the Sun white and cool giants orange-red.
+    const double c = std::fmin(2.0, std::fmax(-0.4, double(bv)));
+    const double t = 4600.0 * (1.0 / (0.92 * c + 1.7) + 1.0 / (0.92 * c + 0.62)) / 100.0;  // hundreds of kelvin
+    const double r = t <= 66 ? 255.0 : 329.698727446 * std::pow(t - 60, -0.1332047592);
+    const double g = t <= 66 ? 99.4708025861 * std::log(t) - 161.1195681661 : 288.1221695283 * std::pow(t - 60, -0.0755148492);
+    const double b = t >= 66 ? 255.0 : t <= 19 ? 0.0 : 138.5177312231 * std::log(t - 10) - 305.0447927307;
+    auto unit = [](double v) { return float(std::fmin(255.0, std::fmax(0.0, v)) / 255.0); };
+    return MixTowardWhite(unit(r), unit(g), unit(b));
 }
 
 bool Global::StringContainsNumber(std::string_view input) {

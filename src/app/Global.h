@@ -67,6 +67,7 @@ public:
 
     // RGBA in 0..1, mixed 70 per cent toward white.
     static glm::vec4 GetColorFromSpectralType(std::string_view spectralType);
+    // From the colour index B-V through the star's temperature (hot bluish, cool reddish).
     static glm::vec4 BVToColor(float bv);
 
     static bool StringContainsNumber(std::string_view input);

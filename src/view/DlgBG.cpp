@@ -10,6 +10,13 @@ void DlgBG::AddClickEventListener(std::function<void(engine::ui::PointerEventDat
     if (auto* bg = UIFind::Node(*this, "BG")) UIEventListener::Get(bg)->_OnPointerClick = std::move(handler);
 }
 
+bool DlgBG::IsPointerOverSky(int pointerId) const {
+    const auto* data = engine::ui::EventSystem::Current().PointerData(pointerId);
+    if (!data || !data->pointerCurrentRaycast.isValid()) return true;
+    const engine::GameObject* bg = UIFind::Node(*this, "BG");
+    return data->pointerCurrentRaycast.gameObject == bg;
+}
+
 void DlgBG::HideBlackBg() { Global::LoadReady = true; }
 
 void DlgBG::SetHidePermission() {

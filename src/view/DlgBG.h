@@ -18,6 +18,8 @@ public:
     void AddClickEventListener(std::function<void(engine::ui::PointerEventData&)> handler);
     // The end of start-up: only marks the sky as ready (Global::LoadReady).
     void HideBlackBg();
+    // The pointer is over the sky background, not over a control of another dialog.
+    bool IsPointerOverSky(int pointerId = 0) const;
     void SetHidePermission();
     void SetShowPermission1();
 };

@@ -66,18 +66,31 @@ TEST(GlobalColor, SpectralAndBvTable) {
         {"A is white", Global::GetColorFromSpectralType("A0"), {1, 1, 1}},
         {"X is white", Global::GetColorFromSpectralType("X"), {1, 1, 1}},
         {"empty is white", Global::GetColorFromSpectralType(""), {1, 1, 1}},
-        {"B-V -0.3 falls in the second range", Global::BVToColor(-0.3f), {1, 1, mix(0.1f)}},
-        {"B-V -0.5", Global::BVToColor(-0.5f), {1, mix(0.7f), mix(0.4f)}},
-        {"B-V 0.3", Global::BVToColor(0.3f), {mix(0.85f), 1, mix(0.55f)}},
-        {"B-V 0.6 is white", Global::BVToColor(0.6f), {1, 1, 1}},
-        {"B-V 2", Global::BVToColor(2.0f), {mix(0.25f), mix(0.25f), mix(0.25f)}},
-        {"B-V 4 clamps to black before the mix", Global::BVToColor(4.0f), {0.7f, 0.7f, 0.7f}},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(c.got.r, c.want.r, 1e-5) << c.what;
         EXPECT_NEAR(c.got.g, c.want.g, 1e-5) << c.what;
         EXPECT_NEAR(c.got.b, c.want.b, 1e-5) << c.what;
         EXPECT_EQ(c.got.a, 1.0f) << c.what;
+    }
+}
+
+// Colour by B-V follows the star's temperature: hot blue-white, the Sun near white, cool giants
+// orange-red (the 70 per cent mix toward white is kept).
+TEST(GlobalColor, BvColourFollowsTemperature) {
+    const glm::vec4 spica = Global::BVToColor(-0.23f), rigel = Global::BVToColor(-0.03f);
+    const glm::vec4 sun = Global::BVToColor(0.65f), betelgeuse = Global::BVToColor(1.85f);
+    EXPECT_GT(spica.b, spica.r);
+    EXPECT_GT(rigel.b, rigel.r);
+    EXPECT_GT(betelgeuse.r, betelgeuse.b + 0.1f);
+    EXPECT_GT(betelgeuse.r, betelgeuse.g);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(sun[i], 0.95f) << i;  // white after the mix
+    // Never green: green never exceeds both red and blue.
+    for (float bv = -0.5f; bv <= 2.5f; bv += 0.05f) {
+        const glm::vec4 c = Global::BVToColor(bv);
+        EXPECT_FALSE(c.g > c.r + 1e-4f && c.g > c.b + 1e-4f) << bv;
+        EXPECT_EQ(c.a, 1.0f);
+        for (int i = 0; i < 3; ++i) EXPECT_GE(c[i], 0.7f - 1e-6f);
     }
 }
 
