@@ -68,18 +68,6 @@ void ReadProperty(Material& m, const std::string& name, const json& v, const cha
   }
 }
 
-std::optional<BlendFactor> Factor(const std::string& s) {
-  static const std::pair<const char*, BlendFactor> kNames[] = {
-      {"Zero", BlendFactor::Zero}, {"One", BlendFactor::One}, {"SrcColor", BlendFactor::SrcColor},
-      {"OneMinusSrcColor", BlendFactor::OneMinusSrcColor}, {"SrcAlpha", BlendFactor::SrcAlpha},
-      {"OneMinusSrcAlpha", BlendFactor::OneMinusSrcAlpha}, {"DstColor", BlendFactor::DstColor},
-      {"OneMinusDstColor", BlendFactor::OneMinusDstColor}, {"DstAlpha", BlendFactor::DstAlpha},
-      {"OneMinusDstAlpha", BlendFactor::OneMinusDstAlpha}};
-  for (const auto& [n, f] : kNames)
-    if (s == n) return f;
-  return std::nullopt;
-}
-
 Material* MaterialRef(const json& j, const char* where) {
   if (j.is_string()) {
     Material* m = Resources::Load<Material>(j.get<std::string>());
@@ -167,26 +155,23 @@ Material* MaterialFromJson(const json& j, const char* where) {
   if (auto it = j.find("queue"); it != j.end() && it->is_number_integer()) m->renderQueue = it->get<int>();
   if (auto it = j.find("blend"); it != j.end()) {
     if (it->is_string()) {
-      const std::string b = it->get<std::string>();
-      if (b == "off") m->SetBlend(BlendFactor::One, BlendFactor::Zero);
-      else if (b == "alpha") m->SetBlend(BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha);
-      else if (b == "additive") m->SetBlend(BlendFactor::SrcAlpha, BlendFactor::One);
-      else if (b == "premultiplied") m->SetBlend(BlendFactor::One, BlendFactor::OneMinusSrcAlpha);
-      else Log::Warning("{}: unknown blend {}", where, b);
+      RenderState st;
+      if (ApplyBlendName(it->get<std::string>(), st)) m->SetBlend(st.srcBlend, st.dstBlend);
+      else Log::Warning("{}: unknown blend {}", where, it->get<std::string>());
     } else if (it->is_array() && it->size() == 2 && (*it)[0].is_string() && (*it)[1].is_string()) {
-      auto s = Factor((*it)[0].get<std::string>()), d = Factor((*it)[1].get<std::string>());
+      auto s = ParseBlendFactor((*it)[0].get<std::string>()), d = ParseBlendFactor((*it)[1].get<std::string>());
       if (s && d) m->SetBlend(*s, *d);
       else Log::Warning("{}: unknown blend factors", where);
     }
   }
   if (auto it = j.find("zwrite"); it != j.end() && it->is_boolean()) m->zWrite = it->get<bool>();
   if (auto it = j.find("cull"); it != j.end() && it->is_string()) {
-    const std::string c = it->get<std::string>();
-    m->cull = c == "off" ? CullMode::Off : c == "front" ? CullMode::Front : CullMode::Back;
+    m->cull = ParseCullMode(it->get<std::string>());
+    if (!m->cull) Log::Warning("{}: unknown cull {}", where, it->get<std::string>());
   }
   if (auto it = j.find("ztest"); it != j.end() && it->is_string()) {
-    const std::string z = it->get<std::string>();
-    m->zTest = z == "always" ? CompareFunction::Always : z == "less" ? CompareFunction::Less : CompareFunction::LessEqual;
+    m->zTest = ParseCompareFunction(it->get<std::string>());
+    if (!m->zTest) Log::Warning("{}: unknown ztest {}", where, it->get<std::string>());
   }
   if (auto it = j.find("properties"); it != j.end() && it->is_object())
     for (auto p = it->begin(); p != it->end(); ++p) ReadProperty(*m, p.key(), p.value(), where);

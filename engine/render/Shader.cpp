@@ -46,7 +46,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::optional<BlendFactor> ParseFactor(const std::string& word) {
+}  // namespace
+
+std::optional<BlendFactor> ParseBlendFactor(const std::string& word) {
   static const std::unordered_map<std::string, BlendFactor> kFactors = {
       {"zero", BlendFactor::Zero},
       {"one", BlendFactor::One},
@@ -63,7 +65,7 @@ std::optional<BlendFactor> ParseFactor(const std::string& word) {
   return it->second;
 }
 
-std::optional<CompareFunction> ParseCompare(const std::string& word) {
+std::optional<CompareFunction> ParseCompareFunction(const std::string& word) {
   static const std::unordered_map<std::string, CompareFunction> kCompare = {
       {"never", CompareFunction::Never},       {"less", CompareFunction::Less},
       {"equal", CompareFunction::Equal},       {"lequal", CompareFunction::LessEqual},
@@ -74,6 +76,26 @@ std::optional<CompareFunction> ParseCompare(const std::string& word) {
   if (it == kCompare.end()) return std::nullopt;
   return it->second;
 }
+
+std::optional<CullMode> ParseCullMode(const std::string& word) {
+  const std::string mode = Lower(word);
+  if (mode == "off") return CullMode::Off;
+  if (mode == "front") return CullMode::Front;
+  if (mode == "back") return CullMode::Back;
+  return std::nullopt;
+}
+
+bool ApplyBlendName(const std::string& name, RenderState& st) {
+  const std::string mode = Lower(name);
+  if (mode == "off") st.srcBlend = BlendFactor::One, st.dstBlend = BlendFactor::Zero;
+  else if (mode == "alpha") st.srcBlend = BlendFactor::SrcAlpha, st.dstBlend = BlendFactor::OneMinusSrcAlpha;
+  else if (mode == "additive") st.srcBlend = BlendFactor::SrcAlpha, st.dstBlend = BlendFactor::One;
+  else if (mode == "premultiplied") st.srcBlend = BlendFactor::One, st.dstBlend = BlendFactor::OneMinusSrcAlpha;
+  else return false;
+  return true;
+}
+
+namespace {
 
 std::optional<int> ParseQueue(const std::string& text) {
   static const std::unordered_map<std::string, int> kNamed = {
@@ -129,17 +151,9 @@ GLenum GlCompare(CompareFunction f) {
 // Applies one "#pragma" directive to a pass state; false when the words are not understood.
 bool ApplyDirective(const std::vector<std::string>& w, RenderState& st) {
   const std::string key = Lower(w[0]);
-  if (key == "blend" && w.size() == 2) {
-    const std::string mode = Lower(w[1]);
-    if (mode == "off") st.srcBlend = BlendFactor::One, st.dstBlend = BlendFactor::Zero;
-    else if (mode == "alpha") st.srcBlend = BlendFactor::SrcAlpha, st.dstBlend = BlendFactor::OneMinusSrcAlpha;
-    else if (mode == "additive") st.srcBlend = BlendFactor::SrcAlpha, st.dstBlend = BlendFactor::One;
-    else if (mode == "premultiplied") st.srcBlend = BlendFactor::One, st.dstBlend = BlendFactor::OneMinusSrcAlpha;
-    else return false;
-    return true;
-  }
+  if (key == "blend" && w.size() == 2) return ApplyBlendName(w[1], st);
   if (key == "blend" && w.size() == 3) {
-    auto s = ParseFactor(w[1]), d = ParseFactor(w[2]);
+    auto s = ParseBlendFactor(w[1]), d = ParseBlendFactor(w[2]);
     if (!s || !d) return false;
     st.srcBlend = *s;
     st.dstBlend = *d;
@@ -150,17 +164,15 @@ bool ApplyDirective(const std::vector<std::string>& w, RenderState& st) {
     return Lower(w[1]) == "on" || Lower(w[1]) == "off";
   }
   if (key == "ztest" && w.size() == 2) {
-    auto c = ParseCompare(w[1]);
+    auto c = ParseCompareFunction(w[1]);
     if (!c) return false;
     st.zTest = *c;
     return true;
   }
   if (key == "cull" && w.size() == 2) {
-    const std::string mode = Lower(w[1]);
-    if (mode == "off") st.cull = CullMode::Off;
-    else if (mode == "front") st.cull = CullMode::Front;
-    else if (mode == "back") st.cull = CullMode::Back;
-    else return false;
+    auto c = ParseCullMode(w[1]);
+    if (!c) return false;
+    st.cull = *c;
     return true;
   }
   return false;

@@ -117,6 +117,15 @@ class Shader : public Object {
   bool failed_ = false;
 };
 
+// Names as the shader directives and material JSON write them, case ignored: blend factors
+// "SrcAlpha" ..., compare functions "less" "lequal" "equal" "greater" "gequal" "notequal"
+// "always" "never", cull modes "back" "front" "off".
+std::optional<BlendFactor> ParseBlendFactor(const std::string& word);
+std::optional<CompareFunction> ParseCompareFunction(const std::string& word);
+std::optional<CullMode> ParseCullMode(const std::string& word);
+// "off" | "alpha" | "additive" | "premultiplied" into the state's factors; false when unknown.
+bool ApplyBlendName(const std::string& name, RenderState& state);
+
 // Applies blend/depth/cull state to GL (also used by code that draws without a shader pass).
 void ApplyRenderState(const RenderState& state);
 

@@ -224,7 +224,7 @@ TEST_F(RenderTest, TemplatesAndResourcesMakeRenderers) {
     "children": [
       {"name": "Edge", "components": [{"type": "LineRenderer", "startWidth": 0.5, "endWidth": 0.5,
          "positions": [[0, 0, 0], [1, 0, 0]],
-         "material": {"shader": "engine/Line", "queue": 3100, "properties": {"_Alpha": 0.5, "_Tex": "Models/pic"}}}]}
+         "material": {"shader": "engine/Line", "queue": 3100, "blend": "additive", "ztest": "Always", "cull": "front", "properties": {"_Alpha": 0.5, "_Tex": "Models/pic"}}}]}
     ]})";
   auto folders = engine::Resources::folders();
   folders.push_back(dir);
@@ -243,6 +243,10 @@ TEST_F(RenderTest, TemplatesAndResourcesMakeRenderers) {
   EXPECT_EQ(edge->sharedMaterial()->renderQueue, 3100);
   EXPECT_FLOAT_EQ(edge->sharedMaterial()->GetFloat("_Alpha"), 0.5f);
   EXPECT_NE(edge->sharedMaterial()->GetTexture("_Tex"), nullptr);
+  const engine::RenderState st = edge->sharedMaterial()->StateOfPass(0);
+  EXPECT_EQ(st.dstBlend, engine::BlendFactor::One);
+  EXPECT_EQ(st.zTest, engine::CompareFunction::Always);
+  EXPECT_EQ(st.cull, engine::CullMode::Front);
   app->Step();
   EXPECT_EQ(At({0, 0, 10}), Px(255, 0, 0));
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
