@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/UISystem.h"
 
@@ -82,6 +83,34 @@ void EventSystem::UpdateSelected() {
         BaseEventData e;
         e.selectedObject = go;
         ExecuteEvent<IUpdateSelectedHandler>(go, [&](IUpdateSelectedHandler& h) { h.OnUpdateSelected(e); });
+    }
+}
+
+void EventSystem::ProcessKeys(const std::vector<int>& keys) {
+    for (int k : keys) {
+        GameObject* go = selected_.get();
+        if (!go) return;
+        constexpr int kReturn = 13, kEscape = 27, kRight = 0x4000004F, kLeft = 0x40000050, kDown = 0x40000051, kUp = 0x40000052;
+        if (k == kReturn || k == 0x40000058) {
+            // An input field reads Return from the frame's keys itself.
+            if (auto* f = go->GetComponent<InputField>(); f && f->enabled()) continue;
+            BaseEventData e;
+            e.selectedObject = go;
+            ExecuteEvent<ISubmitHandler>(go, [&](ISubmitHandler& h) { h.OnSubmit(e); });
+        } else if (k == kEscape) {
+            BaseEventData e;
+            e.selectedObject = go;
+            ExecuteEvent<ICancelHandler>(go, [&](ICancelHandler& h) { h.OnCancel(e); });
+        } else if (k == kLeft || k == kRight || k == kUp || k == kDown) {
+            AxisEventData e;
+            e.selectedObject = go;
+            e.moveDir = k == kLeft ? AxisEventData::MoveDirection::Left
+                      : k == kRight ? AxisEventData::MoveDirection::Right
+                      : k == kUp ? AxisEventData::MoveDirection::Up
+                                 : AxisEventData::MoveDirection::Down;
+            e.moveVector = k == kLeft ? glm::vec2(-1, 0) : k == kRight ? glm::vec2(1, 0) : k == kUp ? glm::vec2(0, 1) : glm::vec2(0, -1);
+            ExecuteEvent<IMoveHandler>(go, [&](IMoveHandler& h) { h.OnMove(e); });
+        }
     }
 }
 

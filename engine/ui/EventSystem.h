@@ -153,6 +153,9 @@ public:
     void ReleaseMissingPointers(const std::vector<int>& present, float now);
     // Sends the per-frame update-selected event.
     void UpdateSelected();
+    // Keys of this frame (SDL keycodes) to the selected object: arrows as move, Return as submit (an input field
+    // takes Return itself), Escape as cancel.
+    void ProcessKeys(const std::vector<int>& keys);
 
     const PointerEventData* PointerData(int pointerId) const;
     void Reset();   // forget all pointers and the selection (tests)

@@ -292,6 +292,7 @@ void UISystem::Update(const UIInput& input, float deltaTime, float unscaledDelta
         es.ProcessPointer(p.id, p.position, p.pressed, p.id == 0 ? input.scrollDelta : glm::vec2(0), s.now);
     }
     es.ReleaseMissingPointers(present, s.now);
+    es.ProcessKeys(input.keys);
     es.UpdateSelected();
     TweenRunner::Default().Update(deltaTime, unscaledDeltaTime);
 }

@@ -264,3 +264,30 @@ TEST_F(EventRouting, WheelScrollsTheViewAndTheScrollbarFollowsBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventRouting, KeysGoToTheSelectedObject) {
+    GameObject* b = Element("B", canvas->transform(), {540, 960}, {300, 120});
+    Img(b);
+    int clicks = 0;
+    auto* button = b->AddComponent<Button>();
+    button->onClick.Add([&] { ++clicks; });
+    auto* trig = b->AddComponent<EventTrigger>();
+    std::vector<std::string> got;
+    trig->triggers.push_back({EventTrigger::EventTriggerType::Move, [&](BaseEventData& e) {
+                                  got.push_back(static_cast<AxisEventData&>(e).moveDir == AxisEventData::MoveDirection::Up ? "up" : "other");
+                              }});
+    trig->triggers.push_back({EventTrigger::EventTriggerType::Cancel, [&](BaseEventData&) { got.push_back("cancel"); }});
+    UIInput in;
+    in.keys = {SDLK_RETURN};
+    UISystem::Update(in, 0, 0);
+    EXPECT_EQ(clicks, 0);   // nothing selected yet
+    button->Select();
+    in.keys = {SDLK_RETURN, SDLK_UP, SDLK_ESCAPE};
+    UISystem::Update(in, 0, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(got, (std::vector<std::string>{"up", "cancel"}));
+}
+
+}  // namespace
