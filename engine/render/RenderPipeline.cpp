@@ -27,6 +27,10 @@ std::map<std::pair<int, int>, RenderPipeline::Overlay>& Overlays() {
   return overlays;
 }
 int g_nextOverlayId = 1;
+std::vector<std::pair<int, RenderPipeline::Underlay>>& Underlays() {
+  static std::vector<std::pair<int, RenderPipeline::Underlay>> underlays;
+  return underlays;
+}
 
 struct Item {
   Renderer* renderer;
@@ -177,6 +181,7 @@ void RenderSettings::SetSkybox(Material* material) { g_skybox = Ref<Material>(ma
 
 void RenderPipeline::Reset() {
   Overlays().clear();
+  Underlays().clear();
   Shader::Globals().Clear();
   g_skybox.reset();
   g_stats = {};
@@ -186,6 +191,17 @@ int RenderPipeline::AddScreenOverlay(int order, Overlay overlay) {
   const int id = g_nextOverlayId++;
   Overlays()[{order, id}] = std::move(overlay);
   return id;
+}
+
+int RenderPipeline::AddCameraUnderlay(Underlay underlay) {
+  const int id = g_nextOverlayId++;
+  Underlays().emplace_back(id, std::move(underlay));
+  return id;
+}
+
+void RenderPipeline::RemoveCameraUnderlay(int id) {
+  auto& u = Underlays();
+  u.erase(std::remove_if(u.begin(), u.end(), [&](const auto& e) { return e.first == id; }), u.end());
 }
 
 void RenderPipeline::RemoveScreenOverlay(int id) {
@@ -277,6 +293,13 @@ void RenderPipeline::RenderCamera(Camera& camera) {
       items.begin());
 
   if (camera.clearFlags == CameraClearFlags::Skybox) DrawSkybox(ctx, camera.farClipPlane);
+  for (auto& [id, underlay] : Underlays()) {
+    if (!underlay) continue;
+    underlay(camera, r.z, r.w);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(r.x, r.y, r.z, r.w);
+    glFrontFace(GL_CW);
+  }
   RunCommands(camera, CameraEvent::BeforeForwardOpaque, ctx);
   DrawItems(items, 0, split, ctx);
   RunCommands(camera, CameraEvent::AfterForwardOpaque, ctx);

@@ -19,6 +19,14 @@ class RenderPipeline {
   static int AddScreenOverlay(int order, Overlay overlay);
   static void RemoveScreenOverlay(int id);
 
+  // Runs for every camera after its clear (and sky box), before its renderers and command
+  // buffers, with the camera's target bound and its viewport set (w × h pixels): for what lies
+  // behind the scene, such as a camera-mode canvas with the device camera's picture. The
+  // callback decides by the camera whether to draw; it must leave blend off and depth test on.
+  using Underlay = std::function<void(Camera& camera, int width, int height)>;
+  static int AddCameraUnderlay(Underlay underlay);
+  static void RemoveCameraUnderlay(int id);
+
   struct Stats {
     int cameras = 0;
     int drawCalls = 0;       // shader passes drawn
@@ -28,7 +36,7 @@ class RenderPipeline {
   // Counts of the last RenderFrame (or of the RenderCamera calls since it).
   static const Stats& lastStats();
 
-  // Drops the overlays and the global shader properties (the player's shutdown).
+  // Drops the overlays, underlays and global shader properties (the player's shutdown).
   static void Reset();
 };
 

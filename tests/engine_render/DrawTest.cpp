@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/render/CommandBuffer.h"
+#include "engine/render/Gl.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
@@ -369,6 +370,33 @@ TEST_F(RenderTest, SkyboxFillsWhatNothingCovers) {
   engine::RenderSettings::SetSkybox(nullptr);
   app->Step();
   EXPECT_EQ(app->ReadPixel(2, 2), rt::Px(0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+using rt::RenderTest;
+
+TEST_F(RenderTest, CameraUnderlaysDrawBehindTheScene) {
+  Quad({0, 0, 10}, 2, MakeMaterial("engine/Unlit", {1, 0, 0, 1}));
+  std::vector<engine::Camera*> seen;
+  const int id = engine::RenderPipeline::AddCameraUnderlay([&](engine::Camera& cam, int w, int h) {
+    seen.push_back(&cam);
+    EXPECT_EQ(w, rt::kWidth);
+    EXPECT_EQ(h, rt::kHeight);
+    glClearColor(0, 1, 0, 1);  // stands in for a picture behind the sky
+    glClear(GL_COLOR_BUFFER_BIT);
+  });
+  app->Step();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], camera);
+  EXPECT_EQ(At({0, 0, 10}), rt::Px(255, 0, 0));  // the scene is drawn over it
+  EXPECT_EQ(app->ReadPixel(2, 2), rt::Px(0, 255, 0));
+  engine::RenderPipeline::RemoveCameraUnderlay(id);
+  app->Step();
+  EXPECT_EQ(app->ReadPixel(2, 2), rt::Px(0, 0, 0));
+  EXPECT_EQ(seen.size(), 1u);
 }
 
 }  // namespace
