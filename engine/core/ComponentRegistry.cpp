@@ -18,8 +18,9 @@ struct Entry {
     ComponentRegistry::Loader load;
 };
 std::map<std::string, Entry, std::less<>>& Registry() {
-    static std::map<std::string, Entry, std::less<>> r;
-    return r;
+    // Never destroyed: registrations are read until the very end of the program.
+    static auto* r = new std::map<std::string, Entry, std::less<>>();
+    return *r;
 }
 
 std::optional<glm::vec3> Vec3Of(const nlohmann::json& j, const char* key) {

@@ -16,22 +16,23 @@ namespace engine {
 
 namespace {
 std::vector<LogCapture*>& Captures() {
-    static std::vector<LogCapture*> c;
-    return c;
+    static auto* c = new std::vector<LogCapture*>();  // never destroyed, like the logger
+    return *c;
 }
 Log::Console g_console = Log::Console::Auto;
 LogLevel g_consoleLevel = LogLevel::Debug;
 
 std::shared_ptr<spdlog::logger>& Logger() {
-    static std::shared_ptr<spdlog::logger> l = [] {
+    // Never destroyed, so that destructors running at exit can still log.
+    static auto* l = new std::shared_ptr<spdlog::logger>([] {
         auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
         auto lg = std::make_shared<spdlog::logger>("orvanta", sink);
         lg->set_pattern("[%H:%M:%S.%e] [%l] %v");
         lg->set_level(spdlog::level::trace);
         lg->flush_on(spdlog::level::warn);
         return lg;
-    }();
-    return l;
+    }());
+    return *l;
 }
 
 // A mark-up tag at the start of `s`: its length, and for colour tags the colour text.
@@ -133,8 +134,8 @@ std::string Log::MarkupToAnsi(std::string_view m) {
 }
 
 std::mutex& LogMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex();
+    return *m;
 }
 
 void Log::Write(LogLevel level, std::string_view message) {

@@ -27,8 +27,8 @@ struct ResourcesState {
 const std::vector<std::string> kTextExtensions = {".txt", ".json", ".bytes", ".csv", ".xml", ".html", ".ini"};
 
 ResourcesState& R() {
-    static ResourcesState r;
-    return r;
+    static auto* r = new ResourcesState();  // never destroyed: see Scene's store
+    return *r;
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& p) {

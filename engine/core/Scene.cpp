@@ -27,8 +27,10 @@ struct SceneData {
 };
 
 SceneData& S() {
-    static SceneData s;
-    return s;
+    // Never destroyed: objects left at exit are not torn down after the libraries they use
+    // (GL, fonts) are gone; the player resets the engine before it ends.
+    static auto* s = new SceneData();
+    return *s;
 }
 
 int64_t g_nextId = 1;

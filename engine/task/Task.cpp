@@ -13,8 +13,8 @@ struct SchedulerState {
     bool shuttingDown = false;
 };
 SchedulerState& Sched() {
-    static SchedulerState s;
-    return s;
+    static auto* s = new SchedulerState();  // never destroyed, like the scene
+    return *s;
 }
 
 std::string WhatOf(const std::exception_ptr& e) {
