@@ -125,6 +125,27 @@ const PointerEventData* EventSystem::PointerData(int pointerId) const {
     return nullptr;
 }
 
+void EventSystem::Pointer::Load() {
+    data.pointerEnter = enter.get();
+    data.pointerPress = press.get();
+    data.rawPointerPress = rawPress.get();
+    data.pointerDrag = drag.get();
+    data.lastPress = lastPress.get();
+    if (!pressHit) data.pointerPressRaycast = {};
+    std::erase_if(hovered, [](const Ref<GameObject>& r) { return !r; });
+    data.hovered.clear();
+    for (auto& h : hovered) data.hovered.push_back(h.get());
+}
+
+void EventSystem::Pointer::Store() {
+    enter = data.pointerEnter;
+    press = data.pointerPress;
+    rawPress = data.rawPointerPress;
+    drag = data.pointerDrag;
+    lastPress = data.lastPress;
+    pressHit = data.pointerPressRaycast.gameObject;
+}
+
 void EventSystem::UpdateHover(Pointer& p, GameObject* over) {
     // The chain of objects from `over` to its root.
     std::vector<GameObject*> chain;
@@ -151,9 +172,10 @@ void EventSystem::UpdateHover(Pointer& p, GameObject* over) {
     e.hovered = chain;
 }
 
+// Handlers may destroy objects at once; every object is read back through a handle after each dispatch.
 void EventSystem::Press(Pointer& p, float now) {
     PointerEventData& e = p.data;
-    GameObject* over = e.pointerCurrentRaycast.gameObject;
+    const Ref<GameObject> over(e.pointerCurrentRaycast.gameObject);
     e.eligibleForClick = true;
     e.delta = {0, 0};
     e.dragging = false;
@@ -161,59 +183,76 @@ void EventSystem::Press(Pointer& p, float now) {
     e.pressPosition = e.position;
     e.pointerPressRaycast = e.pointerCurrentRaycast;
     // A press elsewhere ends the current selection.
-    if (GetEventHandler<ISelectHandler>(over) != selected_.get()) SetSelectedGameObject(nullptr);
-    GameObject* press = ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
-    if (!press) press = GetEventHandler<IPointerClickHandler>(over);
-    if (press == e.lastPress && now - e.clickTime < clickInterval)
+    if (GetEventHandler<ISelectHandler>(over.get()) != selected_.get()) SetSelectedGameObject(nullptr);
+    Ref<GameObject> press(ExecuteHierarchy<IPointerDownHandler>(over.get(), [&](IPointerDownHandler& h) { h.OnPointerDown(e); }));
+    if (!press) press = GetEventHandler<IPointerClickHandler>(over.get());
+    if (press && press.get() == e.lastPress && now - e.clickTime < clickInterval)
         ++e.clickCount;
     else
         e.clickCount = 1;
     e.clickTime = now;
-    e.pointerPress = press;
-    e.rawPointerPress = over;
-    e.pointerDrag = GetEventHandler<IDragHandler>(over);
-    if (e.pointerDrag)
-        ExecuteEvent<IInitializePotentialDragHandler>(e.pointerDrag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+    e.pointerPress = press.get();
+    e.rawPointerPress = over.get();
+    const Ref<GameObject> drag(GetEventHandler<IDragHandler>(over.get()));
+    e.pointerDrag = drag.get();
+    if (drag)
+        ExecuteEvent<IInitializePotentialDragHandler>(drag.get(), [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+    e.pointerDrag = drag.get();
+    e.pointerPress = press.get();
+    e.rawPointerPress = over.get();
+    e.pointerEnter = over.get();
+    e.pointerPressRaycast.gameObject = over.get();
+    if (!over) e.pointerPressRaycast.graphic = nullptr;
 }
 
 void EventSystem::Release(Pointer& p) {
     PointerEventData& e = p.data;
-    GameObject* over = e.pointerCurrentRaycast.gameObject;
-    if (e.pointerPress) ExecuteEvent<IPointerUpHandler>(e.pointerPress, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
-    GameObject* clickHandler = GetEventHandler<IPointerClickHandler>(over);
-    if (e.pointerPress && e.pointerPress == clickHandler && e.eligibleForClick) {
-        ExecuteEvent<IPointerClickHandler>(e.pointerPress, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
-    } else if (e.pointerDrag && e.dragging) {
-        ExecuteHierarchy<IDropHandler>(over, [&](IDropHandler& h) { h.OnDrop(e); });
+    const Ref<GameObject> over(e.pointerCurrentRaycast.gameObject);
+    const Ref<GameObject> press(e.pointerPress);
+    const Ref<GameObject> drag(e.pointerDrag);
+    if (press) ExecuteEvent<IPointerUpHandler>(press.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    GameObject* clickHandler = GetEventHandler<IPointerClickHandler>(over.get());
+    if (press && press.get() == clickHandler && e.eligibleForClick) {
+        ExecuteEvent<IPointerClickHandler>(press.get(), [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+    } else if (drag && e.dragging) {
+        ExecuteHierarchy<IDropHandler>(over.get(), [&](IDropHandler& h) { h.OnDrop(e); });
     }
     e.eligibleForClick = false;
-    e.lastPress = e.pointerPress;
+    e.lastPress = press.get();
     e.pointerPress = nullptr;
     e.rawPointerPress = nullptr;
-    if (e.pointerDrag && e.dragging) ExecuteEvent<IEndDragHandler>(e.pointerDrag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+    if (drag && e.dragging) ExecuteEvent<IEndDragHandler>(drag.get(), [&](IEndDragHandler& h) { h.OnEndDrag(e); });
     e.dragging = false;
     e.pointerDrag = nullptr;
+    e.lastPress = press.get();
+    if (!over) e.pointerCurrentRaycast = {};
 }
 
 void EventSystem::Move(Pointer& p) {
     PointerEventData& e = p.data;
-    if (!e.pointerDrag) return;
+    const Ref<GameObject> drag(e.pointerDrag);
+    if (!drag) return;
     if (!e.dragging) {
         const glm::vec2 d = e.position - e.pressPosition;
         const bool beyond = d.x * d.x + d.y * d.y >= static_cast<float>(dragThreshold * dragThreshold);
         if (!e.IsPointerMoving() || (e.useDragThreshold && !beyond)) return;
-        ExecuteEvent<IBeginDragHandler>(e.pointerDrag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+        ExecuteEvent<IBeginDragHandler>(drag.get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
         e.dragging = true;
+        if (!drag) {
+            e.pointerDrag = nullptr;
+            return;
+        }
     }
-    if (!e.pointerDrag) return;
-    if (e.pointerPress != e.pointerDrag) {
+    const Ref<GameObject> press(e.pointerPress);
+    if (press.get() != drag.get()) {
         // The drag takes the press away from the pressed control: it gets its release and never clicks.
-        if (e.pointerPress) ExecuteEvent<IPointerUpHandler>(e.pointerPress, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+        if (press) ExecuteEvent<IPointerUpHandler>(press.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
         e.eligibleForClick = false;
         e.pointerPress = nullptr;
         e.rawPointerPress = nullptr;
     }
-    if (e.IsPointerMoving()) ExecuteEvent<IDragHandler>(e.pointerDrag, [&](IDragHandler& h) { h.OnDrag(e); });
+    if (drag && e.IsPointerMoving()) ExecuteEvent<IDragHandler>(drag.get(), [&](IDragHandler& h) { h.OnDrag(e); });
+    e.pointerDrag = drag.get();
 }
 
 void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, bool pressed, glm::vec2 scrollDelta, float now) {
@@ -225,19 +264,21 @@ void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, bool pressed
         it->second.data.position = position;
     }
     Pointer& p = it->second;
+    p.Load();
     PointerEventData& e = p.data;
+    const Ref<GameObject> pressHit(e.pointerPressRaycast.gameObject);
     e.delta = position - e.position;
     e.position = position;
     e.scrollDelta = scrollDelta;
     e.used = false;
     const auto hits = RaycastAll(position);
     e.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
-    GameObject* over = e.pointerCurrentRaycast.gameObject;
+    const Ref<GameObject> overRef(e.pointerCurrentRaycast.gameObject);
 
     const bool pressedNow = pressed && !p.pressed;
     const bool releasedNow = !pressed && p.pressed;
     if (pressedNow) {
-        UpdateHover(p, over);
+        UpdateHover(p, overRef.get());
         Press(p, now);
     }
     if (releasedNow) {
@@ -246,11 +287,19 @@ void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, bool pressed
     p.pressed = pressed;
     // Hovering follows the pointer, except while a press or drag is held by a control: then only
     // pointerEnter follows (no enter or exit until the release).
-    if (!pressed || (!e.pointerPress && !e.pointerDrag)) UpdateHover(p, over);
-    else e.pointerEnter = over;
+    // A handler above may have destroyed what was under the pointer at once.
+    e.pointerEnter = overRef.get();
+    if (!overRef) e.pointerCurrentRaycast = {};
+    if (!pressed || (!e.pointerPress && !e.pointerDrag)) UpdateHover(p, overRef.get());
+    else e.pointerEnter = overRef.get();
     if (pressed && !pressedNow) Move(p);
     if (scrollDelta != glm::vec2(0))
-        ExecuteHierarchy<IScrollHandler>(over, [&](IScrollHandler& h) { h.OnScroll(e); });
+        ExecuteHierarchy<IScrollHandler>(overRef.get(), [&](IScrollHandler& h) { h.OnScroll(e); });
+    e.pointerEnter = overRef.get();
+    e.pointerPressRaycast.gameObject = pressedNow ? overRef.get() : pressHit.get();
+    if (!e.pointerPressRaycast.gameObject) e.pointerPressRaycast = {};
+    if (!overRef) e.pointerCurrentRaycast = {};
+    p.Store();
 }
 
 void EventSystem::ReleaseMissingPointers(const std::vector<int>& present, float now) {
@@ -260,6 +309,7 @@ void EventSystem::ReleaseMissingPointers(const std::vector<int>& present, float 
             continue;
         }
         Pointer& p = it->second;
+        p.Load();
         if (p.pressed) {
             Release(p);
             p.pressed = false;

@@ -125,11 +125,12 @@ GameObject* GetEventHandler(GameObject* go) {
     return nullptr;
 }
 // Runs the event on the nearest handler from `go` up; returns the object that handled it.
+// (Null when the handler destroyed its own object at once.)
 template <class H, class F>
 GameObject* ExecuteHierarchy(GameObject* go, F&& fn) {
-    GameObject* target = GetEventHandler<H>(go);
-    if (target) ExecuteEvent<H>(target, fn);
-    return target;
+    const Ref<GameObject> target(GetEventHandler<H>(go));
+    if (target) ExecuteEvent<H>(target.get(), fn);
+    return target.get();
 }
 
 // All raycast hits at a screen point, topmost first.
@@ -164,8 +165,11 @@ private:
     struct Pointer {
         PointerEventData data;
         bool pressed = false;
-        bool seen = false;
         std::vector<Ref<GameObject>> hovered;
+        // What the event data names across frames, held so that an object destroyed meanwhile reads as null.
+        Ref<GameObject> enter, press, rawPress, drag, lastPress, pressHit;
+        void Load();    // handles -> the event data's pointers
+        void Store();   // the event data's pointers -> handles
     };
     void Press(Pointer& p, float now);
     void Release(Pointer& p);

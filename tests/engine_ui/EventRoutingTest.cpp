@@ -291,3 +291,34 @@ TEST_F(EventRouting, KeysGoToTheSelectedObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closes its dialog at once when pressed or clicked.
+struct Closer : Behaviour<Closer>, IPointerDownHandler, IPointerClickHandler {
+    bool onDown = false;
+    void OnPointerDown(PointerEventData&) override {
+        if (onDown) DestroyImmediate(gameObject()->transform()->parent()->gameObject());
+    }
+    void OnPointerClick(PointerEventData&) override { DestroyImmediate(gameObject()->transform()->parent()->gameObject()); }
+};
+
+TEST_F(EventRouting, ControlsDestroyedByTheirOwnHandlersOrBetweenFramesAreForgotten) {
+    for (int variant = 0; variant < 3; ++variant) {
+        GameObject* dlg = Element("Dlg", canvas->transform(), {540, 960}, {600, 600});
+        GameObject* b = Element("Close", dlg->transform(), {300, 300}, {200, 100});
+        Img(b);
+        auto* c = b->AddComponent<Closer>();
+        c->onDown = variant == 1;
+        Pointer({540, 960}, false);
+        Pointer({540, 960}, true);
+        if (variant == 2) DestroyImmediate(dlg);   // gone between press and release
+        Pointer({545, 960}, true);
+        Pointer({545, 960}, false);
+        Pointer({545, 960}, false);
+        EXPECT_TRUE(RaycastAll({540, 960}).empty()) << variant;
+        EXPECT_EQ(EventSystem::Current().PointerData(0)->pointerPress, nullptr);
+    }
+}
+
+}  // namespace
