@@ -91,9 +91,11 @@ void Renderer::Emit(Graphic& g, float alpha, const Rect* clip) {
     const glm::vec4 mul = g.tint * glm::vec4(1, 1, 1, alpha);
     Texture* tex = g.mainTexture();
     Material* mat = g.materialForRendering();
+    // Text quads read the font atlas only, so they join a batch of any texture; a batch of text alone has
+    // no texture yet (null) and takes the first picture that joins it. A picture without a texture is white.
     const bool textOnly = tex == FontAtlasTexture() && !mat;
     if (textOnly) tex = nullptr;
-    // Text quads take the texture of whatever batch they join: they read the font atlas only.
+    else if (!tex && !mat) tex = WhiteTexture();
     Batch* b = batches_.empty() ? nullptr : &batches_.back();
     const bool sameClip = b && b->clipped == (clip != nullptr) && (!clip || b->clip == *clip);
     const bool compatible = b && sameClip && b->material == mat && (textOnly || b->texture == tex || b->texture == nullptr);

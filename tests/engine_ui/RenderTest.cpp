@@ -181,6 +181,31 @@ TEST_F(UiRender, TypedTextReachesTheFocusedFieldThroughThePlayersInput) {
     EXPECT_EQ(text->text, "天狼");
 }
 
+TEST_F(UiRender, PlainAndPicturedImagesKeepTheirOwnTexturesInABatch) {
+    // A plain colour, then a picture, then text, then a plain colour again: each keeps its look.
+    auto add = [&](const char* name, glm::vec2 aMin, glm::vec2 aMax, glm::vec4 colour, const char* sprite) {
+        GameObject* g = GameObject::Create(name, canvas->transform());
+        g->AddComponent<RectTransform>()->SetLayout(aMin, aMax, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        auto* im = g->AddComponent<engine::ui::Image>();
+        im->color = colour;
+        if (sprite) im->sprite = LoadSprite(sprite);
+        return g;
+    };
+    add("Back", {0, 0}, {1, 1}, {0.1f, 0.2f, 0.4f, 1}, nullptr);
+    add("Disc", {0.25f, 0.25f}, {0.75f, 0.5f}, {1, 1, 0, 1}, "UI/Theme/Circle");
+    GameObject* label = GameObject::Create("Label", canvas->transform());
+    label->AddComponent<RectTransform>()->SetLayout({0, 0.8f}, {1, 0.9f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    label->AddComponent<Text>()->text = "星";
+    add("Strip", {0, 0}, {1, 0.1f}, {0, 1, 0, 1}, nullptr);
+    app->Step(2);
+    Snap();
+    EXPECT_TRUE(Px(10, 500).Near({26, 51, 102, 255}, 2));    // the plain background is uniform
+    EXPECT_TRUE(Px(100, 800).Near({26, 51, 102, 255}, 2));
+    EXPECT_TRUE(Px(270, 360).Near({255, 255, 0, 255}, 2));   // the disc's middle
+    EXPECT_TRUE(Px(140, 245).Near({26, 51, 102, 255}, 2));   // outside the disc, inside its rectangle
+    EXPECT_TRUE(Px(270, 40).Near({0, 255, 0, 255}, 2));      // the last plain strip
+}
+
 TEST_F(UiRender, MissingOrMalformedTemplatesGiveALogLineAndNoObject) {
     LogCapture log;
     EXPECT_EQ(Resources::Load<GameObject>("UI/Nothing/Nothing"), nullptr);
