@@ -48,7 +48,8 @@ public:
     bool isAsset() const { return isAsset_; }
 
     // Adds a component; a Transform subtype replaces the current Transform (keeping its place
-    // in the hierarchy and its local values). Awake/OnEnable run at once when active.
+    // in the hierarchy and its local values). Awake/OnEnable run at once when active; null
+    // when they destroyed the component or its object.
     template <class T, class... A>
     T* AddComponent(A&&... args) {
         return static_cast<T*>(AddComponentPtr(std::make_unique<T>(std::forward<A>(args)...)));

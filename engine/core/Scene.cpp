@@ -247,15 +247,15 @@ Component* GameObject::AddComponentPtr(std::unique_ptr<Component> c) {
     if (!c) return nullptr;
     Component* raw = c.get();
     raw->gameObject_ = this;
+    Ref<Component> alive(raw);
     if (dynamic_cast<Transform*>(raw)) {
         c.release();
         ObjectAccess::InstallTransform(this, std::unique_ptr<Transform>(static_cast<Transform*>(raw)), true);
-        if (activeInHierarchy_ && !isAsset_) ObjectAccess::RefreshComponent(raw);
-        return raw;
+    } else {
+        components_.push_back(std::move(c));
     }
-    components_.push_back(std::move(c));
     if (activeInHierarchy_ && !isAsset_) ObjectAccess::RefreshComponent(raw);
-    return raw;
+    return alive.get();  // null when its Awake or OnEnable destroyed it
 }
 
 void ObjectAccess::InstallTransform(GameObject* go, std::unique_ptr<Transform> t, bool keepValues) {

@@ -267,7 +267,7 @@ TEST_F(Lifecycle, SelfDestructionInsideCallbacksIsSafe) {
     EXPECT_EQ(Take(), (V{"a:Start", "b:Start", "a:OnDisable", "a:OnDestroy", "b:Update", "b:LateUpdate"}));
     GameObject* c = GameObject::Create("C");
     Ref<GameObject> hc(c);
-    c->AddComponent<AwakeDestroyer>();  // returns a component that is already gone
+    EXPECT_EQ(c->AddComponent<AwakeDestroyer>(), nullptr);  // gone before AddComponent returns
     EXPECT_FALSE(hc);
     Step();
 }
