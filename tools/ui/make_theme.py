@@ -88,13 +88,14 @@ def subtract(a, b):
 
 
 def render(size, f, soft=1.0):
+    """size: an int for a square, or (width, height)."""
+    w, h = (size, size) if isinstance(size, int) else size
     rows = []
-    c = size / 2.0
-    for j in range(size):
+    for j in range(h):
         row = bytearray()
-        y = c - (j + 0.5)
-        for i in range(size):
-            x = (i + 0.5) - c
+        y = h / 2.0 - (j + 0.5)
+        for i in range(w):
+            x = (i + 0.5) - w / 2.0
             a = max(0.0, min(1.0, 0.5 - f(x, y) / soft))
             row += bytes((255, 255, 255, int(round(a * 255))))
         rows.append(row)
@@ -161,11 +162,11 @@ def grid_icon():
 
 
 SPRITES = {
-    # name: (size, distance function, nine-slice border in pixels or None)
+    # name: (size or (width, height), distance function, nine-slice border in pixels or None)
     "RoundRect": (64, box(32, 32, 24), 26),
     "RoundRectSmall": (32, box(16, 16, 8), 10),
     "RoundRectOutline": (64, outline(box(30, 30, 22), 3), 26),
-    "Pill": (64, box(32, 16, 16), 15),
+    "Pill": ((64, 32), box(32, 16, 16), 15),
     "Circle": (64, circle(31), None),
     "Ring": (64, ring(28, 4), None),
     "Dot": (16, circle(7), None),
@@ -197,7 +198,8 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "assets", "resources", "UI", "Theme")
     os.makedirs(out, exist_ok=True)
     for name, (size, f, border) in SPRITES.items():
-        write_png(os.path.join(out, name + ".png"), size, size, render(size, f))
+        w, h = (size, size) if isinstance(size, int) else size
+        write_png(os.path.join(out, name + ".png"), w, h, render(size, f))
         meta = os.path.join(out, name + ".sprite.json")
         if border:
             with open(meta + ".tmp", "w") as fh:
