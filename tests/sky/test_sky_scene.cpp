@@ -1,5 +1,6 @@
 // The sky layers drawn headless at a fixed clock and place, checked against the reference
 // places of the astronomy fixtures (PyEphem) through the camera's projection.
+#include <algorithm>
 #include <cmath>
 
 #include "SkySceneFixture.h"
@@ -191,6 +192,35 @@ TEST_F(SkyScene, HdStarGpuPassEqualsCpuTwin) {
     // Within float rounding of a 777 radius (1e-3 units is 0.3 milli-arcseconds).
     EXPECT_LT(worst, 1e-3f);
     EXPECT_EQ(gpu.sizes, cpu.sizes);
+}
+
+}  // namespace skytest
+
+namespace skytest {
+
+// Centres across 0h: averaged on the circle, so a figure at RA 23h-1h keeps its centre near
+// 0h instead of landing 180 degrees away at 12h.
+TEST_F(SkyScene, CentresAcrossZeroHoursStayOnTheirFigure) {
+    int straddling = 0;
+    auto& cl = ConstellationLine::Instance();
+    const auto& rows = Game::DataConstellationNameManager::Instance().Rows();
+    for (size_t i = 0; i < rows.size() && i < cl.Stars.size(); ++i) {
+        const auto& r = *rows[i];
+        if (r.ID == 59 || r.ID == 74 || r.ID == 75 || r.RaDec1.size() != 2 || r.RaDec2.size() != 2 || r.RaDec3.size() != 2)
+            continue;
+        const float ras[3] = {r.RaDec1[0], r.RaDec2[0], r.RaDec3[0]};
+        const bool high = *std::max_element(ras, ras + 3) > 300, low = *std::min_element(ras, ras + 3) < 60;
+        if (!(high && low)) continue;
+        ++straddling;
+        const double raHours = cl.Stars[i]->ra;
+        EXPECT_TRUE(raHours < 4 || raHours > 20) << r.EN << " centre at " << raHours << " h";
+    }
+    for (const auto& [key, no] : NebulaManager::Instance().nebulas) {
+        (void)key;
+        EXPECT_GE(no->ra, 0.0f);
+        EXPECT_LT(no->ra, 24.0f);
+    }
+    EXPECT_GT(straddling, 0) << "no constellation across 0h in the table";
 }
 
 }  // namespace skytest
