@@ -10,11 +10,13 @@
 #include "app/Global.h"
 #include "app/LaunchParams.h"
 #include "app/VorelEntry.h"
+#include "engine/ui/Canvas.h"
 #include "data/DataManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/RecordingHost.h"
+#include "engine/player/Application.h"
 #include "engine/testing/App.h"
 #include "net/DlgSetting.h"
 #include "net/DlgVIP.h"
@@ -116,6 +118,9 @@ TEST(Startup, RunsInOrderThenTheFrameLoop) {
     EXPECT_EQ(std::count(methods.begin(), methods.end(), "initCompleted"), 1);
     EXPECT_TRUE(Global::LoadReady);
     EXPECT_FLOAT_EQ(DlgLoading::Instance().Progress(), 1.0f);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 240);  // the phone's rate, not a desktop editor's 30
+    EXPECT_FLOAT_EQ(VorelEntry::Instance->canvasScaler->matchWidthOrHeight, 0.0f);  // 540 x 960 is taller than 1.6
+    EXPECT_FLOAT_EQ(VorelEntry::Instance->reservedSpace, 0.0f);
 
     // The start-up dialogs exist; the account page and the pop-up window are loaded but hidden.
     EXPECT_TRUE(DlgHomeNew::Instance().IsVisible());
@@ -193,6 +198,27 @@ TEST(Startup, DamagedTableFileStillReachesTheFrameLoop) {
     });
 }
 
+TEST(Startup, AnAspectOfExactly1_6MatchesHeight) {
+    engine::testing::AppOptions o;
+    o.width = 600;
+    o.height = 960;
+    AppRun run(o);
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(VorelEntry::Instance);
+    EXPECT_FLOAT_EQ(VorelEntry::Instance->canvasScaler->matchWidthOrHeight, 1.0f);
+    EXPECT_GE(LineOf(run.log, "宽高比小于1.6"), 0);
+}
+
+TEST(Startup, PauseAndResumeAsk90FramesPerSecond) {
+    AppRun run;
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(run.StartUp());
+    VorelEntry::Instance->OnApplicationPause(true);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 90);
+    VorelEntry::Instance->OnApplicationFocus(false);
+    EXPECT_FALSE(VorelEntry::Instance->IsApplicationFocus());
+}
+
 TEST(Startup, DebugOverlaysOnlyForOne) {
     for (int value : {1, 2}) {
         const fs::path data = fs::temp_directory_path() / ("orvanta-data-" + std::to_string(::getpid()));
@@ -265,13 +291,16 @@ TEST(BackKey, ClosesTheTopmostThingThenGoesHome) {
     auto& client = ClientMain::Instance();
     auto goHomes = [&] { return run.host->CountOf("goHome"); };
 
-    // The settings page alone: the first press hides it, the second goes home.
+    // The settings page alone: the first press hides it, the second goes home. The back key
+    // never deletes the stored preferences.
+    engine::Prefs::SetInt("uid", 77);
     DlgSetting::Instance().SetVisible(true);
     run.app->PressKey(engine::KeyCode::Escape);
     EXPECT_FALSE(DlgSetting::Instance().IsVisible());
     EXPECT_EQ(goHomes(), 0u);
     run.app->PressKey(engine::KeyCode::Escape);
     EXPECT_EQ(goHomes(), 1u);
+    EXPECT_EQ(engine::Prefs::GetInt("uid"), 77);
 
     // The web page above the settings page only goes back in its history.
     DlgSetting::Instance().SetVisible(true);
@@ -337,6 +366,37 @@ TEST(SkyState, WaitsForStartUpAndSkipsTheSameState) {
     client.SetSkyState(SkyState::AllShow, false);
     run.app->Step(2);
     EXPECT_TRUE(tips.starsRootActive);
+}
+
+TEST(ClientMainTest, CallsOutReachTheHostByName) {
+    AppRun run;
+    ASSERT_TRUE(run.app->ok());
+    run.host->Clear();
+    auto& c = ClientMain::Instance();
+    c.initCompass();
+    c.clickCompass();
+    c.clickGetLocationPermissionButton();
+    c.onLogin("42");
+    c.onLogout();
+    c.onSetting();  // calls nothing
+    c.goHome();
+    c.setPush("1");
+    c.sendUid("42");
+    c.sendDeviceCode("dc");
+    c.playVoice("天狼星");
+    c.pauseVoice();
+    c.continueVoice();
+    c.stopVoice();
+    c.searchCount();
+    c.viewStarCount();
+    c.viewStarPeople();
+    using engine::HostCall;
+    const std::vector<HostCall> want{
+        {"initCompass", {}}, {"clickCompass", {}}, {"clickGetLocationPermissionButton", {}}, {"onLogin", "42"},
+        {"onLogout", {}}, {"goHome", {}}, {"setPush", "1"}, {"sendUid", "42"}, {"sendDeviceCode", "dc"},
+        {"playVoice", "天狼星"}, {"pauseVoice", {}}, {"continueVoice", {}}, {"stopVoice", {}}, {"searchCount", {}},
+        {"viewStarCount", {}}, {"viewStarPeople", {}}};
+    EXPECT_EQ(run.host->Calls(), want);
 }
 
 TEST(ClientMainTest, UidAndAboutPage) {
