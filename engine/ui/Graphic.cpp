@@ -93,10 +93,10 @@ void Image::SetNativeSize() {
 
 namespace {
 
-void AddSliced(VertexHelper& vh, const Rect& r, const Sprite& s, glm::vec4 color, bool fillCenter) {
+void AddSliced(VertexHelper& vh, const Rect& r, const Sprite& s, glm::vec4 color, bool fillCenter, float multiplier) {
     const glm::vec4 uv = s.uv();
     const float tw = static_cast<float>(s.texture->width()), th = static_cast<float>(s.texture->height());
-    const float scale = 100.0f / s.pixelsPerUnit;
+    const float scale = 100.0f / s.pixelsPerUnit / (multiplier > 0 ? multiplier : 1.0f);
     // Border sizes in local units, shrunk when the rectangle is smaller than both borders together.
     float l = s.border.x * scale, b = s.border.y * scale, rr = s.border.z * scale, t = s.border.w * scale;
     if (l + rr > r.width && l + rr > 0) { const float k = r.width / (l + rr); l *= k; rr *= k; }
@@ -162,7 +162,7 @@ void Image::PopulateMesh(VertexHelper& vh) {
     switch (type) {
         case Type::Sliced:
             if (hasSprite && sprite->border != glm::vec4(0)) {
-                AddSliced(vh, r, *sprite, color, fillCenter);
+                AddSliced(vh, r, *sprite, color, fillCenter, pixelsPerUnitMultiplier);
                 return;
             }
             break;

@@ -100,6 +100,8 @@ public:
     bool fillClockwise = true;
     bool preserveAspect = false;
     bool fillCenter = true;
+    // Nine-slice borders are divided by this: 0.5 draws them twice as large (rounder ends on a tall bar).
+    float pixelsPerUnitMultiplier = 1;
 
     Texture* mainTexture() const override;
     void PopulateMesh(VertexHelper& vh) override;

@@ -221,6 +221,7 @@ void RegisterUIComponents() {
         Bool(j, "fillClockwise", im.fillClockwise);
         Bool(j, "preserveAspect", im.preserveAspect);
         Bool(j, "fillCenter", im.fillCenter);
+        Num(j, "pixelsPerUnitMultiplier", im.pixelsPerUnitMultiplier);
     });
     CR::Register<RawImage>("RawImage", [](RawImage& im, const json& j, TemplateContext&) {
         LoadGraphic(im, j);
