@@ -65,11 +65,7 @@ void SkyAtmosphereManager::Start() {
         sky->SetInt("_StarFieldOnly", isMilkyWay ? 1 : 0);
     }
 
-    // The star sphere is laid out for the observer frame's start; its turn since then is
-    // EarchQuaternion. This is the way back from the unturned sphere to J2000.
-    const glm::dmat3 m = CelestialCoordinates::J2000ToHorizonMatrix(UtilsAstro::m_Longitude, UtilsAstro::m_Latitude,
-                                                                    UtilsAstro::m_StartTime);
-    equatorialFromStart_ = glm::transpose(m);
+    frameValid_ = false;
 
     currentDate = Global::GetNow();
     skyTimeController.latitude = UtilsAstro::m_Latitude;
@@ -189,13 +185,20 @@ void SkyAtmosphereManager::SunMoved(glm::vec3 sunScenePosition) {
 void SkyAtmosphereManager::UpdateMilkyWayFrame() {
     engine::Material* m = skyRenderController.material.get();
     if (!m) return;
-    const glm::dmat3 back = equatorialFromStart_ * glm::dmat3(glm::mat3_cast(glm::inverse(UtilsAstro::EarchQuaternion)));
-    m->SetMatrix("_EquatorialFromWorld", glm::mat4(glm::mat3(back)));
+    // The sky turns 15 arcseconds a second: a new frame each second of sky time is plenty for
+    // a softened picture, and keeps the precession-nutation matrix off the per-frame path.
+    const DateTime now = UtilsAstro::SkyTime();
+    const glm::vec2 place(UtilsAstro::m_Latitude, UtilsAstro::m_Longitude);
+    if (frameValid_ && std::abs((now - frameTime_).TotalSeconds()) < 1.0 && place == framePlace_) return;
+    frameValid_ = true;
+    frameTime_ = now;
+    framePlace_ = place;
+    const glm::dmat3 toScene = CelestialCoordinates::J2000ToHorizonMatrix(place.y, place.x, now);
+    m->SetMatrix("_EquatorialFromWorld", glm::mat4(glm::mat3(glm::transpose(toScene))));
 }
 
 void SkyAtmosphereManager::SetGroundLight(float light) {
     if (auto* g = material360.get()) g->SetFloat("_Light", light);
-    UpdateMilkyWayFrame();
 }
 
 glm::vec3 SkyAtmosphereManager::SkyColor(glm::vec3 dir) const {

@@ -105,5 +105,8 @@ private:
     glm::vec3 sunDir_{0, -1, 0};
     bool started_ = false;
     engine::Ref<engine::Texture> milkyWay_;
-    glm::dmat3 equatorialFromStart_{1.0};  // star sphere (unrotated) -> J2000 equatorial
+    // Scene -> J2000 equatorial for the Milky Way, and the sky time and place it was made for.
+    bool frameValid_ = false;
+    DateTime frameTime_{};
+    glm::vec2 framePlace_{0};
 };

@@ -105,6 +105,20 @@ glm::vec3 SunSystemManager::BodyHorizontal(PlanetName name, DateTime utc, Planet
     return CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(lon, lat, name, utc, data);
 }
 
+glm::vec3 SunSystemManager::PlanetLightDirection(glm::vec3 planetPos, glm::vec3 sunPos, double planetDistAu,
+                                                 double sunDistAu) {
+    const glm::dvec3 toViewer = glm::normalize(-glm::dvec3(planetPos));
+    const glm::dvec3 toSunSky = glm::dvec3(sunPos) - glm::dvec3(planetPos);
+    const double cosE = glm::dot(glm::normalize(glm::dvec3(planetPos)), glm::normalize(glm::dvec3(sunPos)));
+    const double R = sunDistAu, D = planetDistAu;
+    const double r = std::sqrt(std::max(R * R + D * D - 2 * R * D * cosE, 1e-12));
+    const double cosA = std::clamp((r * r + D * D - R * R) / (2 * r * D), -1.0, 1.0);
+    glm::dvec3 side = toSunSky - toViewer * glm::dot(toSunSky, toViewer);
+    const double len = glm::length(side);
+    side = len > 1e-9 ? side / len : glm::dvec3(0, 1, 0);
+    return glm::vec3(side * std::sqrt(1 - cosA * cosA) + toViewer * cosA);
+}
+
 PlanetObject* SunSystemManager::Find(PlanetName name) const {
     for (PlanetObject* po : planets)
         if (po->name == name) return po;
@@ -124,8 +138,8 @@ engine::Material* SunSystemManager::MaterialOf(const PlanetObject* po) const {
 }
 
 void SunSystemManager::Start() {
-    circle128 = MakeCircleMask(128, 0.02f, "circle128");
-    circle128_soft = MakeCircleMask(128, 0.25f, "circle128_soft");
+    circle128 = MakeCircleMask(128, kSharpMask, "circle128");
+    circle128_soft = MakeCircleMask(128, kSoftMask, "circle128_soft");
 
     SkyAtmosphereManager& sky = SkyAtmosphereManager::Instance();
     sky.Start();
@@ -271,13 +285,19 @@ void SunSystemManager::PlaceBodies(DateTime utc) {
             }
         }
     }
-    // Planets light their discs from the Sun's side.
+    // Planets are lit as seen from here: the Sun's side on the sky and the true phase angle
+    // (Sun-planet-observer) from the distances, not the scene's sphere geometry.
+    const PlanetObject* sunPo = Find(PlanetName::SUN);
+    const double sunDist = sunPo ? sunPo->data.distance : 1.0;
+    // Planets' axes stand near the ecliptic's pole (RA 18 h, Dec +66.56): their maps are upright to it.
+    const glm::vec3 pole = glm::normalize(skyscene::ScenePositionNow(18.0, 66.56));
     for (PlanetObject* po : planets) {
         if (po->name == PlanetName::SUN || po->name == PlanetName::MOON) continue;
-        if (engine::Material* m = MaterialOf(po)) {
-            const glm::vec3 toSun = engine::Vec3::Normalize(sunPosition - po->gameObject->transform()->position());
-            m->SetVector("_SunDirection", glm::vec4(toSun, 0));
-        }
+        engine::Material* m = MaterialOf(po);
+        if (!m) continue;
+        const glm::vec3 pos = po->gameObject->transform()->position();
+        m->SetVector("_SunDirection", glm::vec4(PlanetLightDirection(pos, sunPosition, po->data.distance, sunDist), 0));
+        m->SetVector("_PoleDirection", glm::vec4(pole, 0));
     }
     SkyAtmosphereManager::Instance().SunMoved(sunPosition);
 }
@@ -303,7 +323,11 @@ void SunSystemManager::SetUpdateTexture() {
 }
 
 void SunSystemManager::SetMoonSoft(bool soft) {
-    if (engine::Material* m = MaterialOf(moon)) m->SetTexture("_MainTexture2", soft ? circle128_soft.get() : circle128.get());
+    if (engine::Material* m = MaterialOf(moon)) {
+        m->SetTexture("_MainTexture2", soft ? circle128_soft.get() : circle128.get());
+        // The shader draws the same mask itself (one texture per draw): its edge width.
+        m->SetFloat("_MaskSoftness", soft ? kSoftMask : kSharpMask);
+    }
 }
 
 namespace {

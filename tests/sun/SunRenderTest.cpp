@@ -8,6 +8,7 @@
 #include "SunScene.h"
 #include "astro/CelestialCoordinates.h"
 #include "engine/core/Transform.h"
+#include "sky/SkyScene.h"
 
 namespace {
 using suntest::SunScene;
@@ -111,6 +112,7 @@ TEST_F(SunScene, MoonShowsItsLitFractionOnTheSunsSide) {
             Centroid(app->ReadPixels(), int(centre.x), int(centre.y), int(radius), 0.25f, lit);
         const double measured = lit / (M_PI * radius * radius);
         EXPECT_NEAR(measured, fraction, 0.06);
+        Snapshot("moon-" + r[0].substr(0, 10));
         // The lit side faces the Sun as seen on the screen.
         const glm::vec3 toSun = sun.sunPosition - sun.moonPosition;
         const glm::vec2 sunDir = glm::normalize(glm::vec2(glm::dot(toSun, camera->transform()->right()),
@@ -146,7 +148,7 @@ TEST_F(SunScene, DayTwilightAndNightSkiesDiffer) {
     EXPECT_GT(day.b, 0.45f);
     EXPECT_GT(day.b, day.r + 0.15f);
     EXPECT_GT(day.b, day.g);
-    app->SaveScreenshot(std::string(ORVANTA_ASSETS_DIR) + "/../sun-noon.png");
+    Snapshot("noon");
     // Below the horizon lies the ground, not sky.
     Aim(0, 0, 60);
     app->Step();
@@ -159,14 +161,14 @@ TEST_F(SunScene, DayTwilightAndNightSkiesDiffer) {
     app->Step();
     const glm::vec3 dark = Color(kW / 2, kH / 2);
     EXPECT_LT(glm::max(dark.r, glm::max(dark.g, dark.b)), 0.08f);
-    app->SaveScreenshot(std::string(ORVANTA_ASSETS_DIR) + "/../sun-night.png");
+    Snapshot("midnight");
 
     At(dusk, 39.9f, 116.38f);
     PlanetPosData d;
     const glm::vec3 sunH = SunSystemManager::BodyHorizontal(PlanetName::SUN, dusk, d);
     Aim(12, sunH.y, 60);
     app->Step();
-    app->SaveScreenshot(std::string(ORVANTA_ASSETS_DIR) + "/../sun-dusk.png");
+    Snapshot("dusk");
     const glm::vec3 lowTowardSun = Color(kW / 2, kH / 2 - 130);  // about 4 degrees above the horizon
     const glm::vec3 high = Color(kW / 2, kH - 10);                // about 40 degrees up
     const auto lum = [](glm::vec3 c) { return 0.3f * c.r + 0.5f * c.g + 0.2f * c.b; };
@@ -174,6 +176,62 @@ TEST_F(SunScene, DayTwilightAndNightSkiesDiffer) {
     EXPECT_LT(lum(lowTowardSun), lum(day) * 0.8f);
     EXPECT_GT(lowTowardSun.r, lowTowardSun.b);  // warm on the Sun's side
     EXPECT_GT(high.b, high.r);                  // still blue higher up
+}
+
+TEST_F(SunScene, MilkyWayLiesAlongTheGalaxy) {
+    // A winter night in Sydney with the galactic centre high.
+    At(Utc("2025-07-01T12:00:00Z"), -33.87f, 151.21f);
+    const auto look = [&](double raHours, double decDeg) {
+        const glm::vec3 p = glm::normalize(skyscene::ScenePositionNow(raHours, decDeg));
+        const double alt = glm::degrees(std::asin(p.y)), az = glm::degrees(std::atan2(p.x, p.z));
+        EXPECT_GT(alt, 20.0);
+        Aim(alt, az < 0 ? az + 360 : az, 20);
+        app->Step();
+        return Color(kW / 2, kH / 2);
+    };
+    const glm::vec3 centre = look(17.76, -29.0);  // Sagittarius
+    Snapshot("milkyway-centre");
+    const glm::vec3 away = look(21.0, -55.0);  // Indus, 40 degrees off the plane
+    EXPECT_GT(centre.g, away.g + 0.05f);
+    EXPECT_LT(glm::max(away.r, glm::max(away.g, away.b)), 0.08f);
+}
+
+// Not a check: a few views for a person to look at (ORVANTA_SUN_SHOTS, ORVANTA_ART_DIR).
+TEST_F(SunScene, Views) {
+    if (!std::getenv("ORVANTA_SUN_SHOTS")) GTEST_SKIP() << "set ORVANTA_SUN_SHOTS to a folder to get the views";
+    // A moonlit summer night: the Milky Way through Cygnus and Sagittarius, the Moon low.
+    At(Utc("2025-08-01T16:30:00Z"), 39.9f, 116.38f);
+    Aim(35, 160, 90);
+    app->Step();
+    Snapshot("view-night-south");
+    At(Utc("2025-08-01T16:30:00Z"), 39.9f, 116.38f);
+    Aim(80, 0, 110);
+    app->Step();
+    Snapshot("view-night-zenith");
+    // Afternoon with the Moon up; then the Moon and Jupiter zoomed.
+    const DateTime t = Utc("2025-08-01T08:30:00Z");
+    At(t, 39.9f, 116.38f);
+    PlanetPosData d;
+    glm::vec3 h = SunSystemManager::BodyHorizontal(PlanetName::MOON, t, d);
+    Aim(h.x + 10, h.y, 60);
+    app->Step();
+    Snapshot("view-day-moon");
+    Aim(h.x, h.y, 1.2f);
+    SunSystemManager::Instance().sunLerpMin = 1;
+    SunSystemManager::Instance().ChangeHD();
+    SunSystemManager::Instance().UpdatePlanetTexture();
+    app->Step();
+    Snapshot("view-moon-zoom");
+    h = SunSystemManager::BodyHorizontal(PlanetName::JUPITER, t, d);
+    SetAtmosphere(false);
+    Aim(h.x, h.y, 0.9f);
+    app->Step();
+    Snapshot("view-jupiter-zoom");
+    h = SunSystemManager::BodyHorizontal(PlanetName::SUN, t, d);
+    SetAtmosphere(true);
+    Aim(h.x + 5, h.y, 60);
+    app->Step();
+    Snapshot("view-day-sun");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // helpers to aim the camera and measure what was drawn.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ protected:
         app = std::make_unique<engine::testing::App>(o);
         ASSERT_TRUE(app->ok());
         DataAssets::SetFolder(ORVANTA_ASSETS_DIR);
+        // Pictures from the set-up step, when a run points at them (the tests pass without).
+        if (const char* art = std::getenv("ORVANTA_ART_DIR")) engine::Resources::AddFolder(art);
         static const bool tablesLoaded = DataManager::Instance().Init(DataAssets::PathOf("csv.byte")).ok;
         (void)tablesLoaded;
         auto* go = engine::GameObject::Create("Main Camera");
@@ -87,6 +90,10 @@ protected:
     void SetAtmosphere(bool on) {
         if (auto* t = SkyAtmosphereManager::Instance().Atmosphere.get()) t->gameObject()->SetActive(on);
         if (auto* g = SkyAtmosphereManager::Instance().Ground.get()) g->gameObject()->SetActive(on);
+    }
+    // Saves the frame as <name>.png into $ORVANTA_SUN_SHOTS when set (for looking at it).
+    void Snapshot(const std::string& name) const {
+        if (const char* dir = std::getenv("ORVANTA_SUN_SHOTS")) app->SaveScreenshot(std::string(dir) + "/" + name + ".png");
     }
     glm::vec3 Color(int x, int y) const { return glm::vec3(app->ReadPixel(x, y).ToColor()); }
 

@@ -8,7 +8,8 @@
 //   _Kind 2, the Moon with its phase: "_MoonPhase" (fraction of the synodic cycle, 0 new,
 //     0.5 full) and "_AngleOffset" (degrees, the Sun's side on the screen as the phase manager
 //     computes it from the camera's up and the Moon-to-Sun direction, 180 added below phase
-//     0.5); "_MainTexture2" the disc mask; "_BackgroundBlend" (1 by day) lets the sky show
+//     0.5); "_MaskSoftness" the disc mask's edge (sharp, or soft while only the Sun and
+//     the Moon are shown); "_BackgroundBlend" (1 by day) lets the sky show
 //     through the pale daylight Moon; "_ShadowAlpha" the opacity of the dark side.
 #pragma queue Transparent+1
 #pragma blend premultiplied
@@ -17,7 +18,7 @@
 
 uniform int _Kind = 0;
 uniform sampler2D _MainTexture;
-uniform sampler2D _MainTexture2;
+uniform float _MaskSoftness = 0.02;  // the disc mask's blurred edge, a fraction of the radius
 uniform float _HasTexture = 0.0;
 uniform vec4 _Color = vec4(1.0, 0.95, 0.85, 1.0);
 uniform float _Lerp = 0.0;
@@ -25,6 +26,7 @@ uniform float _Alpha = 1.0;
 uniform float _BlueMask = 0.0;
 uniform float _MinPixels = 5.0;
 uniform vec4 _SunDirection = vec4(0.0, 1.0, 0.0, 0.0);
+uniform vec4 _PoleDirection = vec4(0.0, 1.0, 0.0, 0.0);  // the body's north (world): its map stands upright to it
 uniform float _MoonPhase = 0.5;
 uniform float _AngleOffset = 0.0;
 uniform float _ShadowAlpha = 0.0;
@@ -83,10 +85,16 @@ vec4 planet(float r) {
     float edge = 1.0 - smoothstep(0.96, 1.04, r);
     vec3 ns = discNormal(v_uv);
     vec3 n = normalize(ns.x * v_right + ns.y * v_up + ns.z * v_toViewer);
-    float lit = clamp(dot(n, normalize(_SunDirection.xyz)) * 1.4 + 0.08, 0.04, 1.0);
+    float lit = clamp(dot(n, normalize(_SunDirection.xyz)) * 1.6 + 0.1, 0.03, 1.0);
     vec3 surface = tint;
-    if (_HasTexture > 0.5)
-        surface = texture(_MainTexture, vec2(atan(n.x, n.z) / (2.0 * PI) + 0.5, asin(clamp(n.y, -1.0, 1.0)) / PI + 0.5)).rgb;
+    if (_HasTexture > 0.5) {
+        vec3 P = normalize(_PoleDirection.xyz);
+        vec3 front = v_toViewer - P * dot(v_toViewer, P);
+        front = dot(front, front) > 1e-8 ? normalize(front) : v_right;
+        vec3 east = cross(P, front);
+        vec2 uv = vec2(atan(dot(n, east), dot(n, front)) / (2.0 * PI) + 0.5, asin(clamp(dot(n, P), -1.0, 1.0)) / PI + 0.5);
+        surface = texture(_MainTexture, uv).rgb;
+    }
     vec3 rgb = mix(pointRgb, surface * lit, _Lerp);
     float a = mix(point, edge, _Lerp) * _Alpha;
     return vec4(rgb * a, a);
@@ -106,7 +114,8 @@ vec4 sun(float r) {
 }
 
 vec4 moon(float r) {
-    float mask = texture(_MainTexture2, v_uv * 0.5 + 0.5).a * (1.0 - smoothstep(1.0, 1.06, r));
+    float soft = max(_MaskSoftness, 0.01);
+    float mask = clamp((1.0 - r) / soft, 0.0, 1.0);
     if (mask < 0.003) return vec4(0.0);
     // The Sun's side on the screen (angle from the screen's right, counter-clockwise).
     float theta = radians(_MoonPhase < 0.5 ? -_AngleOffset : 180.0 - _AngleOffset);

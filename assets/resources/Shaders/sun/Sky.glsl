@@ -62,7 +62,7 @@ vec3 milkyWay(vec3 dir) {
     float dec = asin(clamp(e.z, -1.0, 1.0));
     vec2 uv = vec2(ra / (2.0 * PI), dec / PI + 0.5);
     float v = texture(_MilkyWayTex, uv).r;
-    return vec3(0.62, 0.66, 0.78) * (v * 0.09 + v * v * 0.1);
+    return vec3(0.62, 0.66, 0.78) * (v * 0.14 + v * v * 0.16);
 }
 
 void main() {
