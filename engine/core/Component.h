@@ -28,6 +28,8 @@
 //   OnDestroy  when destroyed, if Awake was called.
 //   OnTransformParentChanged / OnTransformChildrenChanged  after SetParent, sibling moves,
 //              children created, instantiated or destroyed under a transform.
+// An exception out of any of these is logged ("Exception in <Type>.<call>: <what>") and goes no
+// further: the other components still get their calls.
 //
 // Registration for templates (JSON) is in ComponentRegistry.h.
 
