@@ -2,6 +2,8 @@
 //                      --fov 50 --lines --grid equatorial --out sky.png
 // Starts the star field, HD stars, constellations, nebulae and grids headless and writes one
 // frame as PNG.
+#include <filesystem>
+
 #include <CLI/CLI.hpp>
 
 #include "app/Global.h"
@@ -9,6 +11,7 @@
 #include "data/DataAssets.h"
 #include "data/DataManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
 #include "engine/player/DeviceClock.h"
 #include "engine/render/Camera.h"
 #include "engine/testing/App.h"
@@ -16,6 +19,7 @@
 #include "sky/MeshGrid.h"
 #include "sky/NebulaManager.h"
 #include "sky/SkyMath.h"
+#include "sky/SkyScene.h"
 #include "sky/StarManager.h"
 #include "view/InputManager.h"
 #include "view/MainCameraManager.h"
@@ -28,6 +32,7 @@ int main(int argc, char** argv) {
     CLI::App cli{"Headless picture of the sky layers"};
     std::string clock = "2025-01-01T14:00:00Z", out = "sky.png", grid = "hide";
     float lat = 39.9f, lon = 116.38f, alt = 45, az = 180, fov = 50;
+    double ra = -1, dec = 0;
     int width = 1080, height = 1920;
     bool lines = false;
     cli.add_option("--clock", clock);
@@ -36,6 +41,8 @@ int main(int argc, char** argv) {
     cli.add_option("--alt", alt);
     cli.add_option("--az", az);
     cli.add_option("--fov", fov);
+    cli.add_option("--ra", ra, "aim at this right ascension (hours) instead of alt/az");
+    cli.add_option("--dec", dec, "with --ra: declination (degrees)");
     cli.add_option("--width", width);
     cli.add_option("--height", height);
     cli.add_option("--grid", grid, "hide | horizon | equatorial");
@@ -57,6 +64,8 @@ int main(int argc, char** argv) {
     };
     engine::testing::App app(o, hooks);
     if (!app.ok()) return 1;
+    // Pictures made by tools/art/fetch_art.sh, when installed.
+    engine::Resources::AddFolder(std::filesystem::path(ORVANTA_ASSETS_DIR) / "art");
     Global::SetClock([] { return DeviceNow(); });
     UtilsAstro::Init(Global::SphereRadius, DeviceNow());
     UtilsAstro::SetLatLon(lat, lon);
@@ -79,7 +88,7 @@ int main(int argc, char** argv) {
         for (auto* co : ConstellationLine::Instance().Stars) co->ShowFigure(true);
     if (grid == "horizon") MeshGrid::Instance().SetStatus(MeshGrid::GridStatus::HorizonCoordinate);
     if (grid == "equatorial") MeshGrid::Instance().SetStatus(MeshGrid::GridStatus::EquatorialCoordinate);
-    InputManager::Instance().SetLookAt(skymath::AltAzToScene(alt, az, 500), true);
+    InputManager::Instance().SetLookAt(ra >= 0 ? skyscene::ScenePositionNow(ra, dec) : skymath::AltAzToScene(alt, az, 500), true);
     InputManager::Instance().SetView(fov);
     NebulaManager::Instance().SetNebulaAlphaByView(fov);
     app.Step(4);

@@ -25,7 +25,8 @@ in vec2 v_uv;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(_Texture, v_uv);
-    float k = clamp(_Alpha, 0.0, 1.0) * (0.7 + _BrightnessBoost);
+    // Faint over the stars: 0.4 at the resting boost (0.3), 0.6 highlighted (0.5).
+    float k = clamp(_Alpha, 0.0, 1.0) * (0.1 + _BrightnessBoost);
     // Premultiplied: dark picture areas add nothing over the stars.
     fragColor = vec4(t.rgb * t.a * k, t.a * k * max(max(t.r, t.g), t.b));
 }
