@@ -273,6 +273,18 @@ void main() { o = vec4(0.0, 1.0, 1.0, 1.0); }
   camera->RemoveCommandBuffer(engine::CameraEvent::AfterForwardAlpha, cb);
   app->Step();
   EXPECT_EQ(app->ReadPixel(100, 50), kRed);
+  // A switched-off renderer drawn by a command list after the transparent queue (as the
+  // planets are drawn over the HD stars).
+  auto* planet = Quad({3, 0, 10}, 2, MakeMaterial("engine/Unlit", {0, 0, 1, 1}), "planet");
+  planet->SetEnabled(false);
+  auto* late = engine::NewObject<engine::CommandBuffer>();
+  late->DrawRenderer(planet, planet->sharedMaterial());
+  camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, late);
+  app->Step();
+  EXPECT_EQ(At({3, 0, 10}), Px(0, 0, 255));
+  engine::DestroyImmediate(planet->gameObject());
+  app->Step();  // the command's renderer is gone: skipped
+  EXPECT_EQ(At({3, 0, 10}), kBlack);
 }
 
 TEST_F(RenderTest, CullingSkipsWhatIsBehindTheCamera) {
