@@ -15,7 +15,7 @@
 #include "engine/core/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshShapes.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "net/DlgVIP.h"
@@ -27,12 +27,41 @@ namespace {
 constexpr float kDomeRadius = 500.0f;    // drawn first with no depth test: any radius inside the far plane
 constexpr float kGroundRadius = 740.0f;  // inside the star sphere, so it hides what is below the horizon
 
-engine::MeshRenderer* MakeShell(const char* name, engine::Transform* parent, float radius, engine::Material* m) {
+// A band of the sphere round the observer between two altitudes (degrees), its rings closest
+// together at the horizon, where the sky's colours change fastest (they are worked out per vertex).
+engine::Mesh* MakeBand(float radius, float altLow, float altHigh, bool denseAtLow) {
+    constexpr int kSegments = 128, kRings = 40;
+    constexpr float kPi = 3.14159265f;
+    std::vector<glm::vec3> v;
+    for (int r = 0; r <= kRings; ++r) {
+        const float t = static_cast<float>(r) / kRings;
+        const float f = denseAtLow ? std::pow(t, 1.7f) : 1.0f - std::pow(1.0f - t, 2.2f);
+        const float alt = glm::radians(altLow + (altHigh - altLow) * f);
+        for (int sgm = 0; sgm <= kSegments; ++sgm) {
+            const float az = 2 * kPi * sgm / kSegments;
+            v.emplace_back(radius * std::cos(alt) * std::sin(az), radius * std::sin(alt), radius * std::cos(alt) * std::cos(az));
+        }
+    }
+    std::vector<std::uint32_t> idx;
+    const int row = kSegments + 1;
+    for (int r = 0; r < kRings; ++r)
+        for (int sgm = 0; sgm < kSegments; ++sgm) {
+            const auto a = static_cast<std::uint32_t>(r * row + sgm), b = a + 1;
+            const auto c = static_cast<std::uint32_t>((r + 1) * row + sgm), d = c + 1;
+            idx.insert(idx.end(), {a, b, c, b, d, c});
+        }
+    auto* m = engine::NewObject<engine::Mesh>();
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(idx));
+    m->RecalculateBounds();
+    return m;
+}
+
+engine::MeshRenderer* MakeShell(const char* name, engine::Mesh* mesh, engine::Material* m) {
     engine::GameObject* go = skyscene::FindOrCreate(std::string("AtmosphereRoot/") + name);
-    (void)parent;
     auto* filter = go->GetComponent<engine::MeshFilter>();
     if (!filter) filter = go->AddComponent<engine::MeshFilter>();
-    filter->SetSharedMesh(engine::CreateSphereMesh(radius, 96, 48));
+    filter->SetSharedMesh(mesh);
     auto* r = go->GetComponent<engine::MeshRenderer>();
     if (!r) r = go->AddComponent<engine::MeshRenderer>();
     if (m) r->SetSharedMaterial(m);
@@ -44,11 +73,12 @@ bool SameDay(DateTime a, DateTime b) { return a.Year() == b.Year() && a.Month() 
 
 void SkyAtmosphereManager::Start() {
     if (started_ && Atmosphere && Ground) return;
-    engine::GameObject* root = skyscene::FindOrCreate("AtmosphereRoot");
+    skyscene::FindOrCreate("AtmosphereRoot");
     engine::Material* sky = skyscene::NewMaterial("sun/Sky");
     engine::Material* ground = skyscene::NewMaterial("sun/Ground");
-    Atmosphere = MakeShell("Atmosphere", root->transform(), kDomeRadius, sky);
-    Ground = MakeShell("Ground", root->transform(), kGroundRadius, ground);
+    // The dome reaches a little below the horizon so that no gap opens at the ground's edge.
+    Atmosphere = MakeShell("Atmosphere", MakeBand(kDomeRadius, -3.0f, 90.0f, true), sky);
+    Ground = MakeShell("Ground", MakeBand(kGroundRadius, -90.0f, 0.0f, false), ground);
     material360 = ground;
     skyRenderController.material = sky;
 

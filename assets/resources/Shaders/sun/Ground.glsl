@@ -1,5 +1,6 @@
 // The ground below the horizon: an opaque lower hemisphere inside the star sphere, lit by the
 // Sun's height ("_Light", 0.1 at night .. 1 at noon), fading into the horizon's colour.
+// Smooth colours: worked out per vertex.
 #pragma queue Geometry
 #pragma blend off
 #pragma cull off
@@ -13,25 +14,21 @@ uniform vec3 engine_CameraPosition;
 
 #ifdef VERTEX
 in vec3 a_position;
-out vec3 v_world;
+out vec3 v_color;
 void main() {
     vec4 w = engine_ObjectToWorld * vec4(a_position, 1.0);
-    v_world = w.xyz;
     gl_Position = engine_MatrixVP * w;
+    vec3 dir = normalize(w.xyz - engine_CameraPosition);
+    float depth = clamp(-dir.y, 0.0, 1.0);
+    vec3 ground = _Color.rgb * (0.25 + 0.75 * _Light) * (1.0 - 0.35 * depth);
+    // A thin band of haze where the ground meets the sky (the mesh is dense there).
+    float band = exp(-depth * 40.0);
+    v_color = mix(ground, _HorizonColor.rgb * 0.7, band * 0.85);
 }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_world;
+in vec3 v_color;
 out vec4 fragColor;
-void main() {
-    vec3 dir = normalize(v_world - engine_CameraPosition);
-    if (dir.y > 0.0) discard;
-    float depth = clamp(-dir.y, 0.0, 1.0);
-    vec3 ground = _Color.rgb * (0.25 + 0.75 * _Light) * (1.0 - 0.35 * depth);
-    // A thin band of haze where the ground meets the sky.
-    float band = exp(-depth * 40.0);
-    vec3 rgb = mix(ground, _HorizonColor.rgb * 0.7, band * 0.85);
-    fragColor = vec4(rgb, 1.0);
-}
+void main() { fragColor = vec4(v_color, 1.0); }
 #endif

@@ -1,6 +1,7 @@
 // The sky background: daylight from the analytic clear-sky model (coefficients from the
 // atmosphere manager, the same formulas as its CPU twin), twilight, the night sky and the
-// Milky Way. Drawn first, behind everything, on a dome round the observer.
+// Milky Way. Drawn first, behind everything, on a dome round the observer. The sky's colour is
+// smooth, so it is worked out per vertex of the dense dome; only the Milky Way is per pixel.
 #pragma queue Background
 #pragma blend off
 #pragma zwrite off
@@ -25,19 +26,14 @@ uniform mat4 engine_ObjectToWorld;
 uniform mat4 engine_MatrixVP;
 uniform vec3 engine_CameraPosition;
 
+const float PI = 3.14159265;
+const vec3 NIGHT = vec3(0.02, 0.028, 0.05);
+
 #ifdef VERTEX
 in vec3 a_position;
-out vec3 v_world;
-void main() {
-    vec4 w = engine_ObjectToWorld * vec4(a_position, 1.0);
-    v_world = w.xyz;
-    gl_Position = engine_MatrixVP * w;
-}
-#endif
-
-#ifdef FRAGMENT
-in vec3 v_world;
-out vec4 fragColor;
+out vec3 v_color;
+out vec3 v_equatorial;
+out float v_milkyWay;  // the Milky Way's strength here (dark sky, clear of the horizon's haze)
 
 float perez(float cosTheta, float gamma, float cosGamma, float A, float B, float C, float D, float E) {
     cosTheta = max(cosTheta, 0.01);
@@ -52,21 +48,10 @@ vec3 xyYToRgb(float x, float y, float Y) {
                 0.0557 * X - 0.2040 * Y + 1.0570 * Z);
 }
 
-const float PI = 3.14159265;
-const vec3 NIGHT = vec3(0.02, 0.028, 0.05);
-
-vec3 milkyWay(vec3 dir) {
-    vec3 e = normalize((_EquatorialFromWorld * vec4(dir, 0.0)).xyz);
-    float ra = atan(e.y, e.x);
-    if (ra < 0.0) ra += 2.0 * PI;
-    float dec = asin(clamp(e.z, -1.0, 1.0));
-    vec2 uv = vec2(ra / (2.0 * PI), dec / PI + 0.5);
-    float v = texture(_MilkyWayTex, uv).r;
-    return vec3(0.62, 0.66, 0.78) * (v * 0.14 + v * v * 0.16);
-}
-
 void main() {
-    vec3 dir = normalize(v_world - engine_CameraPosition);
+    vec4 w = engine_ObjectToWorld * vec4(a_position, 1.0);
+    gl_Position = engine_MatrixVP * w;
+    vec3 dir = normalize(w.xyz - engine_CameraPosition);
     float up = max(dir.y, 0.0);
     vec3 d = normalize(vec3(dir.x, max(dir.y, 0.001), dir.z));
     vec3 rgb = vec3(0.0);
@@ -95,10 +80,28 @@ void main() {
         rgb = pow(vec3(1.0) - exp(-max(rgb, vec3(0.0))), vec3(0.72));
         dayness = clamp(dot(rgb, vec3(0.3, 0.5, 0.2)) * 6.0, 0.0, 1.0);
     }
-    rgb = max(rgb, NIGHT);
-    // The Milky Way shows where the sky is dark, fading into the horizon's haze.
-    float haze = smoothstep(0.0, 0.25, up);
-    rgb += milkyWay(dir) * _MilkyWay * (1.0 - dayness) * haze;
+    v_color = max(rgb, NIGHT);
+    v_equatorial = (_EquatorialFromWorld * vec4(dir, 0.0)).xyz;
+    v_milkyWay = _MilkyWay * (1.0 - dayness) * smoothstep(0.0, 0.25, up);
+}
+#endif
+
+#ifdef FRAGMENT
+in vec3 v_color;
+in vec3 v_equatorial;
+in float v_milkyWay;
+out vec4 fragColor;
+
+void main() {
+    vec3 rgb = v_color;
+    if (v_milkyWay > 0.002) {
+        vec3 e = normalize(v_equatorial);
+        float ra = atan(e.y, e.x);
+        if (ra < 0.0) ra += 2.0 * PI;
+        vec2 uv = vec2(ra / (2.0 * PI), asin(clamp(e.z, -1.0, 1.0)) / PI + 0.5);
+        float v = texture(_MilkyWayTex, uv).r;
+        rgb += vec3(0.62, 0.66, 0.78) * (v * 0.14 + v * v * 0.16) * v_milkyWay;
+    }
     fragColor = vec4(rgb, 1.0);
 }
 #endif
