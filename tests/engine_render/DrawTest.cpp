@@ -412,3 +412,43 @@ TEST_F(RenderTest, CameraUnderlaysDrawBehindTheScene) {
 }
 
 }  // namespace
+
+namespace {
+
+using rt::RenderTest;
+
+engine::Texture2D* Solid(glm::vec4 c) {
+  auto* t = engine::NewObject<engine::Texture2D>(1, 1);
+  t->SetPixel(0, 0, c);
+  t->Apply();
+  return t;
+}
+
+TEST_F(RenderTest, EachSamplerReadsItsOwnTexture) {
+  auto* shader = engine::Shader::FromSource("test/TwoTextures", R"(
+uniform mat4 engine_MatrixMVP;
+uniform sampler2D _First;
+uniform sampler2D _Second;
+uniform float _Pick = 0.0;
+#ifdef VERTEX
+in vec3 a_position;
+void main() { gl_Position = engine_MatrixMVP * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 c;
+void main() { c = _Pick < 0.5 ? texture(_First, vec2(0.5)) : texture(_Second, vec2(0.5)); }
+#endif
+)");
+  auto* first = engine::NewObject<engine::Material>(shader);
+  first->SetTexture("_First", Solid({1, 0, 0, 1}));
+  first->SetTexture("_Second", Solid({0, 1, 0, 1}));
+  auto* second = engine::NewObject<engine::Material>(*first);
+  second->SetFloat("_Pick", 1.0f);
+  Quad({-3, 0, 10}, 2, first);
+  Quad({3, 0, 10}, 2, second);
+  app->Step();
+  EXPECT_EQ(At({-3, 0, 10}), rt::Px(255, 0, 0));
+  EXPECT_EQ(At({3, 0, 10}), rt::Px(0, 255, 0));
+}
+
+}  // namespace

@@ -147,9 +147,10 @@ glm::vec4 AsVec4(const ShaderValue& v, bool& ok) {
 
 bool SetUniform(const UniformInfo& u, const ShaderValue& value) {
   if (u.textureUnit >= 0) {
+    // The unit first: uploading and sampler set-up bind the texture on the active unit.
+    glActiveTexture(GL_TEXTURE0 + u.textureUnit);
     GLuint tex = 0;
     if (auto t = std::get_if<Ref<Texture>>(&value); t && *t) tex = t->get()->NativeTexture();
-    glActiveTexture(GL_TEXTURE0 + u.textureUnit);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : WhiteTexture());
     glUniform1i(u.location, u.textureUnit);
     return true;
