@@ -63,6 +63,12 @@ void RectTransform::Apply() {
 
 void RectTransform::RefreshLayout() { Apply(); }
 
+void RectTransform::OnTransformChildrenChanged() {
+    // A copy instantiated under this element has not been placed by its anchors yet.
+    for (Transform* c : children())
+        if (auto* rc = RectOf(c); rc && (rc->keepAnchored_ || !rc->synced_)) rc->RefreshLayout();
+}
+
 void RectTransform::SetAnchorMin(glm::vec2 v) { Sync(); anchorMin_ = v; Apply(); }
 void RectTransform::SetAnchorMax(glm::vec2 v) { Sync(); anchorMax_ = v; Apply(); }
 void RectTransform::SetPivot(glm::vec2 v) {

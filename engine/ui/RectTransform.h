@@ -58,6 +58,10 @@ public:
     // The rectangle of any transform's parent: its RectTransform's rect, or an empty one.
     static Rect ParentRect(const Transform* t);
 
+    // Moved to another parent, or copied under one: the anchors apply in the new parent at once.
+    void OnTransformParentChanged() override { RefreshLayout(); }
+    void OnTransformChildrenChanged() override;
+
 private:
     void Sync() const;          // takes over a localPosition written from outside
     void Apply();               // writes the local position and refreshes the children

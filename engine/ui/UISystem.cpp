@@ -323,6 +323,8 @@ void UISystem::Install(Player& player) {
 }
 
 void UISystem::Render(int w, int h) {
+    // What the frame's update changed (texts, new cells, shown panels) is laid out before it is drawn.
+    UpdateLayout();
     S().drawCalls = 0;
     std::vector<Canvas*> overlays;
     for (Canvas* c : CanvasesInDrawOrder())

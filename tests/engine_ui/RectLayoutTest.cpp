@@ -1,6 +1,9 @@
 #include "UiTestUtil.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/LayoutGroup.h"
+
+#include <nlohmann/json.hpp>
 
 using namespace uitest;
 
@@ -171,6 +174,25 @@ TEST_F(RectLayout, HorizontalAndGridGroupsPlaceCellsInOrder) {
     // Three columns fit in 330; the fourth cell starts the second row.
     ExpectRect(ScreenRect(g->transform()->GetChild(3)->gameObject()), {0, 1920 - 110, 100, 50}, "grid cell 3");
     ExpectRect(ScreenRect(g->transform()->GetChild(2)->gameObject()), {220, 1920 - 50, 100, 50}, "grid cell 2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RectLayout, ACopyPutUnderAParentIsPlacedByItsAnchorsAtOnce) {
+    // A page standing on the bottom centre, as the information page's anchor record puts it.
+    const char* json = R"({"name": "Page", "transform": {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                           "pivot": [0.5, 0.5], "anchoredPosition": [0, 960], "sizeDelta": [1080, 1920]}})";
+    GameObject* tmpl = TemplateBuilder::Build(nlohmann::json::parse(json), "UI/Page/Page");
+    ASSERT_NE(tmpl, nullptr);
+    GameObject* page = Instantiate(tmpl, canvas->transform(), false);
+    ExpectRect(ScreenRect(page), {0, 0, 1080, 1920}, "instantiated under the canvas");
+    // A copy made at the root and then put under the canvas keeping its local values.
+    GameObject* loose = Instantiate(tmpl);
+    loose->transform()->SetParent(canvas->transform(), false);
+    ExpectRect(ScreenRect(loose), {0, 0, 1080, 1920}, "parented afterwards");
+    EXPECT_NEAR(RectOf(loose)->anchoredPosition().y, 960, 1e-3);
 }
 
 }  // namespace
