@@ -72,8 +72,7 @@ void MoveLabels(Scene& s, int frame) {
 }
 
 void DrawFrame() {
-    UISystem::UpdateLayout();
-    UISystem::Render(1080, 1920);
+    UISystem::Render(1080, 1920);   // lays out, then draws
     glFinish();
 }
 
