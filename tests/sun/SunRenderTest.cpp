@@ -229,6 +229,7 @@ TEST_F(SunScene, Views) {
     Snapshot("view-jupiter-zoom");
     h = SunSystemManager::BodyHorizontal(PlanetName::SUN, t, d);
     SetAtmosphere(true);
+    SunSystemManager::Instance().sunLerpMin = 0;  // daylight: the glaring Sun
     Aim(h.x + 5, h.y, 60);
     app->Step();
     Snapshot("view-day-sun");

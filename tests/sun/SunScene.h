@@ -59,6 +59,7 @@ protected:
         SkyAtmosphereManager::Instance().hooks.setSkyState = [](SkyState, bool) {};
     }
     void TearDown() override {
+        SunSystemManager::Instance().fieldOfView = nullptr;  // it points into this fixture
         Global::SetClock({});
         app.reset();
     }

@@ -103,8 +103,9 @@ vec4 planet(float r) {
 vec4 sun(float r) {
     float inside = 1.0 - smoothstep(0.97, 1.03, r);
     float mu = sqrt(max(0.0, 1.0 - min(r * r, 1.0)));
-    vec3 limb = vec3(1.0, 0.97, 0.9) * (0.55 + 0.45 * mu);
-    vec3 surface = limb;
+    // Glaring, the disc is as white as the glare round it; its map shows the limb darkening.
+    vec3 limb = vec3(1.0, 1.0, 0.97);
+    vec3 surface = vec3(1.0, 0.93, 0.82) * (0.55 + 0.45 * mu);
     if (_HasTexture > 0.5) surface = texture(_MainTexture, v_uv * 0.5 + 0.5).rgb * (0.7 + 0.3 * mu);
     float glare = (0.55 * exp(-(r - 1.0) * 1.6) * step(1.0, r) + 0.25 * exp(-r * 0.5)) * (1.0 - _Lerp);
     float fade = _Alpha * (1.0 - 0.9 * clamp(_BlueMask, 0.0, 1.0));
