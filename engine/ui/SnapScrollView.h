@@ -117,6 +117,22 @@ public:
     bool loop = false;
     std::shared_ptr<TContext> Context = std::make_shared<TContext>();
 
+    SnapScrollView() = default;
+    // A copy has the settings, a context of its own, no items and no cells yet.
+    SnapScrollView(const SnapScrollView& o)
+        : Component(o),
+          cellTemplate(o.cellTemplate),
+          cellContainer(o.cellContainer),
+          scroller(o.scroller),
+          cellInterval(o.cellInterval),
+          scrollOffset(o.scrollOffset),
+          loop(o.loop) {}
+    void RemapReferences(const CloneMap& map) override {
+        cellTemplate = map.Map(cellTemplate);
+        cellContainer = map.Map(cellContainer);
+        scroller = map.Map(scroller);
+    }
+
     // Runs once before the cells are first placed (the default hooks the scroller's position to the cells).
     virtual void Initialize() {
         if (SnapScroller* s = scroller.get()) {

@@ -311,3 +311,22 @@ TEST_F(ScrollMotion, AFlingCoastsAndSlowsDownAndAPullPastTheEdgeSpringsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Wheels, ACopyOfAWheelHasItsOwnSelectionAndCells) {
+    Wheel* w = MakeWheel(20);
+    w->SelectCell(3);
+    GameObject* copyGo = Instantiate(w->gameObject(), canvas->transform(), false);
+    auto* copy = copyGo->GetComponent<Wheel>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->Context, w->Context);
+    EXPECT_EQ(copy->Context->SelectedIndex, -1);
+    EXPECT_EQ(copy->scroller.get(), copyGo->GetComponent<SnapScroller>());
+    copy->UpdateContents({{"a"}, {"b"}, {"c"}});
+    copy->SelectCell(1);
+    EXPECT_EQ(w->Context->SelectedIndex, 3);
+    for (auto* c : copy->Cells()) EXPECT_TRUE(c->transform()->IsChildOf(copyGo->transform()));
+}
+
+}  // namespace
