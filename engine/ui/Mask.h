@@ -14,6 +14,6 @@ public:
 class RectMask2D : public Behaviour<RectMask2D> {};
 
 // Whether `go` clips its children (an enabled Mask or RectMask2D).
-bool ClipsChildren(const class GameObject* go);
+bool ClipsChildren(const engine::GameObject* go);
 
 }  // namespace engine::ui

@@ -322,3 +322,45 @@ TEST_F(EventRouting, ControlsDestroyedByTheirOwnHandlersOrBetweenFramesAreForgot
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventRouting, SlidersFillAndPlaceTheHandleInEveryDirection) {
+    struct Case { SliderDirection dir; glm::vec2 fillMin, fillMax, handle; };
+    const Case cases[] = {
+        {SliderDirection::LeftToRight, {0, 0}, {0.3f, 1}, {0.3f, 0.5f}},
+        {SliderDirection::RightToLeft, {0.7f, 0}, {1, 1}, {0.7f, 0.5f}},
+        {SliderDirection::BottomToTop, {0, 0}, {1, 0.3f}, {0.5f, 0.3f}},
+        {SliderDirection::TopToBottom, {0, 0.7f}, {1, 1}, {0.5f, 0.7f}},
+    };
+    for (const Case& c : cases) {
+        GameObject* s = Element("S", canvas->transform(), {540, 960}, {400, 400});
+        GameObject* fill = GameObject::Create("Fill", s->transform());
+        AddRect(fill, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        GameObject* handle = GameObject::Create("Handle", s->transform());
+        AddRect(handle, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {20, 20});
+        auto* slider = s->AddComponent<Slider>();
+        slider->direction = c.dir;
+        slider->fillRect = RectOf(fill);
+        slider->handleRect = RectOf(handle);
+        slider->SetValue(0.3f);
+        EXPECT_NEAR(RectOf(fill)->anchorMin().x, c.fillMin.x, 1e-5) << static_cast<int>(c.dir);
+        EXPECT_NEAR(RectOf(fill)->anchorMin().y, c.fillMin.y, 1e-5) << static_cast<int>(c.dir);
+        EXPECT_NEAR(RectOf(fill)->anchorMax().x, c.fillMax.x, 1e-5) << static_cast<int>(c.dir);
+        EXPECT_NEAR(RectOf(fill)->anchorMax().y, c.fillMax.y, 1e-5) << static_cast<int>(c.dir);
+        const Rect h = RectOf(handle)->WorldRect();
+        EXPECT_NEAR(h.center().x, 340 + 400 * c.handle.x, 1e-3) << static_cast<int>(c.dir);
+        EXPECT_NEAR(h.center().y, 760 + 400 * c.handle.y, 1e-3) << static_cast<int>(c.dir);
+        // A press at the far end of the track sets the maximum.
+        Img(s);
+        const glm::vec2 end = c.dir == SliderDirection::LeftToRight ? glm::vec2(735, 960)
+                            : c.dir == SliderDirection::RightToLeft ? glm::vec2(345, 960)
+                            : c.dir == SliderDirection::BottomToTop ? glm::vec2(540, 1155)
+                                                                    : glm::vec2(540, 765);
+        Tap(end);
+        EXPECT_NEAR(slider->value(), 1, 0.02f) << static_cast<int>(c.dir);
+        DestroyImmediate(s);
+    }
+}
+
+}  // namespace
