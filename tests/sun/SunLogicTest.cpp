@@ -8,6 +8,7 @@
 #include "engine/render/Material.h"
 #include "app/ClientMain.h"
 #include "sky/CelestialManager.h"
+#include "sky/NaturalSatelliteManager.h"
 #include "sky/StarManager.h"
 #include "sky/SkyScene.h"
 
@@ -259,4 +260,77 @@ TEST(SkyModel, DaylightTwilightAndNightColours) {
     EXPECT_LT(grey.b - grey.r, noon.b - noon.r);
 }
 
+}  // namespace
+
+namespace {
+using suntest::SunScene;
+using suntest::Utc;
+
+void UseStarTemplates() {
+    auto& stars = StarManager::Instance();
+    stars.starPrefab = skyscene::LoadTemplate("Models/Star4")->GetComponent<engine::MeshRenderer>();
+    stars.cometPrefab = skyscene::LoadTemplate("Models/Comet")->GetComponent<engine::MeshRenderer>();
+    stars.StarsParentsTrans2 = skyscene::FindOrCreate("Stars/StarsRoot")->transform();
+    stars.Stars.clear();
+}
+
+double SeparationDeg(glm::vec3 a, glm::vec3 b) {
+    const glm::dvec3 x = glm::normalize(glm::dvec3(a)), y = glm::normalize(glm::dvec3(b));
+    return glm::degrees(std::atan2(glm::length(glm::cross(x, y)), glm::dot(x, y)));
+}
+
+TEST_F(SunScene, PlanetsMoonsStandBesideTheirPlanets) {
+    const DateTime t = Utc("2025-03-01T12:00:00Z");
+    At(t, 39.9f, 116.38f);
+    UseStarTemplates();
+    auto& moons = NaturalSatelliteManager::Instance();
+    moons.moonObjects.clear();
+    moons.moonDataDict.clear();
+    moons.InitSatellites();
+    EXPECT_GE(moons.planetDataDict.size(), 8u);  // Mercury .. Neptune
+    EXPECT_EQ(moons.planetDataDict.count(PlanetName::JUPITER), 1u);
+    EXPECT_GE(moons.moonObjects.size(), 30u);
+    int jovian = 0;
+    for (StarObject* so : moons.moonObjects) {
+        const auto& d = moons.moonDataDict.at(so);
+        PlanetPosData parent;
+        const glm::vec3 h = SunSystemManager::BodyHorizontal(d.parentPlanetName, t, parent);
+        const glm::vec3 planet = SunSystemManager::GetPlanetsGamePositionFromAltAz(h.x, h.y);
+        // No farther from the planet than its orbit's largest angle, seen from here.
+        const double maxDeg = glm::degrees(d.semiMajorAxis * (1 + d.eccentricity) / 149597870.7 / parent.distance);
+        EXPECT_LT(SeparationDeg(so->trans->position(), planet), maxDeg * 1.05 + 0.02) << so->name;
+        EXPECT_EQ(so->starType, "moon");
+        EXPECT_NEAR(so->scale, 0.456f, 1e-5f);
+        jovian += d.parentPlanetName == PlanetName::JUPITER;
+    }
+    EXPECT_EQ(jovian, 11);
+}
+
+TEST(SunSceneMissing, WithoutTemplatesShadersOrPicturesTheBodiesStillMove) {
+    const auto empty = std::filesystem::temp_directory_path() / "orvanta-sun-empty";
+    std::filesystem::create_directories(empty);
+    engine::testing::AppOptions o;
+    o.resourcesDir = empty.string();
+    engine::testing::App app(o);
+    ASSERT_TRUE(app.ok());
+    auto& sun = SunSystemManager::Instance();
+    sun.showLabelDialog = [] {};
+    sun.addLabel = [](PlanetObject*) {};
+    SkyAtmosphereManager::Instance().hooks.setSkyState = [](SkyState, bool) {};
+    const DateTime t = Utc("2025-03-01T12:00:00Z");
+    UtilsAstro::Init(Global::SphereRadius, t);
+    sun.Start();
+    ASSERT_EQ(sun.planets.size(), 10u);
+    for (PlanetObject* po : sun.planets) EXPECT_TRUE(po->gameObject) << PlanetNameToString(po->name);
+    UtilsAstro::Step(t + TimeSpan::FromHours(3), std::nullopt);
+    sun.TimeUpdate(Global::GetNow());
+    sun.UpdatePlanetTexture();
+    sun.ChangeHD();
+    app.Step(2);
+    PlanetPosData d;
+    const glm::vec3 h = SunSystemManager::BodyHorizontal(PlanetName::MARS, t + TimeSpan::FromHours(3), d);
+    EXPECT_LT(SeparationDeg(sun.Find(PlanetName::MARS)->gameObject->transform()->position(),
+                            SunSystemManager::GetPlanetsGamePositionFromAltAz(h.x, h.y)),
+              1e-3);
+}
 }  // namespace
