@@ -48,48 +48,8 @@ void Canvas::ApplyScreen(glm::vec2 screenPixels) {
 
 void Canvas::ForceUpdateCanvases() { UISystem::UpdateLayout(); }
 
-Canvas::Canvas(const Canvas& o)
-    : Behaviour<Canvas>(o),
-      renderMode(o.renderMode),
-      planeDistance(o.planeDistance),
-      sortingOrder(o.sortingOrder),
-      overrideSorting(o.overrideSorting),
-      scaleFactor_(o.scaleFactor_),
-      worldCamera_(o.worldCamera_) {}
-
-void Canvas::SetWorldCamera(Camera* camera) {
-    DetachFromCamera();
-    worldCamera_ = camera;
-    if (isActiveAndEnabled()) AttachToCamera();
-}
-
-void Canvas::AttachToCamera() {
-    Camera* cam = worldCamera_.get();
-    if (!cam || renderMode != RenderMode::ScreenSpaceCamera) return;
-    if (!commands_) {
-        commands_ = NewObject<CommandBuffer>();
-        Ref<Canvas> self(this);
-        commands_->IssueCallback([self](const DrawContext&) {
-            if (Canvas* c = self.get(); c && c->isActiveAndEnabled()) UISystem::RenderCanvas(c);
-        });
-    }
-    cam->AddCommandBuffer(CameraEvent::BeforeForwardOpaque, commands_.get());
-    attachedTo_ = cam;
-}
-
-void Canvas::DetachFromCamera() {
-    if (Camera* cam = attachedTo_.get(); cam && commands_) cam->RemoveCommandBuffer(CameraEvent::BeforeForwardOpaque, commands_.get());
-    attachedTo_.reset();
-}
-
-void Canvas::OnEnable() {
-    UISystem::RegisterCanvas(this);
-    AttachToCamera();
-}
-void Canvas::OnDisable() {
-    UISystem::UnregisterCanvas(this);
-    DetachFromCamera();
-}
+void Canvas::OnEnable() { UISystem::RegisterCanvas(this); }
+void Canvas::OnDisable() { UISystem::UnregisterCanvas(this); }
 
 float CanvasScaler::ComputeScale(glm::vec2 screenPixels) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;

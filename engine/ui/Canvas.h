@@ -5,7 +5,6 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/Camera.h"
-#include "engine/render/CommandBuffer.h"
 #include "engine/ui/RectTransform.h"
 
 #include <glm/vec2.hpp>
@@ -34,24 +33,18 @@ public:
     static glm::vec2 ScreenSize();
     static void SetScreenSize(glm::vec2 pixels);
 
-    // A camera canvas is drawn by its camera right after that camera's clear, behind everything the camera
-    // draws; without a camera it is drawn like an overlay.
+    // A camera canvas is drawn into its camera's target right after that camera's clear, behind everything
+    // the camera draws (also when the camera renders into a texture); without a camera it draws as an overlay.
     Camera* worldCamera() const { return worldCamera_.get(); }
-    void SetWorldCamera(Camera* camera);
+    void SetWorldCamera(Camera* camera) { worldCamera_ = camera; }
 
     void OnEnable() override;
     void OnDisable() override;
-
-    Canvas() = default;
-    Canvas(const Canvas& o);
+    void RemapReferences(const CloneMap& map) override { worldCamera_ = map.Map(worldCamera_); }
 
 private:
-    void AttachToCamera();
-    void DetachFromCamera();
     float scaleFactor_ = 1;
     Ref<Camera> worldCamera_;
-    Ref<Camera> attachedTo_;
-    Ref<CommandBuffer> commands_;
 };
 
 class CanvasScaler : public Behaviour<CanvasScaler> {

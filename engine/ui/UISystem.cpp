@@ -6,6 +6,7 @@
 #include "engine/player/Player.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Shader.h"
@@ -193,8 +194,12 @@ void Renderer::Flush(int w, int h) {
         }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
     }
+    // The canvases are laid out for the screen; a target of another size (a camera's texture) gets the same
+    // picture scaled to it.
+    const glm::vec2 screen = Canvas::ScreenSize();
+    const float sx = screen.x > 0 ? w / screen.x : 1.0f, sy = screen.y > 0 ? h / screen.y : 1.0f;
     Shader::BuiltIns builtIns;
-    builtIns.projection = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
+    builtIns.projection = glm::ortho(0.0f, w / sx, 0.0f, h / sy, -1.0f, 1.0f);
     builtIns.screenParams = {static_cast<float>(w), static_cast<float>(h), 1.0f / w, 1.0f / h};
     ShaderProperties block;
     block.Set("_FontTex", Ref<Texture>(FontAtlasTexture()));
@@ -203,8 +208,8 @@ void Renderer::Flush(int w, int h) {
         if (b.clipped) {
             if (b.clip.width <= 0 || b.clip.height <= 0) continue;
             glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(std::floor(b.clip.x)), static_cast<GLint>(std::floor(b.clip.y)),
-                      static_cast<GLsizei>(std::ceil(b.clip.width)), static_cast<GLsizei>(std::ceil(b.clip.height)));
+            glScissor(static_cast<GLint>(std::floor(b.clip.x * sx)), static_cast<GLint>(std::floor(b.clip.y * sy)),
+                      static_cast<GLsizei>(std::ceil(b.clip.width * sx)), static_cast<GLsizei>(std::ceil(b.clip.height * sy)));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -320,6 +325,7 @@ void UISystem::Install(Player& player) {
     RegisterUIComponents();
     player.AddAfterInput([] { UpdateFromEngineInput(); });
     RenderPipeline::AddScreenOverlay(100, [](int w, int h) { Render(w, h); });
+    RenderPipeline::AddCameraUnderlay([](Camera& camera, int w, int h) { RenderForCamera(camera, w, h); });
 }
 
 void UISystem::Render(int w, int h) {
@@ -332,10 +338,11 @@ void UISystem::Render(int w, int h) {
     R().Draw(overlays, w, h);
 }
 
-void UISystem::RenderCanvas(Canvas* canvas) {
-    if (!canvas) return;
-    const glm::vec2 screen = Canvas::ScreenSize();
-    R().Draw({canvas}, static_cast<int>(screen.x), static_cast<int>(screen.y));
+void UISystem::RenderForCamera(const Camera& camera, int w, int h) {
+    std::vector<Canvas*> mine;
+    for (Canvas* c : CanvasesInDrawOrder())
+        if (c->renderMode == Canvas::RenderMode::ScreenSpaceCamera && c->worldCamera() == &camera) mine.push_back(c);
+    if (!mine.empty()) R().Draw(mine, w, h);
 }
 
 const UIInput& UISystem::CurrentInput() { return S().input; }

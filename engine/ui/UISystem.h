@@ -3,7 +3,7 @@
 //   UISystem::Update(input, deltaTime, unscaledDeltaTime)   after reading SDL events, before the scene update:
 //        canvases follow the screen size, layouts are rebuilt, pointer events are routed, tweens step;
 //   UISystem::Render(w, h)                                  after the 3D scene: overlay canvases.
-// A camera canvas is drawn by its camera, behind the scene (Canvas::SetWorldCamera).
+// A camera canvas is drawn by its camera, behind the scene (Canvas::SetWorldCamera, RenderForCamera).
 // UISystem::Install(player) sets all of this up.
 // Tests drive the same calls (see tests/engine_ui).
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace engine {
+class Camera;
 class Player;
 }
 
@@ -47,8 +48,8 @@ public:
     static void UpdateLayout();
     // Overlay canvases (and camera canvases without a camera) into the bound target.
     static void Render(int targetWidth, int targetHeight);
-    // One camera canvas, into its camera's target (the canvas's camera calls it after its clear).
-    static void RenderCanvas(Canvas* canvas);
+    // The camera canvases of `camera` into its bound target of w × h pixels (called after the camera's clear).
+    static void RenderForCamera(const Camera& camera, int targetWidth, int targetHeight);
 
     // The input of the current frame (the input field reads typed text and keys from it).
     static const UIInput& CurrentInput();
