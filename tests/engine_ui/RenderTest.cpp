@@ -146,6 +146,15 @@ TEST_F(UiRender, ACameraCanvasDrawsAfterItsCameraClearsAndBelowTheOverlays) {
     EXPECT_TRUE(Px(100, 700).Near({255, 0, 0, 255}, 2));   // picture over the cleared sky
     EXPECT_TRUE(Px(400, 700).Near({0, 0, 255, 255}, 2));   // the camera's clear
     EXPECT_TRUE(Px(100, 100).Near({0, 255, 0, 255}, 2));   // overlays above the picture
+    // A camera rendering into a texture of another size gets the picture scaled to it.
+    auto* rt = NewObject<RenderTexture>(kW / 2, kH / 2);
+    cam->targetTexture = rt;
+    cam->Render();
+    const engine::Image small = rt->ReadPixels();
+    ASSERT_EQ(small.width, kW / 2);
+    EXPECT_EQ(small.Pixel(50, 350)[0], 255);    // left half red
+    EXPECT_EQ(small.Pixel(200, 350)[2], 255);   // right half the clear colour
+    cam->targetTexture = nullptr;
     // Without its camera the picture is drawn as an overlay (still there).
     bgCanvas->SetWorldCamera(nullptr);
     app->Step(1);
