@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <unordered_map>
 
 namespace engine::ui {
 
@@ -245,8 +246,15 @@ void RegisterUIComponents() {
         Bool(j, "richText", t.supportRichText);
         std::string font;
         if (Str(j, "font", font) && !font.empty()) {
-            if (auto where = FindFont(font)) t.font = Font::Load(*where);
-            else Log::Warning("Template {}: no font matches \"{}\"; the default font is used", ctx.resourcePath(), font);
+            // One face per pattern, so every text of it shares the atlas's glyphs.
+            static std::unordered_map<std::string, std::shared_ptr<Font>> loaded;
+            auto it = loaded.find(font);
+            if (it == loaded.end()) {
+                auto where = FindFont(font);
+                it = loaded.emplace(font, where ? Font::Load(*where) : nullptr).first;
+                if (!it->second) Log::Warning("Template {}: no font matches \"{}\"; the default font is used", ctx.resourcePath(), font);
+            }
+            t.font = it->second;
         }
     });
     CR::Register<Button>("Button", [](Button& b, const json& j, TemplateContext& ctx) { LoadSelectable(b, j, ctx); });
