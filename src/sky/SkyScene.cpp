@@ -1,5 +1,7 @@
 #include "sky/SkyScene.h"
 
+#include <set>
+
 #include "app/Global.h"
 #include "astro/CelestialCoordinates.h"
 #include "astro/UtilsAstro.h"
@@ -45,8 +47,14 @@ engine::GameObject* FindOrCreate(std::string_view path) {
 }
 
 engine::GameObject* LoadTemplate(const std::string& path) {
+    // A template found missing is not looked for again: its path is logged once.
+    static std::set<std::string> missing;
+    if (missing.count(path)) return nullptr;
     auto* go = engine::Resources::Load<engine::GameObject>(path);
-    if (!go) skylog::ErrorOnce("Missing template: Resources/" + path);
+    if (!go) {
+        missing.insert(path);
+        skylog::Error("Missing template: Resources/" + path);
+    }
     return go;
 }
 

@@ -1,0 +1,78 @@
+// Label state of the scene records (no label service: the records keep the flags as the
+// service would) and the "say it once" handling of missing resources.
+#include "SkySceneFixture.h"
+#include "engine/core/Log.h"
+#include "sky/SkyScene.h"
+
+namespace skytest {
+
+TEST_F(SkyScene, EntryThenExitInOneFrameEndsWithoutLabel) {
+    StarObject* so = StarManager::Instance().Stars[20];
+    so->isShowTips = false;
+    so->Entry();
+    so->Exit();
+    EXPECT_FALSE(so->isShowTips);  // both wait for the end of this frame's update stage
+    app->Step(1);
+    EXPECT_FALSE(so->isShowTips);  // requested, then cleared, in the order started
+    so->Entry();
+    app->Step(1);
+    EXPECT_TRUE(so->isShowTips);
+    so->Exit();
+    app->Step(1);
+    EXPECT_FALSE(so->isShowTips);
+}
+
+TEST_F(SkyScene, AMarkedStarKeepsLabelAndMarker) {
+    StarObject* so = StarManager::Instance().Stars[21];
+    so->EntrySign();
+    app->Step(1);
+    EXPECT_TRUE(so->isSelected);
+    EXPECT_TRUE(so->isShowSign);
+    EXPECT_TRUE(so->isShowTips);
+    so->Exit();
+    app->Step(1);
+    so->Entry();
+    app->Step(1);
+    EXPECT_TRUE(so->isShowTips);
+    EXPECT_TRUE(so->isShowSign);
+    so->ExitSign();
+    EXPECT_FALSE(so->isShowSign);
+    EXPECT_FALSE(so->isSelected);
+    EXPECT_TRUE(so->isShowTips);  // ExitSign leaves the label
+    so->DestroySign();            // no marker: only the flag
+    EXPECT_FALSE(so->isShowSign);
+    so->DestoryTips();
+    EXPECT_FALSE(so->isShowTips);
+}
+
+TEST_F(SkyScene, MissingTemplatesAndShadersAreLoggedOnce) {
+    engine::LogCapture log;
+    EXPECT_EQ(skyscene::LoadTemplate("Models/NoSuchModel"), nullptr);
+    EXPECT_EQ(skyscene::NewMaterial("sky/NoSuchShader"), nullptr);
+    const int afterFirst = log.Count("NoSuchModel") + log.Count("NoSuchShader");
+    EXPECT_GE(log.Count("Resources/Models/NoSuchModel"), 1);
+    EXPECT_GE(log.Count("Shaders/sky/NoSuchShader"), 1);
+    EXPECT_EQ(skyscene::LoadTemplate("Models/NoSuchModel"), nullptr);
+    EXPECT_EQ(skyscene::NewMaterial("sky/NoSuchShader"), nullptr);
+    EXPECT_EQ(log.Count("NoSuchModel") + log.Count("NoSuchShader"), afterFirst);  // nothing new
+}
+
+TEST_F(SkyScene, ConstellationNearestToAPoint) {
+    auto& cl = ConstellationLine::Instance();
+    ConstellationObject* co = cl.Stars[10];
+    const auto name = cl.GetConstellationNameByPos(StarManager::Instance().GetPosByVec(co->pos));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(*name, co->name);
+    // Selecting the same constellation again changes nothing.
+    auto& click = ConstellationClick::Instance();
+    int shown = 0;
+    click.showInfo = [&](ConstellationObject*) { ++shown; };
+    click.EntryConstellation(co);
+    click.EntryConstellation(co);
+    EXPECT_EQ(shown, 1);
+    click.ExitConstellation();
+    EXPECT_EQ(click.currentSelectConstellation, nullptr);
+    click.showInfo = nullptr;
+}
+
+}  // namespace skytest
