@@ -26,17 +26,13 @@ glm::mat4 Trs(const glm::vec3& p, const glm::quat& q, const glm::vec3& s) {
     m[3] = glm::vec4(p, 1.f);
     return m;
 }
-// a * b for affine matrices (last row 0 0 0 1), as every transform matrix here is.
+// a * b for affine matrices (last row 0 0 0 1), as every transform matrix here is: the last
+// row comes out right by itself, and whole-column arithmetic avoids partial stores.
 glm::mat4 MulAffine(const glm::mat4& a, const glm::mat4& b) {
-    glm::mat4 r;
-    for (int c = 0; c < 4; ++c) {
-        const glm::vec4& bc = b[c];
-        r[c] = a[0] * bc.x + a[1] * bc.y + a[2] * bc.z;
-    }
-    r[3] += a[3];
-    r[0].w = r[1].w = r[2].w = 0.f;
-    r[3].w = 1.f;
-    return r;
+    return glm::mat4(a[0] * b[0].x + a[1] * b[0].y + a[2] * b[0].z,
+                     a[0] * b[1].x + a[1] * b[1].y + a[2] * b[1].z,
+                     a[0] * b[2].x + a[1] * b[2].y + a[2] * b[2].z,
+                     a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3]);
 }
 }  // namespace
 
