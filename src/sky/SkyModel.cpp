@@ -74,7 +74,7 @@ SkyCoefficients Coefficients(glm::vec3 sunDir, const WeatherProfile& profile) {
                           c.perez[4][k]);
 
     // Twilight: civil twilight keeps some light, nautical fades it, astronomical ends it.
-    c.darkening = altDeg >= 0 ? 1.0f : std::exp(altDeg / 2.5f);
+    c.darkening = altDeg >= 0 ? 1.0f : std::exp(altDeg / 2.2f);
     if (altDeg < -18.0f) c.darkening = 0;
     // The coloured glow of the Sun's side peaks with the Sun at the horizon.
     c.twilight = std::clamp(1.0f - std::abs(altDeg + 2.0f) / 9.0f, 0.0f, 1.0f);
@@ -105,6 +105,10 @@ glm::vec3 Evaluate(const SkyCoefficients& c, glm::vec3 dir) {
     // Clouds: a grey veil of the sky's mean brightness.
     const float grey = c.zenith.x * kExposure * 1.3f * c.darkening;
     rgb = glm::mix(rgb, glm::vec3(grey * 0.92f, grey * 0.95f, grey), c.overcast);
+    // By day the horizon's haze is a pale blue-white (the model alone greys it toward purple).
+    const float haze = low * 0.5f * (1.0f - c.twilight);
+    const float hazeLum = glm::dot(rgb, glm::vec3(0.3f, 0.5f, 0.2f));
+    rgb = glm::mix(rgb, hazeLum * glm::vec3(0.85f, 0.93f, 1.08f), haze);
     // Twilight glow: orange low on the Sun's side, a purple band opposite.
     const glm::vec3 glow = glm::vec3(1.0f, 0.32f, 0.08f) * std::pow(std::max(towardSun, 0.0f), 3.0f) * low +
                            glm::vec3(0.35f, 0.22f, 0.4f) * std::max(-towardSun, 0.0f) * low * 0.35f;

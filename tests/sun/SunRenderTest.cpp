@@ -173,7 +173,7 @@ TEST_F(SunScene, DayTwilightAndNightSkiesDiffer) {
     const glm::vec3 high = Color(kW / 2, kH - 10);                // about 40 degrees up
     const auto lum = [](glm::vec3 c) { return 0.3f * c.r + 0.5f * c.g + 0.2f * c.b; };
     EXPECT_GT(lum(lowTowardSun), lum(dark) + 0.05f);
-    EXPECT_LT(lum(lowTowardSun), lum(day) * 0.8f);
+    EXPECT_LT(lum(lowTowardSun), lum(day) * 0.75f);
     EXPECT_GT(lowTowardSun.r, lowTowardSun.b);  // warm on the Sun's side
     EXPECT_GT(high.b, high.r);                  // still blue higher up
 }

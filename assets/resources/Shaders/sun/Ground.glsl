@@ -6,7 +6,7 @@
 #pragma cull off
 
 uniform float _Light = 0.1;
-uniform vec4 _Color = vec4(0.085, 0.09, 0.07, 1.0);
+uniform vec4 _Color = vec4(0.15, 0.16, 0.12, 1.0);
 uniform vec4 _HorizonColor = vec4(0.02, 0.025, 0.04, 1.0);
 uniform mat4 engine_ObjectToWorld;
 uniform mat4 engine_MatrixVP;

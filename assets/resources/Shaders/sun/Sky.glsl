@@ -74,6 +74,8 @@ void main() {
         rgb *= mix(vec3(1.0), mix(vec3(0.35, 0.6, 1.5), vec3(1.1, 0.5, 0.25), sunSide), (1.0 - dark) * 0.9);
         float grey = _Zenith.x * _Exposure * 1.3 * dark;
         rgb = mix(rgb, vec3(grey * 0.92, grey * 0.95, grey), overcast);
+        float haze = low * 0.5 * (1.0 - _Norm.w);
+        rgb = mix(rgb, dot(rgb, vec3(0.3, 0.5, 0.2)) * vec3(0.85, 0.93, 1.08), haze);
         vec3 glow = vec3(1.0, 0.32, 0.08) * pow(max(towardSun, 0.0), 3.0) * low
                   + vec3(0.35, 0.22, 0.4) * max(-towardSun, 0.0) * low * 0.35;
         rgb += glow * _Norm.w * 0.2 * (1.0 - overcast * 0.7);
