@@ -55,4 +55,10 @@ void MoonPhaseManager::UpdateMoonAngle() {
     }
     m->SetFloat("_AngleOffset", AngleOffset(sun.moonPosition, sun.sunPosition, camPos, camUp, _moonPhase));
     m->SetFloat("_ShadowAlpha", 0.0f);
+    // The map's north towards the sky's pole as seen on the screen (radians from the screen's right).
+    const glm::vec3 v = engine::Vec3::Normalize(camPos - sun.moonPosition);
+    const glm::vec3 right = engine::Vec3::Normalize(engine::Vec3::Cross(v, camUp));
+    const glm::vec3 up = engine::Vec3::Cross(right, v);
+    const glm::vec3 pole = UtilsAstro::EarthAxis - v * engine::Vec3::Dot(UtilsAstro::EarthAxis, v);
+    m->SetFloat("_MoonNorth", std::atan2(engine::Vec3::Dot(pole, up), engine::Vec3::Dot(pole, right)));
 }

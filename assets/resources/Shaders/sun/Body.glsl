@@ -31,6 +31,7 @@ uniform float _MoonPhase = 0.5;
 uniform float _AngleOffset = 0.0;
 uniform float _ShadowAlpha = 0.0;
 uniform float _BackgroundBlend = 0.0;
+uniform float _MoonNorth = 1.5707963;  // screen angle (radians from the right) of the sky's north at the Moon
 uniform mat4 engine_ObjectToWorld;
 uniform mat4 engine_MatrixVP;
 uniform mat4 engine_MatrixV;
@@ -126,8 +127,10 @@ vec4 moon(float r) {
     float lit = smoothstep(-0.04, 0.04, dot(n, toSun));
     vec3 surface = vec3(0.78, 0.77, 0.74);
     if (_HasTexture > 0.5) {
-        // The near side's map, centred on the disc.
-        vec2 uv = vec2(0.5 + atan(n.x, n.z) / (2.0 * PI), 0.5 + asin(clamp(n.y, -1.0, 1.0)) / PI);
+        // The near side's map, centred on the disc, its north towards the sky's pole.
+        float turn = 0.5 * PI - _MoonNorth;
+        vec3 m = vec3(cos(turn) * n.x - sin(turn) * n.y, sin(turn) * n.x + cos(turn) * n.y, n.z);
+        vec2 uv = vec2(0.5 + atan(m.x, m.z) / (2.0 * PI), 0.5 + asin(clamp(m.y, -1.0, 1.0)) / PI);
         surface = mix(surface, texture(_MainTexture, uv).rgb * 1.15, _Lerp);
     }
     vec3 bright = mix(surface, vec3(0.93, 0.94, 0.97), _BackgroundBlend * 0.6);
