@@ -148,6 +148,9 @@ TEST_F(SunScene, DayTwilightAndNightSkiesDiffer) {
     EXPECT_GT(day.b, 0.45f);
     EXPECT_GT(day.b, day.r + 0.15f);
     EXPECT_GT(day.b, day.g);
+    // The CPU twin (the ground's horizon colour comes from it) agrees with the drawn sky.
+    const glm::vec3 twin = SkyAtmosphereManager::Instance().SkyColor(camera->transform()->forward());
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(day[k], twin[k], 0.02f) << k;
     Snapshot("noon");
     // Below the horizon lies the ground, not sky.
     Aim(0, 0, 60);
