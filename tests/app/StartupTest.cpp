@@ -28,6 +28,10 @@
 #include "ui/home/DlgPopWindow.h"
 #include "ui/home/DlgStarTips.h"
 #include "ui/info/DlgCollect.h"
+#include "sky/LookAtManager.h"
+#include "sky/StarManager.h"
+#include "ui/home/StarTipsManager.h"
+#include "view/InputManager.h"
 
 namespace {
 
@@ -417,6 +421,75 @@ TEST(ClientMainTest, UidAndAboutPage) {
     ClientMain::Instance().OpenURL();
     EXPECT_EQ(run.log.Count("uid=345"), 0);  // the user id stays out of the log
     EXPECT_EQ(run.log.Count("OpenURL: "), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LookAt, RefreshesOnViewChangesAndLabelsWhatIsInFront) {
+    AppRun run;
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(run.StartUp());
+    run.app->Step(3);
+    auto& look = LookAtManager::Instance();
+    const int refreshes = look.refreshCount;
+    EXPECT_GT(refreshes, 0);  // the field of view was set to 50 at start-up
+    run.app->Step(10);        // time goes on, the view stays: no refresh
+    EXPECT_EQ(look.refreshCount, refreshes);
+    look.ForceUpdateOnce();
+    run.app->Step(2);
+    EXPECT_EQ(look.refreshCount, refreshes + 1);
+    if (StarManager::Instance().Stars.empty()) GTEST_SKIP() << "no packaged star tables in this build";
+    // 50 degrees: the ten brightest stars and the first further one in front.
+    EXPECT_EQ(look.CurStars.size(), 11u);
+    for (StarObject* s : look.CurStars) EXPECT_TRUE(s->isShowTips) << s->name;
+    EXPECT_EQ(DlgStarTips::Instance().LabelCount(),
+              int(look.CurStars.size() + look.CurConstellations.size()) + DlgStarTips::Instance().PlanetLabelCount());
+    // Zoomed in: more stars in front, the old labels kept, the new ones added.
+    InputManager::Instance().SetView(10);
+    run.app->Step(3);
+    EXPECT_EQ(look.CurStars.size(), 101u);
+    run.app->Step(2);
+    EXPECT_EQ(DlgStarTips::Instance().LabelCount(),
+              int(look.CurStars.size() + look.CurConstellations.size()) + DlgStarTips::Instance().PlanetLabelCount());
+}
+
+TEST(LookAt, StarCountByFieldOfView) {
+    struct Case { float fov; int count; } cases[] = {{5, 100}, {10, 100}, {10.1f, 100}, {12, 96}, {30, 55}, {50, 10}, {70, 10}};
+    for (const auto& c : cases) EXPECT_EQ(LookAtManager::GetStarCountBasedOnFov(c.fov), c.count) << c.fov;
+}
+
+TEST(LookAt, ListCompareExitsThenEnters) {
+    struct Probe : IStarName {
+        Probe(std::string* l, char i) : log(l), id(i) {}
+        std::string* log;
+        char id;
+        void Entry() override { *log += std::string("+") + id; }
+        void Exit() override { *log += std::string("-") + id; }
+    };
+    std::string log;
+    Probe a(&log, 'a'), b(&log, 'b'), c(&log, 'c');
+    LookAtManager::ListCompare<Probe>({&a, &b, &a}, {&b, &c, &c});
+    EXPECT_EQ(log, "-a+c");  // b in both: neither
+}
+
+TEST(StarTips, LiftAndScreenEdges) {
+    const glm::vec2 up = StarTipsManager::Lift({0, 0}, 0, 90);
+    EXPECT_NEAR(up.x, 0, 1e-4);
+    EXPECT_NEAR(up.y, 90, 1e-4);
+    const glm::vec2 rolled = StarTipsManager::Lift({10, 20}, 30, 90);
+    EXPECT_NEAR(rolled.x, 10 + 45, 1e-3);
+    EXPECT_NEAR(rolled.y, 20 + 77.94f, 1e-2);
+    EXPECT_EQ(StarTipsManager::Lift({3, 4}, 30, 0), glm::vec2(3, 4));  // a marker sits on its point
+    const glm::vec2 screen{540, 960};
+    EXPECT_TRUE(StarTipsManager::IsOffscreen({0.5f, 100}, screen));
+    EXPECT_TRUE(StarTipsManager::IsOffscreen({100, 0.9f}, screen));
+    EXPECT_FALSE(StarTipsManager::IsOffscreen({540, 960}, screen));  // the right and top edges count
+    EXPECT_FALSE(StarTipsManager::IsOffscreen({1, 1}, screen));
+    EXPECT_FALSE(StarTipsManager::IsInFront({0, 0, -700}, {0, 0, 1}));  // straight behind
+    EXPECT_TRUE(StarTipsManager::IsInFront({100, 0, 700}, {0, 0, 1}));
+    EXPECT_FALSE(StarTipsManager::IsInFront({0, 0, 0}, {0, 0, 1}));
 }
 
 }  // namespace

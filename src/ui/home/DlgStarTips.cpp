@@ -1,8 +1,119 @@
 #include "ui/home/DlgStarTips.h"
 
+#include "app/VorelEntry.h"
+#include "engine/ui/Graphic.h"
 #include "ui/frame/UIFind.h"
+#include "ui/home/StarTipsManager.h"
+
+namespace {
+const glm::vec4 kLabelColor{0.87f, 0.87f, 0.87f, 1.0f};
+const glm::vec4 kConstellationColor{0.37f, 0.9f, 0.82f, 1.0f};
+}  // namespace
+
+void DlgStarTips::Init() {
+    if (engine::Transform* t = Find("StarsRoot")) starsRoot_ = t;
+    if (auto* go = UIFind::Node(*this, "Label")) labelTemplate_ = go;
+    if (auto* go = UIFind::Node(*this, "Sign")) signTemplate_ = go;
+    IStarTipsService::Set(this);
+}
+
+void DlgStarTips::CloseAndDestroyAsset() {
+    if (IStarTipsService::Current() == this) IStarTipsService::Set(nullptr);
+    planetLabels_.clear();
+    DlgBaseCore::CloseAndDestroyAsset();
+}
 
 void DlgStarTips::SetStarsRootActive(bool isActive) {
     starsRootActive = isActive;
-    if (auto* root = UIFind::Node(*this, "StarsRoot")) root->SetActive(isActive);
+    if (starsRoot_) starsRoot_->gameObject()->SetActive(isActive);
 }
+
+engine::GameObject* DlgStarTips::MakeFrom(const char* which, const std::string& text, int fontSize) {
+    engine::GameObject* tpl = std::string_view(which) == "Sign" ? signTemplate_.get() : labelTemplate_.get();
+    if (!tpl || !starsRoot_) return nullptr;
+    engine::GameObject* go = engine::Instantiate(tpl, starsRoot_.get(), false);
+    go->transform()->SetLocalScale(glm::vec3(1));
+    if (auto* label = go->GetComponentInChildren<engine::ui::Text>(true)) {
+        label->text = text;
+        if (fontSize > 0) label->fontSize = fontSize;
+    }
+    go->SetActive(false);
+    return go;
+}
+
+engine::Task<> DlgStarTips::Follow(engine::Ref<engine::GameObject> label, std::function<engine::Transform*()> target,
+                                   std::function<bool()> keep, float height) {
+    while (label && VorelEntry::Instance && keep()) {
+        StarTipsManager::Instance().SetTipsPosition(target(), label.get(), height);
+        co_await engine::NextFrame(engine::Stage::EndOfUpdate);
+    }
+    if (label) engine::Destroy(label.get());
+}
+
+void DlgStarTips::AddStarName(StarObject* so) {
+    if (!so) return;
+    so->isShowTips = true;
+    engine::GameObject* label = MakeFrom("Label", so->name, int(so->fontSize / 2));
+    if (!label) return;
+    if (auto* text = label->GetComponentInChildren<engine::ui::Text>(true)) text->color = kLabelColor;
+    Follow(label, [so] { return so->trans.get(); }, [so] { return so->isShowTips; }, 90).Forget();
+}
+
+void DlgStarTips::RemoveStarName(StarObject* so) {
+    if (so) so->isShowTips = false;
+}
+
+void DlgStarTips::ShowStarTips(StarObject* so) {
+    if (!so) return;
+    so->isShowSign = true;
+    engine::GameObject* sign = MakeFrom("Sign", "", 0);
+    if (!sign) return;
+    so->sign = sign;
+    Follow(sign, [so] { return so->trans.get(); }, [so] { return so->isShowSign; }, 0).Forget();
+}
+
+void DlgStarTips::ShowPlanetTips(PlanetObject* po) {
+    if (!po) return;
+    po->isShowSign = true;
+    engine::GameObject* sign = MakeFrom("Sign", "", 0);
+    if (!sign) return;
+    Follow(sign, [po] { return po->gameObject ? po->gameObject->transform() : nullptr; },
+           [po] { return po->isShowSign; }, 0)
+        .Forget();
+}
+
+void DlgStarTips::HidePlanetTips(PlanetObject* po) {
+    if (po) po->isShowSign = false;
+}
+
+void DlgStarTips::AddConstellation(ConstellationObject* co) {
+    if (!co) return;
+    co->isShowTips = true;
+    engine::GameObject* label = MakeFrom("Label", co->name, 42);
+    if (!label) return;
+    if (auto* text = label->GetComponentInChildren<engine::ui::Text>(true)) text->color = kConstellationColor;
+    Follow(label, [co] { return co->textureTransform ? co->textureTransform.get() : co->position.get(); },
+           [co] { return co->isShowTips; }, 90)
+        .Forget();
+}
+
+void DlgStarTips::RemoveConstellation(ConstellationObject* co) {
+    if (co) co->isShowTips = false;
+}
+
+void DlgStarTips::AddStar(PlanetObject* po) {
+    if (!po) return;
+    engine::GameObject* label = MakeFrom("Label", po->name_ch, 35);
+    if (!label) return;
+    if (auto* text = label->GetComponentInChildren<engine::ui::Text>(true)) text->color = kLabelColor;
+    planetLabels_.push_back({po, label});
+}
+
+void DlgStarTips::Update() {
+    if (!Prepared || !IsVisible()) return;
+    for (auto& b : planetLabels_)
+        if (b.label && b.body->gameObject)
+            StarTipsManager::Instance().SetTipsPosition(b.body->gameObject->transform(), b.label.get(), 90);
+}
+
+int DlgStarTips::LabelCount() const { return starsRoot_ ? starsRoot_->childCount() : 0; }
