@@ -4,63 +4,26 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <memory>
 
-#include "app/Global.h"
-#include "astro/UtilsAstro.h"
-#include "data/DataAssets.h"
-#include "data/DataManager.h"
 #include "data/HdStarDataReader.h"
 #include "engine/core/Frame.h"
-#include "engine/core/GameObject.h"
-#include "engine/player/DeviceClock.h"
-#include "engine/render/Camera.h"
-#include "engine/testing/App.h"
-#include "sky/ConstellationLine.h"
 #include "sky/HdStarManager.h"
-#include "sky/MeshGrid.h"
-#include "sky/NebulaManager.h"
 #include "sky/SkyMath.h"
-#include "sky/StarManager.h"
-#include "view/InputManager.h"
-#include "view/MainCameraManager.h"
+#include "tools/sky/SkyHarness.h"
 
 namespace {
-DateTime DeviceNow() { return DateTime::Make(1970, 1, 1) + TimeSpan::FromSeconds(engine::DeviceClock::UnixSecondsUtc()); }
+using skyharness::DeviceNow;
 
 // One app for the whole run (the managers are single instances).
 engine::testing::App* SkyApp() {
     static engine::testing::App* app = [] {
-        engine::testing::AppOptions o;
+        skyharness::Options o;
         o.width = 1080;
         o.height = 1920;
         o.clock = "2025-01-01T14:00:00Z";  // Beijing 22:00, a dark sky
-        o.resourcesDir = ORVANTA_RESOURCES_DIR;
         o.assetsDir = ORVANTA_ASSETS_DIR;
-        engine::AppHooks hooks;
-        hooks.afterInput = [](engine::Player&) {
-            UtilsAstro::Step(DeviceNow(), std::nullopt);
-            InputManager::Instance().Update();
-            MeshGrid::Instance().Update();
-        };
-        auto* a = new engine::testing::App(o, hooks);
-        Global::SetClock([] { return DeviceNow(); });
-        UtilsAstro::Init(Global::SphereRadius, DeviceNow());
-        DataAssets::SetFolder(ORVANTA_ASSETS_DIR);
-        DataManager::Instance().Init(DataAssets::PathOf("csv.byte"));
-        auto* root = engine::GameObject::Create("CameraRoot");
-        auto* camGo = engine::GameObject::Create("Main Camera", root->transform());
-        camGo->tag = "MainCamera";
-        auto* cam = camGo->AddComponent<engine::Camera>();
-        cam->nearClipPlane = 1.0f;
-        cam->farClipPlane = 3000.0f;
-        StarManager::Instance().hooks.gpuState = [] { return 1; };
-        InputManager::Instance().Start();
-        MainCameraManager::Instance().Start();
-        StarManager::Instance().Start();
-        NebulaManager::Instance().Start();
-        ConstellationLine::Instance().Start();
-        MeshGrid::Instance().Start();
+        o.resourcesDir = ORVANTA_RESOURCES_DIR;
+        auto* a = skyharness::Start(o, [] {}).release();
         for (auto* co : ConstellationLine::Instance().Stars) co->ShowFigure(true);
         MeshGrid::Instance().SetStatus(MeshGrid::GridStatus::EquatorialCoordinate);
         InputManager::Instance().SetLookAt(skymath::AltAzToScene(45, 180, 500), true);

@@ -5,78 +5,33 @@
 
 #include <memory>
 
-#include "app/Global.h"
-#include "astro/UtilsAstro.h"
-#include "data/DataAssets.h"
-#include "data/DataManager.h"
-#include "engine/core/GameObject.h"
-#include "engine/player/DeviceClock.h"
-#include "engine/render/Camera.h"
-#include "engine/testing/App.h"
-#include "sky/ConstellationLine.h"
-#include "sky/MeshGrid.h"
-#include "sky/NebulaManager.h"
 #include "sky/SkyMath.h"
-#include "sky/StarManager.h"
-#include "view/InputManager.h"
-#include "view/MainCameraManager.h"
+#include "tools/sky/SkyHarness.h"
 
 namespace skytest {
 
 inline constexpr int kWidth = 540;
 inline constexpr int kHeight = 960;
 
-// The device clock as a UTC date-time.
-inline DateTime DeviceNow() {
-    return DateTime::Make(1970, 1, 1) + TimeSpan::FromSeconds(engine::DeviceClock::UnixSecondsUtc());
-}
+using skyharness::DeviceNow;
 
 // Beijing, 2025-01-01T00:00:00Z: a reference moment of the astronomy fixtures.
 class SkyScene : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        engine::testing::AppOptions o;
+        skyharness::Options o;
         o.width = kWidth;
         o.height = kHeight;
         o.clock = "2025-01-01T00:00:00Z";
-        o.resourcesDir = ORVANTA_RESOURCES_DIR;
         o.assetsDir = ORVANTA_ASSETS_DIR;
-        engine::AppHooks hooks;
-        // The client's per-frame order for these layers: sky time, input, grids.
-        hooks.afterInput = [](engine::Player&) {
-            UtilsAstro::Step(DeviceNow(), std::nullopt);
-            InputManager::Instance().Update();
-            MeshGrid::Instance().Update();
-        };
-        app = new engine::testing::App(o, hooks);
-        if (!app->ok()) return;
-        Global::SetClock([] { return DeviceNow(); });
-        UtilsAstro::SetHooks({});
-        UtilsAstro::Init(Global::SphereRadius, DeviceNow());
-        UtilsAstro::SetLatLon(39.9f, 116.38f);
-        DataAssets::SetFolder(ORVANTA_ASSETS_DIR);
-        loaded = DataManager::Instance().Init(DataAssets::PathOf("csv.byte")).ok;
-
-        auto* root = engine::GameObject::Create("CameraRoot");
-        auto* camGo = engine::GameObject::Create("Main Camera", root->transform());
-        camGo->tag = "MainCamera";
-        camera = camGo->AddComponent<engine::Camera>();
-        camera->nearClipPlane = 1.0f;
-        camera->farClipPlane = 3000.0f;
-        camera->backgroundColor = {0, 0, 0, 1};
-
-        StarManager::Instance().hooks.gpuState = [] { return 1; };
-        // A fetch whose completion never comes (no server): the chain must still go on.
-        StarManager::Instance().hooks.fetchUserStars = [] {};
-        StarManager::stepLimitSeconds = 0.5;
-        InputManager::Instance().Start();
-        MainCameraManager::Instance().Start();
-        StarManager::Instance().Start();
-        NebulaManager::Instance().Start();
-        ConstellationLine::Instance().Start();
-        MeshGrid::Instance().Start();
-        InputManager::Instance().SetView(50);
-        app->Step(3);
+        o.resourcesDir = ORVANTA_RESOURCES_DIR;
+        app = skyharness::Start(o, [] {
+                  // A fetch whose completion never comes (no server): the chain must still go on.
+                  StarManager::Instance().hooks.fetchUserStars = [] {};
+                  StarManager::stepLimitSeconds = 0.5;
+              }).release();
+        loaded = o.ok;
+        camera = engine::Camera::main();
     }
     static void TearDownTestSuite() {
         delete app;
