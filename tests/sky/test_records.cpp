@@ -2,6 +2,7 @@
 // service would) and the "say it once" handling of missing resources.
 #include "SkySceneFixture.h"
 #include "engine/core/Log.h"
+#include "sky/ScreenToRADecConverter.h"
 #include "sky/SkyScene.h"
 
 namespace skytest {
@@ -93,6 +94,27 @@ TEST_F(SkyScene, StarsPlacedLaterMeetTheTurnedSphere) {
     sm.RemoveAddStars();
     UtilsAstro::Step(DeviceNow(), std::nullopt);
     app->Step(1);
+}
+
+}  // namespace skytest
+
+namespace skytest {
+
+TEST_F(SkyScene, ScreenPointToSkyCoordinates) {
+    // Vega's reference place (PyEphem) in the middle of the screen gives back its catalogue
+    // coordinates; outside developer mode nothing is copied.
+    InputManager::Instance().SetLookAt(skymath::AltAzToScene(42.937086, 70.259561, 500), true);
+    InputManager::Instance().SetView(30);
+    app->Step(1);
+    double ra = 0, dec = 0;
+    ASSERT_TRUE(ScreenToRADecConverter::Instance().ScreenToRaDec({kWidth / 2.0f, kHeight / 2.0f}, ra, dec));
+    EXPECT_NEAR(ra, 18.6156, 1.0 / 60 / 15 * 2);  // 2 arcmin of RA
+    EXPECT_NEAR(dec, 38.7837, 2.0 / 60);
+    engine::LogCapture log;
+    ScreenToRADecConverter::developerMode = false;
+    ScreenToRADecConverter::Instance().ConvertScreenToRADec({10, 10});
+    EXPECT_FALSE(log.Contains("ScreenPos"));
+    InputManager::Instance().SetView(50);
 }
 
 }  // namespace skytest
