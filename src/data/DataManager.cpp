@@ -1,7 +1,6 @@
 #include "data/DataManager.h"
 
-#include <fstream>
-
+#include "data/DataAssets.h"
 #include "data/DataLog.h"
 #include "data/GameTables.h"
 
@@ -119,24 +118,13 @@ bool DataManager::LoadCSV(std::span<const uint8_t> bytes) {
 
 DataLoadResult DataManager::Init(const std::filesystem::path& csvBytePath) {
     DataLoadResult result;
-    std::vector<uint8_t> bytes;
-    {
-        std::ifstream in(csvBytePath, std::ios::binary | std::ios::ate);
-        if (!in) {
-            result.error = "cannot open " + csvBytePath.string();
-        } else {
-            bytes.resize(static_cast<std::size_t>(in.tellg()));
-            in.seekg(0);
-            if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-                result.error = "cannot read " + csvBytePath.string();
-        }
-    }
+    const std::optional<std::vector<uint8_t>> bytes = DataAssets::ReadFile(csvBytePath, result.error);
     if (result.error.empty()) {
         // A second start in the same process (whole-app tests) loads afresh instead of
         // tripping over the tables filed by the first.
         ResetAll();
         try {
-            if (!LoadCSV(bytes)) result.error = "not a table file of version 1: " + csvBytePath.string();
+            if (!LoadCSV(*bytes)) result.error = "not a table file of version 1: " + csvBytePath.string();
         } catch (const std::exception& e) {
             result.error = std::string("damaged table file ") + csvBytePath.string() + ": " + e.what();
         }

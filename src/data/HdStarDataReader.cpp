@@ -1,10 +1,8 @@
 #include "data/HdStarDataReader.h"
 
 #include <chrono>
-#include <cstring>
-#include <fstream>
-
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "data/DataAssets.h"
@@ -31,13 +29,10 @@ const std::vector<HdStarDataReader::HdStarData>* HdStarDataReader::ReadData(cons
             DataLog::Error("未找到hip_data.bin: " + file.string());
             return nullptr;
         }
-        std::ifstream in(file, std::ios::binary | std::ios::ate);
-        if (!in) throw std::runtime_error("cannot open " + file.string());
-        std::vector<uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-            throw std::runtime_error("cannot read " + file.string());
-        const auto* result = ReadBytes(bytes, stride);
+        std::string error;
+        const auto bytes = DataAssets::ReadFile(file, error);
+        if (!bytes) throw std::runtime_error(error);
+        const auto* result = ReadBytes(*bytes, stride);
         if (!result) return nullptr;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         char line[160];

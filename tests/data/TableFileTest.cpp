@@ -170,6 +170,16 @@ TEST_F(TableFile, MissingFileIsReported) {
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
+TEST_F(TableFile, FolderInsteadOfFileIsReported) {
+    // A folder opens as a stream whose size reads as the largest offset.
+    LogCapture log;
+    const auto folder = std::filesystem::temp_directory_path();
+    const auto r = DataManager::Instance().Init(folder);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(folder.string()), std::string::npos);
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
 TEST_F(TableFile, TrailingBytesAreIgnored) {
     auto bytes = File();
     bytes.insert(bytes.end(), {1, 2, 3});
