@@ -32,21 +32,6 @@ void Screen::SetSize(int w, int h) {
   g_screenHeight = std::max(h, 1);
 }
 
-Camera::Camera(const Camera& o)
-    : Behaviour<Camera>(o),
-      fieldOfView(o.fieldOfView),
-      nearClipPlane(o.nearClipPlane),
-      farClipPlane(o.farClipPlane),
-      orthographic(o.orthographic),
-      orthographicSize(o.orthographicSize),
-      depth(o.depth),
-      clearFlags(o.clearFlags),
-      backgroundColor(o.backgroundColor),
-      cullingMask(o.cullingMask),
-      rect(o.rect),
-      targetTexture(o.targetTexture),
-      hooks_(o.hooks_) {}
-
 Camera::~Camera() { OnDisable(); }
 
 void Camera::OnEnable() {

@@ -40,7 +40,7 @@ enum class CameraEvent {
 class Camera : public Behaviour<Camera> {
  public:
   Camera() = default;
-  Camera(const Camera& other);
+  Camera(const Camera&) = default;  // a copy is listed when it is enabled
   ~Camera() override;
 
   float fieldOfView = 60.0f;  // vertical, degrees
