@@ -57,3 +57,27 @@ TEST_F(LogAndTime, TimeFollowsTheInjectedClock) {
     Step(0);
     EXPECT_EQ(Time::unscaledDeltaTime(), 0.f);
 }
+
+TEST_F(LogAndTime, ConsoleShowsMarkupPlainOrAsTerminalColour) {
+    Log::SetConsole(Log::Console::Plain);
+    testing::internal::CaptureStderr();
+    Log::Warning("<color=red>星</color> plain");
+    std::string plain = testing::internal::GetCapturedStderr();
+    EXPECT_NE(plain.find("星 plain"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("<color"), std::string::npos);
+    EXPECT_NE(plain.find("warn"), std::string::npos);
+
+    Log::SetConsole(Log::Console::Ansi);
+    testing::internal::CaptureStderr();
+    Log::Error("<color=red>r</color>");
+    std::string ansi = testing::internal::GetCapturedStderr();
+    EXPECT_NE(ansi.find("\x1b[38;2;255;0;0mr\x1b[0m"), std::string::npos) << ansi;
+
+    Log::SetConsoleLevel(LogLevel::Error);
+    testing::internal::CaptureStderr();
+    Log::Debug("quiet");
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("quiet"), std::string::npos);
+    EXPECT_TRUE(log.Contains("quiet"));  // still captured
+    Log::SetConsoleLevel(LogLevel::Debug);
+    Log::SetConsole(Log::Console::None);
+}
