@@ -93,8 +93,6 @@ void VorelEntry::LateUpdate() {
     if (platform.backKeyDown && platform.backKeyDown()) ClientMain::Instance().Escape();
 }
 
-void VorelEntry::OnDestroy() {}
-
 void VorelEntry::OnApplicationPause(bool) {
     if (platform.setFrameRate) platform.setFrameRate(90, 0);
 }
@@ -133,10 +131,10 @@ engine::Task<> VorelEntry::WaitSetHDAsync() {
 }
 
 void VorelEntry::RegisterBridge(engine::HostBridge& bridge) {
-    engine::Ref<VorelEntry> self(this);
-    auto in = [&bridge, self](const char* name, void (VorelEntry::*method)(const std::string&)) {
-        bridge.RegisterIncoming(name, [self, method](std::string arg) {
-            if (VorelEntry* e = self.get()) (e->*method)(arg);
+    // Calls in reach the entry object of the moment (none once it is gone).
+    auto in = [&bridge](const char* name, void (VorelEntry::*method)(const std::string&)) {
+        bridge.RegisterIncoming(name, [method](std::string arg) {
+            if (VorelEntry* e = Instance.get()) (e->*method)(arg);
         });
     };
     bridge.RegisterIncoming("setParams", [](std::string arg) { LaunchParams::setParams(arg); });
@@ -147,10 +145,10 @@ void VorelEntry::RegisterBridge(engine::HostBridge& bridge) {
     in("showLocationPermissionTip", &VorelEntry::showLocationPermissionTip);
     in("hideLocationPermissionTip", &VorelEntry::hideLocationPermissionTip);
     in("getLocationPermissionSuccess", &VorelEntry::getLocationPermissionSuccess);
-    bridge.RegisterIncoming("OnEdgeSwipeDetected", [self](std::string) {
-        if (VorelEntry* e = self.get()) e->OnEdgeSwipeDetected();
+    bridge.RegisterIncoming("OnEdgeSwipeDetected", [](std::string) {
+        if (VorelEntry* e = Instance.get()) e->OnEdgeSwipeDetected();
     });
-    bridge.RegisterIncoming("WaitSetHD", [self](std::string) {
-        if (VorelEntry* e = self.get()) e->WaitSetHD();
+    bridge.RegisterIncoming("WaitSetHD", [](std::string) {
+        if (VorelEntry* e = Instance.get()) e->WaitSetHD();
     });
 }

@@ -64,7 +64,6 @@ public:
     void Start() override;   // first-frame step
     void Update() override;
     void LateUpdate() override;
-    void OnDestroy() override;
     void OnApplicationFocus(bool focus) { isApplicationFocus_ = focus; }
     void OnApplicationPause(bool pause);
 
@@ -82,7 +81,7 @@ public:
     // Registers the calls in above, and setParams, with the host bridge by method name.
     void RegisterBridge(engine::HostBridge& bridge);
 
-    // The start-up step the entry object is in, for the log and tests.
+    // The set-up and first-frame routines as they run.
     engine::Task<> setUpTask, firstFrameTask;
 
 private:

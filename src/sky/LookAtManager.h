@@ -4,6 +4,7 @@
 // field of view) it recomputes the stars and the one constellation in front, calls Exit on what
 // left and Entry on what came in (their name labels), and refreshes the view-dependent parts.
 
+#include <algorithm>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -12,10 +13,8 @@
 #include "app/Singleton.h"
 #include "engine/core/Object.h"
 #include "engine/task/Task.h"
+#include "sky/SceneRecords.h"
 
-class StarObject;
-class ConstellationObject;
-class IStarName;
 namespace engine { class Transform; }
 
 class LookAtManager : public Singleton<LookAtManager> {

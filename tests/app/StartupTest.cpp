@@ -340,7 +340,9 @@ TEST(BackKey, ClosesTheTopmostThingThenGoesHome) {
     for (size_t i = 0; i < std::size(steps); ++i) {
         client.Escape();
         EXPECT_TRUE(steps[i].closed()) << steps[i].what;
-        if (i + 1 < std::size(steps)) EXPECT_FALSE(steps[i + 1].closed()) << "closed too early: " << steps[i + 1].what;
+        if (i + 1 < std::size(steps)) {
+            EXPECT_FALSE(steps[i + 1].closed()) << "closed too early: " << steps[i + 1].what;
+        }
     }
     EXPECT_EQ(goHomes(), 1u);
     client.Escape();
