@@ -63,6 +63,12 @@ void ClientMain::WireNeighbours() {
     stars.hooks.clientInitSucceed = [] { return ClientMain::Instance().initSucceed; };
     stars.hooks.gpuState = [] { return DlgVIP::gpuState; };
     stars.hooks.fetchUserStars = [] { DlgLoading::Instance().GetNetStar().Forget(); };
+    stars.hooks.accountStar = []() -> std::optional<StarManager::AccountStar> {
+        const auto& info = DlgVIP::starInfo;  // the account's own star, from the login answer
+        if (!info) return std::nullopt;
+        return StarManager::AccountStar{float(info->ra), float(info->dec), info->starName, info->starDesc,
+                                        info->constellation, info->mag};
+    };
 }
 
 engine::Task<> ClientMain::StartAsync() {
