@@ -226,8 +226,9 @@ void LoginURL::Post(const char* name, const engine::WebForm& form, TextHandler o
         LogWarning(fmt::format("{}: no server address is set; working offline", path));
         return;
     }
-    while (!ServerBase.empty() && ServerBase.back() == '/') ServerBase.pop_back();
-    const std::string url = ServerBase + path;
+    std::string base = ServerBase;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    const std::string url = base + path;
     DebugEx::Log("请求URL: " + VorelWebRequestExtensions::GetFullUrl("POST", url, engine::EncodeForm(form)),
                  kRequestColor);
     engine::WebClient::Default().PostForm(url, form, [path, onAnswer = std::move(onAnswer)](const engine::WebResponse& r) {
