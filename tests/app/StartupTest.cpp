@@ -1,6 +1,8 @@
 // The whole app headless: start-up order and gating, the table-load failure, the bridge and the
 // back-key chain.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -492,6 +494,38 @@ TEST(StarTips, LiftAndScreenEdges) {
     EXPECT_FALSE(StarTipsManager::IsInFront({0, 0, -700}, {0, 0, 1}));  // straight behind
     EXPECT_TRUE(StarTipsManager::IsInFront({100, 0, 700}, {0, 0, 1}));
     EXPECT_FALSE(StarTipsManager::IsInFront({0, 0, 0}, {0, 0, 1}));
+}
+
+}  // namespace
+
+#include "LoopbackServer.h"
+
+namespace {
+
+TEST(Startup, AsksTheServerForItsSettingsAndHandsThemToTheAccountPage) {
+    apptest::LoopbackServer server;
+    server.SetReply("system", {200, R"({"code":0,"msg":"","data":{"aboutUsUrl":"https://a/about","shieldGpu":["None"]}})"});
+    engine::testing::AppOptions o;
+    o.server = server.Base();
+    o.params = "app_channel=desk&versioncode=30";
+    AppRun run(o);
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(run.StartUp());
+    for (int i = 0; i < 2000 && DlgVIP::gpuState == 0; ++i) {
+        run.app->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(server.Count(), 1u);
+    const auto r = server.ReceivedAll()[0];
+    EXPECT_EQ(r.path, "/celvane/system");
+    // The host's launch parameters arrive in the first frame, before the client starts.
+    EXPECT_EQ(r.Names(), (std::vector<std::string>{"uid", "deviceCode", "app_channel", "versioncode", "lat", "lon"}));
+    EXPECT_EQ(r.Field("versioncode"), "30");
+    EXPECT_EQ(r.Field("lat"), "39");
+    EXPECT_EQ(DlgVIP::gpuState, 1);
+    EXPECT_EQ(DlgVIP::aboutUsUrl, "https://a/about");
+    EXPECT_EQ(DlgVIP::weather, 1);
+    EXPECT_GE(LineOf(run.log, "设置天气:1"), 0);
 }
 
 }  // namespace
