@@ -102,7 +102,10 @@ void PrefsStore::Load() {
         problem = fmt::format("the entry \"{}\" is malformed", key);
         break;
       }
-      const auto& [type, value] = *entry.items().begin();
+      // Through the object's own iterator: the proxy of items() would die with this statement.
+      const auto first = entry.begin();
+      const std::string& type = first.key();
+      const json& value = first.value();
       if (type == kInt && value.is_number_integer() && !value.is_number_unsigned() &&
           value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
           value.get<int64_t>() <= std::numeric_limits<int32_t>::max()) {
