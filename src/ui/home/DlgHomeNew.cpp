@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/VorelEntry.h"
+#include "engine/render/Material.h"
+#include "sky/SkyAtmosphereManager.h"
 #include "ui/frame/UIFind.h"
 
 bool DlgHomeNew::GetCalibrationActive() const {
@@ -17,8 +19,9 @@ void DlgHomeNew::OnHideCalibration(void*) {
 float DlgHomeNew::LandscapeAlpha(float view) { return std::clamp((view - 10) * (0 - 1) / (5 - 10) + 1, 0.0f, 1.0f); }
 
 void DlgHomeNew::SetLandscapeAlphaByView(float view) {
-    if (!VorelEntry::Instance) return;
+    if (!landscapeActive || !VorelEntry::Instance) return;
     const float a = LandscapeAlpha(view);
     if (a == landscapeAlpha) return;
     landscapeAlpha = a;
+    if (auto& ground = SkyAtmosphereManager::Instance().material360) ground->SetFloat("_Alpha", a);
 }

@@ -11,6 +11,8 @@ public:
     void Init2() override { ApplyTopInset(); }
 
     bool RotationGalaxyState = false;
+    // The ground (landscape) is shown; its switch belongs to the home screen's own issue.
+    static inline bool landscapeActive = true;
 
     // The compass-calibration panel exists and is open.
     bool GetCalibrationActive() const;

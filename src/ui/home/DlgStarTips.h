@@ -20,8 +20,6 @@ public:
 
     // Labels under the horizon are hidden at any view (the AR screen's rule).
     static inline bool IsHideBottomForce = false;
-    // The home screen's ground is shown (then labels under the horizon hide above 8 degrees).
-    static inline bool landscapeActive = false;
 
     void Update();
     // The root of every name label over the sky.

@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/home/DlgHomeNew.h"
 #include "ui/home/DlgStarTips.h"
 #include "view/InputManager.h"
 
@@ -27,7 +28,7 @@ void StarTipsManager::SetTipsPosition(engine::Transform* obj, engine::GameObject
     engine::Transform* root = Global::GetCameraRoot();
     const glm::vec3 world = obj->position();
     const bool groundRule = DlgStarTips::IsHideBottomForce ||
-                            (DlgStarTips::landscapeActive && InputManager::Instance().GetView() > 8);
+                            (DlgHomeNew::landscapeActive && InputManager::Instance().GetView() > 8);
     if ((groundRule && world.y < 0) || !cam || !root) {
         ui->SetActive(false);
         return;
