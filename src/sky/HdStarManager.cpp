@@ -166,17 +166,33 @@ void C_StarPositionCalculator::InitializeRenderer() {
         auto* r = po->gameObject->GetComponentInChildren<engine::Renderer>(true);
         if (!r) continue;
         r->SetEnabled(false);
-        auto* cmd = engine::NewObject<engine::CommandBuffer>();
-        cmd->DrawRenderer(r, r->sharedMaterial());
-        _camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, cmd);
+        AddBodyDraw(r);
     }
-    if (groundRenderer) {
-        if (auto* g = groundRenderer()) {
-            auto* cmd = engine::NewObject<engine::CommandBuffer>();
-            cmd->DrawRenderer(g, g->sharedMaterial());
-            _camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, cmd);
-        }
+    if (groundRenderer)
+        if (auto* g = groundRenderer()) AddBodyDraw(g);
+    RefreshBodyDraws();
+}
+
+void C_StarPositionCalculator::AddBodyDraw(engine::Renderer* r) {
+    auto* cmd = engine::NewObject<engine::CommandBuffer>();
+    _camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, cmd);
+    _bodyDraws.push_back({r, cmd});
+}
+
+void C_StarPositionCalculator::RefreshBodyDraws() {
+    // A command draws its renderer even on a hidden object: follow the bodies' visibility.
+    for (auto& d : _bodyDraws) {
+        if (!d.cmd) continue;
+        d.cmd->Clear();
+        if (d.renderer && d.renderer->gameObject()->activeInHierarchy())
+            d.cmd->DrawRenderer(d.renderer.get(), d.renderer->sharedMaterial());
     }
+}
+
+void C_StarPositionCalculator::SetDrawn(bool on) {
+    if (!_camera || !_commandBuffer) return;
+    _camera->RemoveCommandBuffer(engine::CameraEvent::AfterForwardAlpha, _commandBuffer.get());
+    if (on) _camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, _commandBuffer.get());
 }
 
 void C_StarPositionCalculator::Teardown() {

@@ -62,11 +62,22 @@ public:
     // The ground renderer to draw over the stars (the atmosphere layer sets it).
     std::function<engine::Renderer*()> groundRenderer;
     void Teardown();
+    // Re-issues the draws of the bodies and the ground over the stars for their present
+    // visibility (the star field calls it on every sky-time update).
+    void RefreshBodyDraws();
+    // Takes the star draw off the camera or puts it back (the bodies' draws stay).
+    void SetDrawn(bool on);
 
 private:
     friend class Singleton<C_StarPositionCalculator>;
     C_StarPositionCalculator() = default;
     void InitializeRenderer();
+    void AddBodyDraw(engine::Renderer* r);
+    struct BodyDraw {
+        engine::Ref<engine::Renderer> renderer;
+        engine::Ref<engine::CommandBuffer> cmd;
+    };
+    std::vector<BodyDraw> _bodyDraws;
     int _actualStarCount = 0;
     std::shared_ptr<engine::ComputeBuffer> _starBuffer, _sizeBuffer, _colorBuffer;
     engine::Ref<engine::Mesh> _mesh;  // without storage buffers: one quad per star

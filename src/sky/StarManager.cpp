@@ -254,6 +254,7 @@ void StarManager::SetTimeUpdate() {
         const bool arVisible = hooks.arCameraVisible && hooks.arCameraVisible();
         if (po->name == PlanetName::MOON && !arVisible) r->sharedMaterial()->SetFloat("_BackgroundBlend", 1 - alpha);
     }
+    C_StarPositionCalculator::Instance().RefreshBodyDraws();
     sun.sunLerpMin = alpha;
     sun.UpdatePlanetTexture();
 

@@ -101,9 +101,10 @@ TEST_F(SkyScene, StarsPlacedLaterMeetTheTurnedSphere) {
 namespace skytest {
 
 TEST_F(SkyScene, ScreenPointToSkyCoordinates) {
-    // Vega's reference place (PyEphem) in the middle of the screen gives back its catalogue
-    // coordinates; outside developer mode nothing is copied.
-    InputManager::Instance().SetLookAt(skymath::AltAzToScene(42.937086, 70.259561, 500), true);
+    // Vega in the middle of the screen (placed for the present sky time, the tests' clock has
+    // moved on from the reference moment) gives back its catalogue coordinates; outside
+    // developer mode nothing is copied.
+    InputManager::Instance().SetLookAt(skyscene::ScenePositionNow(18.6156, 38.7837), true);
     InputManager::Instance().SetView(30);
     app->Step(1);
     double ra = 0, dec = 0;

@@ -38,15 +38,17 @@ void ExpectStarsAtReference(engine::testing::App* app, const char* layer) {
 
 TEST_F(SkyScene, CatalogueAndHdStarsStandWhereTheReferenceSays) {
     ASSERT_TRUE(C_StarPositionCalculator::Instance().StarCount() > 100000) << "HD stars not set up";
+    // The reference moment, whatever the frames before have moved the clock to.
+    skyharness::pinnedSkyTime = DateTime::Make(2025, 1, 1, 0, 0, 0);
     ExpectStarsAtReference(app, "all layers");
     // Each layer on its own.
-    auto* hd = HdStarManager::Instance().Material();
     StarManager::Instance().StarsParentsTrans2->gameObject()->SetActive(false);
     ExpectStarsAtReference(app, "HD stars");
     StarManager::Instance().StarsParentsTrans2->gameObject()->SetActive(true);
-    hd->SetFloat("_Alpha", 0);
+    C_StarPositionCalculator::Instance().SetDrawn(false);
     ExpectStarsAtReference(app, "catalogue stars");
-    hd->SetFloat("_Alpha", 1);
+    C_StarPositionCalculator::Instance().SetDrawn(true);
+    skyharness::pinnedSkyTime.reset();
 }
 
 TEST_F(SkyScene, ConstellationLinesJoinTheirStars) {

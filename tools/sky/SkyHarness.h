@@ -3,6 +3,7 @@
 // (for the snapshot tool, the sky tests and the sky benchmarks).
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Global.h"
@@ -28,6 +29,10 @@ inline DateTime DeviceNow() {
     return DateTime::Make(1970, 1, 1) + TimeSpan::FromSeconds(engine::DeviceClock::UnixSecondsUtc());
 }
 
+// When set, every frame's sky time is this moment instead of the device clock (so a check
+// against a reference moment does not drift as frames pass).
+inline std::optional<DateTime> pinnedSkyTime;
+
 struct Options {
     int width = 540, height = 960;
     std::string clock = "2025-01-01T00:00:00Z";  // UTC
@@ -49,7 +54,7 @@ std::unique_ptr<engine::testing::App> Start(Options& o, Configure configure) {
     ao.assetsDir = o.assetsDir;
     engine::AppHooks hooks;
     hooks.afterInput = [](engine::Player&) {
-        UtilsAstro::Step(DeviceNow(), std::nullopt);
+        UtilsAstro::Step(pinnedSkyTime ? *pinnedSkyTime : DeviceNow(), std::nullopt);
         InputManager::Instance().Update();
         MeshGrid::Instance().Update();
     };
