@@ -10,6 +10,7 @@
 #include "data/DataLog.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Resources.h"
@@ -85,6 +86,9 @@ VorelEntry* CreateScene(engine::Player& player) {
     engine::GameObject* planetsRoot = Root("Planets");
     engine::GameObject* view3D = Root("3DView", false);
     engine::GameObject* cameraRoot = Root("CameraRoot");
+    // The first view: 35 degrees up, toward the equator (south in the north, north in the south).
+    const bool south = engine::Prefs::GetFloat("latitude", 39.9f) < 0;
+    cameraRoot->transform()->SetRotation(engine::Quat::Euler(-35, south ? 0 : 180, 0));
     engine::GameObject* camGo = engine::GameObject::Create("Main Camera", cameraRoot->transform());
     camGo->tag = "MainCamera";
     auto* camera = camGo->AddComponent<engine::Camera>();
