@@ -82,7 +82,8 @@ PlanetPosData NaturalSatelliteManager::ParentPosition(PlanetName parent, DateTim
     PlanetPosData p;
     CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(UtilsAstro::m_Longitude, UtilsAstro::m_Latitude, parent,
                                                                 time, p);
-    planetPosCache[parent] = p;
+    // The cache holds one moment: a position for another would later be served as lastCacheTime's.
+    if (time == lastCacheTime) planetPosCache[parent] = p;
     return p;
 }
 

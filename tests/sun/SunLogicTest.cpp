@@ -306,6 +306,24 @@ TEST_F(SunScene, PlanetsMoonsStandBesideTheirPlanets) {
     EXPECT_EQ(jovian, 11);
 }
 
+TEST(NaturalSatellites, AParentPlacedAtAnotherMomentIsNotServedForTheCachedOne) {
+    auto& moons = NaturalSatelliteManager::Instance();
+    const DateTime cached = Utc("2025-03-01T12:00:00Z"), other = Utc("2025-06-01T12:00:00Z");
+    auto io = [&](DateTime t) {  // Io's orbit, km and degrees
+        PlanetPosData p;
+        return moons.CalculateSatellitePosition(116.38, 39.9, PlanetName::JUPITER, 421700, 0.0041, 0.05, 43.977,
+                                                84.129, 342.021, 1.769138, 2451545.0, t, p, 1.0);
+    };
+    moons.planetPosCache.clear();
+    moons.UpdatePlanetPositionCache(cached);
+    const glm::vec3 before = io(cached);
+    io(other);
+    const glm::vec3 after = io(cached);
+    EXPECT_NEAR(after.x, before.x, 1e-4f);
+    EXPECT_NEAR(after.y, before.y, 1e-4f);
+    moons.planetPosCache.clear();
+}
+
 TEST(SunSceneMissing, WithoutTemplatesShadersOrPicturesTheBodiesStillMove) {
     const auto empty = std::filesystem::temp_directory_path() / "orvanta-sun-empty";
     std::filesystem::create_directories(empty);
