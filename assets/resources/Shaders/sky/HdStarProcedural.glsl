@@ -17,6 +17,9 @@ layout(std430) readonly buffer _StarBuffer { float starPositions[]; };
 layout(std430) readonly buffer _StarSizes { float starSizes[]; };
 layout(std430) readonly buffer _StarColors { vec4 starColors[]; };
 out vec2 v_uv;
+out float v_radiusPx;
+out float v_corePx;
+out float v_glow;
 out vec4 v_color;
 const vec2 kCorners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
 void main() {
@@ -27,8 +30,13 @@ void main() {
     float m = (1.0 - starSizes[star]) / 0.04 - 5.0;
     float zoom = clamp(engine_MatrixP[1][1] * 0.4663, 1.0, 400.0);
     float mEff = m - 1.25 * log(zoom) / log(10.0);
-    float radiusPx = clamp(13.0 * pow(10.0, -0.13 * mEff), 1.3, 28.0) * max(engine_ScreenParams.y / 1920.0, 0.6);
-    float intensity = clamp(pow(10.0, -0.3 * (mEff - 3.5)), 0.0, 1.0);
+    // Quad radius and the sharp core's radius in pixels; bright stars get a wide soft glow.
+    float scale = max(engine_ScreenParams.y / 1920.0, 0.85);
+    float radiusPx = clamp(18.0 * pow(10.0, -0.15 * mEff), 2.5, 40.0) * scale;
+    v_radiusPx = radiusPx;
+    v_corePx = max(1.3 * scale, 0.2 * radiusPx);
+    v_glow = clamp(0.55 - 0.12 * mEff, 0.1, 0.75);
+    float intensity = clamp(pow(10.0, -0.3 * (mEff - 4.0)), 0.0, 1.0);
     clip.xy += corner * radiusPx * 2.0 * engine_ScreenParams.zw * clip.w;
     gl_Position = intensity < 0.004 ? vec4(2.0, 2.0, 2.0, 1.0) : clip;  // culled: outside the view
     v_uv = corner;
@@ -38,13 +46,17 @@ void main() {
 
 #ifdef FRAGMENT
 in vec2 v_uv;
+in float v_radiusPx;
+in float v_corePx;
+in float v_glow;
 in vec4 v_color;
 out vec4 fragColor;
 void main() {
     float r2 = dot(v_uv, v_uv);
     if (r2 > 1.0) discard;
-    float core = exp(-r2 * 6.0);
-    float halo = 0.3 * exp(-r2 * 3.0);
+    float rPx = sqrt(r2) * v_radiusPx;
+    float core = exp(-(rPx * rPx) / (v_corePx * v_corePx));
+    float halo = v_glow * exp(-r2 * 4.0) * (1.0 - r2);
     // The colours come mixed 70 per cent toward white; the halo takes most of the hue back.
     vec3 hue = clamp(vec3(1.0) - (vec3(1.0) - v_color.rgb) * 2.4, 0.0, 1.0);
     vec3 rgb = mix(hue, vec3(1.0), core * 0.45);

@@ -19,6 +19,9 @@ uniform mat4 engine_MatrixP;
 in vec3 a_position;
 in vec2 a_uv;
 out vec2 v_uv;
+out float v_radiusPx;
+out float v_corePx;
+out float v_glow;
 out float v_intensity;
 out float v_worldY;
 void main() {
@@ -29,8 +32,13 @@ void main() {
     // Zooming in shows fainter stars and larger discs, as an eyepiece does.
     float zoom = clamp(engine_MatrixP[1][1] * 0.4663, 1.0, 400.0);
     float mEff = m - 1.25 * log(zoom) / log(10.0);
-    float radiusPx = clamp(13.0 * pow(10.0, -0.13 * mEff), 1.6, 28.0) * max(engine_ScreenParams.y / 1920.0, 0.6);
-    v_intensity = clamp(pow(10.0, -0.2 * (mEff - 2.0)), 0.18, 1.0);
+    // Quad radius and the sharp core's radius in pixels; bright stars get a wide soft glow.
+    float scale = max(engine_ScreenParams.y / 1920.0, 0.85);
+    float radiusPx = clamp(18.0 * pow(10.0, -0.15 * mEff), 2.5, 40.0) * scale;
+    v_radiusPx = radiusPx;
+    v_corePx = max(1.3 * scale, 0.2 * radiusPx);
+    v_glow = clamp(0.55 - 0.12 * mEff, 0.1, 0.75);
+    v_intensity = clamp(pow(10.0, -0.2 * (mEff - 1.5)), 0.3, 1.0);
     vec2 corner = a_uv * 2.0 - 1.0;
     clip.xy += corner * radiusPx * 2.0 * engine_ScreenParams.zw * clip.w;
     gl_Position = clip;
@@ -41,6 +49,9 @@ void main() {
 
 #ifdef FRAGMENT
 in vec2 v_uv;
+in float v_radiusPx;
+in float v_corePx;
+in float v_glow;
 in float v_intensity;
 in float v_worldY;
 out vec4 fragColor;
@@ -49,8 +60,9 @@ void main() {
     float r2 = dot(v_uv, v_uv);
     if (r2 > 1.0) discard;
     // A bright core and a soft halo.
-    float core = exp(-r2 * 6.0);
-    float halo = 0.35 * exp(-r2 * 3.0);
+    float rPx = sqrt(r2) * v_radiusPx;
+    float core = exp(-(rPx * rPx) / (v_corePx * v_corePx));
+    float halo = v_glow * exp(-r2 * 4.0) * (1.0 - r2);
     // The colours come mixed 70 per cent toward white; the halo takes most of the hue back.
     vec3 hue = clamp(vec3(1.0) - (vec3(1.0) - _Color.rgb) * 2.4, 0.0, 1.0);
     vec3 tint = mix(hue, vec3(0.25, 0.55, 1.0), clamp(_BlueMask, 0.0, 1.0));
