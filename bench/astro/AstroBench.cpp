@@ -10,6 +10,7 @@
 #include "astro/SatelliteCoordinates.h"
 #include "astro/Sgp4.h"
 #include "astro/UtilsAstro.h"
+#include "tools/fixtures/OmmJson.h"
 
 namespace {
 
@@ -73,16 +74,7 @@ const Sets& GpredictSets() {
         const auto j = nlohmann::json::parse(in, nullptr, false);
         if (!j.is_array()) return s;
         for (const auto& o : j) {
-            SatelliteData d;
-            d.EPOCH = o.value("EPOCH", "");
-            d.MEAN_MOTION = o.value("MEAN_MOTION", 0.0);
-            d.ECCENTRICITY = o.value("ECCENTRICITY", 0.0);
-            d.INCLINATION = o.value("INCLINATION", 0.0);
-            d.RA_OF_ASC_NODE = o.value("RA_OF_ASC_NODE", 0.0);
-            d.ARG_OF_PERICENTER = o.value("ARG_OF_PERICENTER", 0.0);
-            d.MEAN_ANOMALY = o.value("MEAN_ANOMALY", 0.0);
-            d.BSTAR = o.value("BSTAR", 0.0);
-            d.NORAD_CAT_ID = o.value("NORAD_CAT_ID", 0);
+            const SatelliteData d = SatelliteFromOmm(o);
             const auto epoch = DateTime::Parse(d.EPOCH);
             if (!epoch) continue;
             Sgp4Elements el{d.NORAD_CAT_ID, epoch->JulianDate(), d.MEAN_MOTION, d.ECCENTRICITY, d.INCLINATION,

@@ -9,6 +9,7 @@
 #include "astro/Sgp4.h"
 #include "astro/UtilsAstro.h"
 #include "tests/astro/Fixtures.h"
+#include "tools/fixtures/OmmJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -83,22 +84,7 @@ std::vector<SatelliteData> ReadOmm(const std::string& file) {
     std::ifstream in(fixtures::Path(file));
     const auto j = nlohmann::json::parse(in);
     std::vector<SatelliteData> out;
-    for (const auto& o : j) {
-        SatelliteData s;
-        s.OBJECT_NAME = o.value("OBJECT_NAME", "");
-        s.EPOCH = o.value("EPOCH", "");
-        s.MEAN_MOTION = o.value("MEAN_MOTION", 0.0);
-        s.ECCENTRICITY = o.value("ECCENTRICITY", 0.0);
-        s.INCLINATION = o.value("INCLINATION", 0.0);
-        s.RA_OF_ASC_NODE = o.value("RA_OF_ASC_NODE", 0.0);
-        s.ARG_OF_PERICENTER = o.value("ARG_OF_PERICENTER", 0.0);
-        s.MEAN_ANOMALY = o.value("MEAN_ANOMALY", 0.0);
-        s.NORAD_CAT_ID = o.value("NORAD_CAT_ID", 0);
-        s.BSTAR = o.value("BSTAR", 0.0);
-        s.MEAN_MOTION_DOT = o.value("MEAN_MOTION_DOT", 0.0);
-        s.MEAN_MOTION_DDOT = o.value("MEAN_MOTION_DDOT", 0.0);
-        out.push_back(s);
-    }
+    for (const auto& o : j) out.push_back(SatelliteFromOmm(o));
     return out;
 }
 }  // namespace

@@ -17,6 +17,7 @@
 #include "astro/SatelliteCoordinates.h"
 #include "astro/SkyFrame.h"
 #include "astro/UtilsAstro.h"
+#include "tools/fixtures/OmmJson.h"
 
 namespace {
 
@@ -41,20 +42,7 @@ std::optional<SatelliteData> ReadOmm(const std::string& path, std::string& err) 
         err = path + " is not an OMM JSON object";
         return std::nullopt;
     }
-    SatelliteData s;
-    s.OBJECT_NAME = j.value("OBJECT_NAME", "");
-    s.EPOCH = j.value("EPOCH", "");
-    s.MEAN_MOTION = j.value("MEAN_MOTION", 0.0);
-    s.ECCENTRICITY = j.value("ECCENTRICITY", 0.0);
-    s.INCLINATION = j.value("INCLINATION", 0.0);
-    s.RA_OF_ASC_NODE = j.value("RA_OF_ASC_NODE", 0.0);
-    s.ARG_OF_PERICENTER = j.value("ARG_OF_PERICENTER", 0.0);
-    s.MEAN_ANOMALY = j.value("MEAN_ANOMALY", 0.0);
-    s.NORAD_CAT_ID = j.value("NORAD_CAT_ID", 0);
-    s.BSTAR = j.value("BSTAR", 0.0);
-    s.MEAN_MOTION_DOT = j.value("MEAN_MOTION_DOT", 0.0);
-    s.MEAN_MOTION_DDOT = j.value("MEAN_MOTION_DDOT", 0.0);
-    return s;
+    return SatelliteFromOmm(j);
 }
 
 }  // namespace
