@@ -14,6 +14,7 @@
 
 namespace {
 using suntest::SunScene;
+using suntest::UseStarTemplates;
 using suntest::Utc;
 
 engine::Material* MaterialOf(const PlanetObject* po) {
@@ -154,11 +155,8 @@ TEST(MinorBodies, SizesFromTheMagnitude) {
 TEST_F(SunScene, MinorBodiesFollowTheSkyTime) {
     const DateTime t = Utc("2025-03-01T12:00:00Z");
     At(t, 39.9f, 116.38f);
+    UseStarTemplates();
     auto& stars = StarManager::Instance();
-    stars.starPrefab = skyscene::LoadTemplate("Models/Star4")->GetComponent<engine::MeshRenderer>();
-    stars.cometPrefab = skyscene::LoadTemplate("Models/Comet")->GetComponent<engine::MeshRenderer>();
-    stars.StarsParentsTrans2 = skyscene::FindOrCreate("Stars/StarsRoot")->transform();
-    stars.Stars.clear();
     auto& minor = CelestialManager::Instance();
     minor.Init();
     ASSERT_GT(minor.bodies().size(), 300u);
@@ -264,15 +262,9 @@ TEST(SkyModel, DaylightTwilightAndNightColours) {
 
 namespace {
 using suntest::SunScene;
+using suntest::UseStarTemplates;
 using suntest::Utc;
 
-void UseStarTemplates() {
-    auto& stars = StarManager::Instance();
-    stars.starPrefab = skyscene::LoadTemplate("Models/Star4")->GetComponent<engine::MeshRenderer>();
-    stars.cometPrefab = skyscene::LoadTemplate("Models/Comet")->GetComponent<engine::MeshRenderer>();
-    stars.StarsParentsTrans2 = skyscene::FindOrCreate("Stars/StarsRoot")->transform();
-    stars.Stars.clear();
-}
 
 double SeparationDeg(glm::vec3 a, glm::vec3 b) {
     const glm::dvec3 x = glm::normalize(glm::dvec3(a)), y = glm::normalize(glm::dvec3(b));

@@ -24,11 +24,22 @@
 #include "sky/MoonPhaseManager.h"
 #include "sky/SkyAtmosphereManager.h"
 #include "sky/SkyMath.h"
+#include "sky/SkyScene.h"
+#include "sky/StarManager.h"
 #include "sky/SunSystemManager.h"
 
 namespace suntest {
 
 inline DateTime Utc(const std::string& iso) { return *DateTime::Parse(iso); }
+
+// The star field's templates and parent, for the layers that place their bodies as stars.
+inline void UseStarTemplates() {
+    auto& stars = StarManager::Instance();
+    stars.starPrefab = skyscene::LoadTemplate("Models/Star4")->GetComponent<engine::MeshRenderer>();
+    stars.cometPrefab = skyscene::LoadTemplate("Models/Comet")->GetComponent<engine::MeshRenderer>();
+    stars.StarsParentsTrans2 = skyscene::FindOrCreate("Stars/StarsRoot")->transform();
+    stars.Stars.clear();
+}
 
 class SunScene : public ::testing::Test {
 protected:
