@@ -74,7 +74,7 @@ void InputManager::PinchZoom() {
 void InputManager::WheelZoom() {
     const float a = engine::Input::GetAxis("Mouse ScrollWheel");
     if (std::abs(a) <= 0.01f) return;
-    _targetFieldOfView = ClampFov(_targetFieldOfView + a * engine::Time::deltaTime() * -DESKTOP_SCROLL_SENSITIVITY);
+    _targetFieldOfView = ClampFov(_targetFieldOfView * std::exp(-a * WHEEL_ZOOM_PER_AXIS));
     _isScaling = true;
 }
 

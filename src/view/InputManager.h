@@ -20,7 +20,10 @@ namespace engine { class GameObject; class Camera; class Transform; }
 class InputManager : public Singleton<InputManager> {
 public:
     static constexpr float MAX_FIELD_OF_VIEW = 120.0f;
-    static constexpr float DESKTOP_SCROLL_SENSITIVITY = 200.0f;
+    // One wheel notch (axis 0.1) narrows or widens the field of view by the same fraction
+    // (about 11 %) whatever the frame rate: scaling a notch by the frame time made it worth
+    // 0.08 degrees at 240 frames per second.
+    static constexpr float WHEEL_ZOOM_PER_AXIS = 1.2f;
     static constexpr float LERP_SPEED = 10.0f;
     static constexpr float MIN_SLERP_FACTOR = 0.5f;
     static constexpr float MAX_SLERP_FACTOR = 5.0f;

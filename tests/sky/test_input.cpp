@@ -37,8 +37,8 @@ TEST_F(SkyScene, WheelStepZoomsAndEases) {
     app->MouseMove(kCentre);
     app->Wheel(1.0f);  // forward: in
     app->Step(1);
-    // axis 0.1 per notch, times the frame time (1/60 s) times -200 degrees.
-    EXPECT_NEAR(In().TargetFieldOfView(), 50 - 0.1f * (1.0f / 60) * 200, 1e-3);
+    // A notch (axis 0.1) is a fixed fraction of the field of view, not a rate per second.
+    EXPECT_NEAR(In().TargetFieldOfView(), 50 * std::exp(-0.1f * InputManager::WHEEL_ZOOM_PER_AXIS), 1e-3);
     EXPECT_TRUE(In().ScaleChange());
     const float eased = In().GetView();
     EXPECT_LT(eased, 50);
@@ -46,6 +46,15 @@ TEST_F(SkyScene, WheelStepZoomsAndEases) {
     app->Step(120);
     EXPECT_NEAR(In().GetView(), In().TargetFieldOfView(), 1e-3);
     EXPECT_FALSE(In().ScaleChange());
+    // The notch back restores the view exactly; ten notches out widen it well past 100 degrees.
+    app->Wheel(-1.0f);
+    app->Step(1);
+    EXPECT_NEAR(In().TargetFieldOfView(), 50, 1e-3);
+    for (int i = 0; i < 10; ++i) {
+        app->Wheel(-1.0f);
+        app->Step(1);
+    }
+    EXPECT_NEAR(In().TargetFieldOfView(), 120, 1e-3);
     In().SetView(50);
 }
 
