@@ -1,11 +1,12 @@
 #include "engine/ui/Font.h"
 
+#include "engine/core/Log.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ot.h>
 #include <hb.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +19,7 @@ FT_Library FreeTypeLibrary() {
     static FT_Library lib = [] {
         FT_Library l = nullptr;
         if (FT_Init_FreeType(&l) != 0) {
-            spdlog::error("FreeType could not start; text will not be drawn");
+            Log::Error("FreeType could not start; text will not be drawn");
             return static_cast<FT_Library>(nullptr);
         }
         return l;
@@ -74,7 +75,7 @@ std::shared_ptr<Font> Font::Default() {
     static std::shared_ptr<Font> font = [] {
         auto where = FindFont("sans-serif:lang=zh-cn");
         if (!where) {
-            spdlog::error("fontconfig found no font for Chinese text; text will not be drawn");
+            Log::Error("fontconfig found no font for Chinese text; text will not be drawn");
             return std::shared_ptr<Font>();
         }
         return Load(*where);
@@ -89,12 +90,12 @@ std::shared_ptr<Font> Font::Load(const FontLocation& where) {
     font->impl_ = std::make_unique<Impl>();
     font->where_ = where;
     if (FT_New_Face(lib, where.file.c_str(), where.faceIndex, &font->impl_->face) != 0) {
-        spdlog::error("font {} (face {}) could not be read", where.file, where.faceIndex);
+        Log::Error("font {} (face {}) could not be read", where.file, where.faceIndex);
         return nullptr;
     }
     hb_blob_t* blob = hb_blob_create_from_file_or_fail(where.file.c_str());
     if (!blob) {
-        spdlog::error("font {} could not be read for shaping", where.file);
+        Log::Error("font {} could not be read for shaping", where.file);
         return nullptr;
     }
     hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(where.faceIndex));

@@ -1,6 +1,6 @@
 #include "engine/ui/Tween.h"
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,9 +62,9 @@ struct Tween::State {
             if (kill) kill();
             for (auto& h : hooks) h(how);
         } catch (const std::exception& e) {
-            spdlog::error("tween callback failed: {}", e.what());
+            Log::Error("tween callback failed: {}", e.what());
         } catch (...) {
-            spdlog::error("tween callback failed");
+            Log::Error("tween callback failed");
         }
     }
 };
@@ -79,7 +79,7 @@ void Tween::Kill(bool complete) {
         try {
             s_->Apply(1.0f);
         } catch (const std::exception& e) {
-            spdlog::error("tween setter failed: {}", e.what());
+            Log::Error("tween setter failed: {}", e.what());
         }
         s_->Finish(TweenStatus::Completed);
     } else {
@@ -152,11 +152,11 @@ void TweenRunner::Update(float deltaTime, float unscaledDeltaTime) {
         try {
             s->Apply(fraction);
         } catch (const std::exception& e) {
-            spdlog::error("tween setter failed: {}", e.what());
+            Log::Error("tween setter failed: {}", e.what());
             s->Finish(TweenStatus::Cancelled);
             continue;
         } catch (...) {
-            spdlog::error("tween setter failed");
+            Log::Error("tween setter failed");
             s->Finish(TweenStatus::Cancelled);
             continue;
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/ui/Tween.h"
 
 using namespace engine::ui;
@@ -77,7 +78,9 @@ TEST(Tween, CallbacksMayStartAndKillTweensAndThrowingSettersEndOnlyTheirTween) {
     a.OnComplete([&] { b = runner.To(0, 2, 0.1f, [&](float v) { second = v; }); });
     Tween bad = runner.To(0, 1, 1, [](float) { throw std::runtime_error("boom"); });
     Tween c = runner.To(0, 1, 1, [&](float v) { other = v; });
+    engine::LogCapture log;
     runner.Update(0.1f);
+    EXPECT_EQ(log.Count("boom"), 1);   // through the app's log, not around it
     EXPECT_FALSE(bad.IsActive());
     EXPECT_EQ(bad.Status(), TweenStatus::Cancelled);
     EXPECT_TRUE(b.IsActive());
