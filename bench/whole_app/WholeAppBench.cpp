@@ -1,0 +1,108 @@
+// The whole app headless at a fixed device clock: the time to the first sky frame in-process,
+// and the frame once start-up is done with every sky layer shown and the high-definition stars
+// loaded. Each window size is its own app; the sky managers are single instances, so run one
+// benchmark per process (--benchmark_filter) for clean figures.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "app/AppScene.h"
+#include "app/ClientMain.h"
+#include "engine/core/Prefs.h"
+#include "engine/testing/App.h"
+#include "sky/HdStarManager.h"
+#include "sky/MeshGrid.h"
+#include "sky/StarManager.h"
+#include "ui/home/DlgLoading.h"
+
+namespace {
+
+constexpr const char* kClock = "2026-12-30T14:00:00Z";
+
+std::unique_ptr<engine::testing::App> MakeApp(int width, int height) {
+    engine::testing::AppOptions o;
+    o.width = width;
+    o.height = height;
+    o.clock = kClock;
+    o.assetsDir = ORVANTA_ASSETS_DIR;
+    o.resourcesDir = ORVANTA_RESOURCES_DIR;
+    engine::Prefs::Close();
+    return std::make_unique<engine::testing::App>(o, AppScene::Hooks());
+}
+
+bool StartedUp() { return ClientMain::Instance().initSucceed && !DlgLoading::Instance().IsVisible(); }
+
+// Steps until the loading screen is gone; frames stepped, or -1.
+int StepToSky(engine::testing::App& app, int limit = 600) {
+    for (int i = 0; i < limit; ++i) {
+        if (StartedUp()) return i;
+        app.Step();
+    }
+    return -1;
+}
+
+// One app for the frame benchmarks, remade when another size is asked for.
+struct Running {
+    std::unique_ptr<engine::testing::App> app;
+    int width = 0, height = 0;
+    int hdStars = 0;
+    bool ok = false;
+};
+
+Running& AppAt(int width, int height) {
+    static Running r;
+    if (r.app && r.width == width && r.height == height) return r;
+    r.app.reset();
+    engine::Prefs::Close();
+    StarManager::stepLimitSeconds = 0.5;  // no server: the user-named stars never come
+    r.app = MakeApp(width, height);
+    r.width = width;
+    r.height = height;
+    r.ok = r.app->ok() && StepToSky(*r.app) >= 0;
+    if (!r.ok) return r;
+    // The late layers' chain (HD stars among them) runs on after the loading screen is gone.
+    for (int i = 0; i < 2000 && !StarManager::Instance().chainFinished; ++i) r.app->Step();
+    MeshGrid::Instance().SetStatus(MeshGrid::GridStatus::EquatorialCoordinate);
+    r.app->Step(30);
+    r.hdStars = C_StarPositionCalculator::Instance().StarCount();
+    return r;
+}
+
+// In-process start: App made (window, GL context, scene), start-up stepped until the loading
+// screen is hidden, then the first frame of the sky alone. Process launch is not included (see
+// startup.sh for that).
+void BM_StartToFirstSkyFrame(benchmark::State& state) {
+    int frames = 0;
+    for (auto _ : state) {
+        auto app = MakeApp(1080, 1920);
+        if (!app->ok()) {
+            state.SkipWithError("no GL context");
+            return;
+        }
+        frames = StepToSky(*app);
+        app->Step();
+        state.PauseTiming();
+        app.reset();
+        engine::Prefs::Close();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames + 1;
+}
+BENCHMARK(BM_StartToFirstSkyFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// One whole frame after start-up: CPU time is the main thread's (app, engine and GL driver
+// submission); wall time adds what the driver's raster threads keep it waiting for.
+void BM_Frame(benchmark::State& state) {
+    Running& r = AppAt(int(state.range(0)), int(state.range(1)));
+    if (!r.ok) {
+        state.SkipWithError("no GL context or start-up did not finish");
+        return;
+    }
+    for (auto _ : state) r.app->Step();
+    state.counters["hd_stars"] = r.hdStars;
+    state.counters["stars"] = double(StarManager::Instance().Stars.size());
+}
+BENCHMARK(BM_Frame)->Args({16, 16})->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
