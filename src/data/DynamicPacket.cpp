@@ -126,9 +126,13 @@ void IDynamicPacket::Write(char16_t v) {
     WriteRaw(s.data(), s.size());
 }
 
-void IDynamicPacket::Write(std::string_view v) {
+void IDynamicPacket::CheckStringLength(std::string_view v) {
     if (v.size() > kMaxStringBytes)
         throw PacketError("string of " + std::to_string(v.size()) + " bytes exceeds 65534");
+}
+
+void IDynamicPacket::Write(std::string_view v) {
+    CheckStringLength(v);
     WriteScalar(static_cast<uint16_t>(v.size() + 1));
     WriteRaw(v.data(), v.size());
     WriteScalar<uint8_t>(0);
@@ -194,6 +198,7 @@ std::u16string IDynamicPacket::ReadChars(int count) {
 std::u16string IDynamicPacket::ReadChars() { return ReadChars(ReadCount()); }
 
 void IDynamicPacket::Write(const std::vector<std::string>& values) {
+    for (const auto& v : values) CheckStringLength(v);
     WriteCount(values.size());
     for (const auto& v : values) Write(std::string_view(v));
 }
@@ -242,6 +247,10 @@ std::map<int32_t, int32_t> IDynamicPacket::ReadDictionInt32Int32() {
 }
 
 void IDynamicPacket::Write(const std::map<std::string, std::string>& dictionary) {
+    for (const auto& [k, v] : dictionary) {
+        CheckStringLength(k);
+        CheckStringLength(v);
+    }
     WriteCount(dictionary.size());
     for (const auto& [k, v] : dictionary) {
         Write(std::string_view(k));

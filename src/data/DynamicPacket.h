@@ -166,6 +166,8 @@ protected:
     uint16_t ReadCount() { return ReadUInt16(); }
     void WriteCount(std::size_t n);
     static void CheckCount(int count);
+    // Refuses a string too long for its length field, before anything of it is written.
+    static void CheckStringLength(std::string_view v);
 
 private:
     template <typename T> T ReadScalar();
@@ -301,8 +303,8 @@ template <typename T> void IDynamicPacket::WriteRecords(const std::vector<T>& re
 template <typename T> void IDynamicPacket::WriteRecords(const std::vector<T>& records, int count) {
     CheckCount(count);
     const std::size_t n = static_cast<std::size_t>(count);
-    for (std::size_t i = 0; i < n && i < records.size(); ++i) records[i].Serialize(*this);
     if (n > records.size()) throw PacketError("record count larger than the array");
+    for (std::size_t i = 0; i < n; ++i) records[i].Serialize(*this);
 }
 
 template <typename T> void IDynamicPacket::WriteRecords(const std::vector<std::shared_ptr<T>>& records) {

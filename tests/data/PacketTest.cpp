@@ -158,6 +158,11 @@ TEST(Packet, WriterRefusesWhatSixteenBitsCannotCount) {
     for (int i = 0; i < 22000; ++i) wide += "中";  // 22,000 characters, 66,000 bytes
     EXPECT_THROW(p->Write(wide), PacketError);  // the byte count is what counts
     EXPECT_EQ(p->GetLength(), before);  // nothing half-written
+    // Collections are checked whole before their count goes out.
+    EXPECT_THROW(p->Write(std::vector<std::string>{"a", std::string(65535, 'x')}), PacketError);
+    EXPECT_THROW(p->Write(std::map<std::string, std::string>{{"a", "b"}, {"k", std::string(65535, 'x')}}), PacketError);
+    EXPECT_THROW(p->WriteRecords(std::vector<Point>(1), 2), PacketError);
+    EXPECT_EQ(p->GetLength(), before);
 }
 
 TEST(Packet, FillingReads) {
