@@ -1,7 +1,11 @@
 #include "ui/home/DlgStarTips.h"
 
 #include "app/VorelEntry.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Tween.h"
 #include "ui/frame/UIFind.h"
 #include "ui/home/StarTipsManager.h"
 
@@ -87,18 +91,75 @@ void DlgStarTips::HidePlanetTips(PlanetObject* po) {
 }
 
 void DlgStarTips::AddConstellation(ConstellationObject* co) {
-    if (!co) return;
+    if (co) ConstellationLabel(co).Forget();
+}
+
+engine::Task<> DlgStarTips::ConstellationLabel(ConstellationObject* co) {
+    if (!labelTemplate_) co_return;
+    engine::Ref<engine::GameObject> label = MakeFrom("Label", co->name, 42);
+    if (!label) co_return;
+    engine::Ref<engine::ui::Text> text = label->GetComponentInChildren<engine::ui::Text>(true);
+    if (text) text->color = kConstellationColor;
+    label->SetActive(true);
+    co->ui = text;
     co->isShowTips = true;
-    engine::GameObject* label = MakeFrom("Label", co->name, 42);
-    if (!label) return;
-    if (auto* text = label->GetComponentInChildren<engine::ui::Text>(true)) text->color = kConstellationColor;
-    Follow(label, [co] { return co->textureTransform ? co->textureTransform.get() : co->position.get(); },
-           [co] { return co->isShowTips; }, 90)
-        .Forget();
+    co->cancellationTokenSource.Cancel();
+    co->cancellationTokenSource = engine::CancellationTokenSource();
+    try {
+        co_await SetConstellationLineEntry(co);
+    } catch (const engine::TaskCanceled&) {
+        if (label) engine::Destroy(label.get());
+        co_return;
+    }
+    // A later add made its own label: this one would only double it.
+    auto ours = [&] { return co->isShowTips && (!text || co->ui.get() == text.get()); };
+    while (ours()) {
+        co_await engine::NextFrame(engine::Stage::EndOfUpdate);
+        if (!VorelEntry::Instance) co_return;
+        if (!label) co_return;
+        engine::Transform* target = co->textureTransform ? co->textureTransform.get() : co->position.get();
+        StarTipsManager::Instance().SetTipsPosition(target, label.get(), 90);
+    }
+    if (label) engine::Destroy(label.get());
+}
+
+void DlgStarTips::StepConstellationLines(ConstellationObject* co, float v, bool exiting) {
+    for (auto& cell : co->line) {
+        if (!cell.gameObject) continue;
+        if (auto* lr = cell.gameObject->GetComponent<engine::LineRenderer>()) lr->SetPosition(1, cell.pos + cell.forward * v);
+        if (exiting && v < 0.01f) cell.gameObject->SetActive(false);
+    }
+    if (co->ui) co->ui->color = kConstellationColor;
+    if (co->texMeshRender) {
+        const bool shown = v > 0.01f;
+        co->texMeshRender->gameObject()->SetActive(shown);
+        if (shown) co->texMeshRender->material()->SetFloat("_Alpha", v * 5);
+    }
+}
+
+engine::Task<> DlgStarTips::SetConstellationLineEntry(ConstellationObject* co) {
+    for (auto& cell : co->line)
+        if (cell.gameObject) cell.gameObject->SetActive(true);
+    auto tween = engine::ui::TweenRunner::Default().To(
+        0, 1, kLineSeconds, [co](float v) { StepConstellationLines(co, v, false); });
+    co_await engine::ui::AsTask(tween, co->cancellationTokenSource.Token());
+}
+
+engine::Task<> DlgStarTips::SetConstellationLineExit(ConstellationObject* co) {
+    auto tween = engine::ui::TweenRunner::Default().To(
+        1, 0, kLineSeconds, [co](float v) { StepConstellationLines(co, v, true); });
+    co_await engine::ui::AsTask(tween, co->cancellationTokenSource.Token());
+    for (auto& cell : co->line)
+        if (cell.gameObject) cell.gameObject->SetActive(false);
+    if (co->texMeshRender) co->texMeshRender->gameObject()->SetActive(false);
 }
 
 void DlgStarTips::RemoveConstellation(ConstellationObject* co) {
-    if (co) co->isShowTips = false;
+    if (!co) return;
+    co->isShowTips = false;
+    co->cancellationTokenSource.Cancel();
+    co->cancellationTokenSource = engine::CancellationTokenSource();
+    SetConstellationLineExit(co).Forget();
 }
 
 void DlgStarTips::AddStar(PlanetObject* po) {

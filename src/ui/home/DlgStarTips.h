@@ -38,6 +38,13 @@ public:
     void AddStar(PlanetObject* po);
 
     int LabelCount() const;  // labels and markers alive now
+
+    // Seconds the lines of a constellation take to grow or shrink.
+    static constexpr float kLineSeconds = 0.5f;
+    // One step of the line animation at value v in [0, 1]: second points at pos + v * forward,
+    // the label coloured, the picture shown above 0.01 with "_Alpha" = 5v; `exiting` also hides
+    // each line below 0.01.
+    static void StepConstellationLines(ConstellationObject* co, float v, bool exiting);
     int PlanetLabelCount() const { return int(planetLabels_.size()); }
 
 private:
@@ -45,6 +52,11 @@ private:
     // Follows `target` while `keep` holds, then destroys the label.
     engine::Task<> Follow(engine::Ref<engine::GameObject> label, std::function<engine::Transform*()> target,
                           std::function<bool()> keep, float height);
+
+    engine::Task<> ConstellationLabel(ConstellationObject* co);
+    // Completes when the lines have grown; cancelled with the constellation's token source.
+    engine::Task<> SetConstellationLineEntry(ConstellationObject* co);
+    engine::Task<> SetConstellationLineExit(ConstellationObject* co);
 
     engine::Ref<engine::Transform> starsRoot_;
     engine::Ref<engine::GameObject> labelTemplate_, signTemplate_;
