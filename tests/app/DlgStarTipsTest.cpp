@@ -166,6 +166,18 @@ TEST(ConstellationTips, LinesGrowOnEntryAndGoOffOnExitWithTheLabelFollowing) {
     }
     engine::Destroy(probe);
 
+    // Hiding the group hides the label, whose routine goes on placing it.
+    auto& tips = DlgStarTips::Instance();
+    EXPECT_EQ(label->transform()->parent()->gameObject()->name, "ConstellationParent");
+    tips.SetStarActive(false);
+    run.app->Step(2);
+    EXPECT_FALSE(label->activeInHierarchy());
+    EXPECT_TRUE(co->ui);
+    tips.SetConstellationActive(true);
+    run.app->Step(1);
+    EXPECT_TRUE(label->activeInHierarchy());
+    tips.SetStarActive(true);
+
     ASSERT_TRUE(run.Leave(co));
     EXPECT_FALSE(co->isShowTips);
     run.app->Step(2);

@@ -16,6 +16,8 @@ const glm::vec4 kConstellationColor{0.37f, 0.9f, 0.82f, 1.0f};
 
 void DlgStarTips::Init() {
     if (engine::Transform* t = Find("StarsRoot")) starsRoot_ = t;
+    if (engine::Transform* t = Find("StarParent")) starParent_ = t;
+    if (engine::Transform* t = Find("ConstellationParent")) constellationParent_ = t;
     if (auto* go = UIFind::Node(*this, "Label")) labelTemplate_ = go;
     if (auto* go = UIFind::Node(*this, "Sign")) signTemplate_ = go;
     IStarTipsService::Set(this);
@@ -32,10 +34,25 @@ void DlgStarTips::SetStarsRootActive(bool isActive) {
     if (starsRoot_) starsRoot_->gameObject()->SetActive(isActive);
 }
 
-engine::GameObject* DlgStarTips::MakeFrom(const char* which, const std::string& text, int fontSize) {
+void DlgStarTips::SetConstellationActive(bool isActive) {
+    if (constellationParent_) constellationParent_->gameObject()->SetActive(isActive);
+}
+
+void DlgStarTips::SetStarActive(bool isActive) {
+    if (starParent_) starParent_->gameObject()->SetActive(isActive);
+    SetConstellationActive(isActive);
+}
+
+engine::Transform* DlgStarTips::ParentOf(bool constellation) const {
+    engine::Transform* group = constellation ? constellationParent_.get() : starParent_.get();
+    return group ? group : starsRoot_.get();
+}
+
+engine::GameObject* DlgStarTips::MakeFrom(const char* which, const std::string& text, int fontSize, bool constellation) {
     engine::GameObject* tpl = std::string_view(which) == "Sign" ? signTemplate_.get() : labelTemplate_.get();
-    if (!tpl || !starsRoot_) return nullptr;
-    engine::GameObject* go = engine::Instantiate(tpl, starsRoot_.get(), false);
+    engine::Transform* parent = ParentOf(constellation);
+    if (!tpl || !parent) return nullptr;
+    engine::GameObject* go = engine::Instantiate(tpl, parent, false);
     go->transform()->SetLocalScale(glm::vec3(1));
     if (auto* label = go->GetComponentInChildren<engine::ui::Text>(true)) {
         label->text = text;
@@ -96,7 +113,7 @@ void DlgStarTips::AddConstellation(ConstellationObject* co) {
 
 engine::Task<> DlgStarTips::ConstellationLabel(ConstellationObject* co) {
     if (!labelTemplate_) co_return;
-    engine::Ref<engine::GameObject> label = MakeFrom("Label", co->name, 42);
+    engine::Ref<engine::GameObject> label = MakeFrom("Label", co->name, 42, true);
     if (!label) co_return;
     engine::Ref<engine::ui::Text> text = label->GetComponentInChildren<engine::ui::Text>(true);
     if (text) text->color = kConstellationColor;
@@ -177,4 +194,7 @@ void DlgStarTips::Update() {
             StarTipsManager::Instance().SetTipsPosition(b.body->gameObject->transform(), b.label.get(), 90);
 }
 
-int DlgStarTips::LabelCount() const { return starsRoot_ ? starsRoot_->childCount() : 0; }
+int DlgStarTips::LabelCount() const {
+    if (!starParent_ || !constellationParent_) return starsRoot_ ? starsRoot_->childCount() : 0;
+    return starParent_->childCount() + constellationParent_->childCount();
+}

@@ -25,6 +25,9 @@ public:
     // The root of every name label over the sky.
     void SetStarsRootActive(bool isActive);
     bool starsRootActive = true;
+    // The constellation labels' group, and both groups (stars' and bodies' labels with the markers).
+    void SetConstellationActive(bool isActive);
+    void SetStarActive(bool isActive);
 
     // IStarTipsService
     void AddStarName(StarObject* so) override;
@@ -48,7 +51,9 @@ public:
     int PlanetLabelCount() const { return int(planetLabels_.size()); }
 
 private:
-    engine::GameObject* MakeFrom(const char* templateName, const std::string& text, int fontSize);
+    engine::Transform* ParentOf(bool constellation) const;
+    engine::GameObject* MakeFrom(const char* templateName, const std::string& text, int fontSize,
+                                 bool constellation = false);
     // Follows `target` while `keep` holds, then destroys the label.
     engine::Task<> Follow(engine::Ref<engine::GameObject> label, std::function<engine::Transform*()> target,
                           std::function<bool()> keep, float height);
@@ -58,7 +63,7 @@ private:
     engine::Task<> SetConstellationLineEntry(ConstellationObject* co);
     engine::Task<> SetConstellationLineExit(ConstellationObject* co);
 
-    engine::Ref<engine::Transform> starsRoot_;
+    engine::Ref<engine::Transform> starsRoot_, starParent_, constellationParent_;
     engine::Ref<engine::GameObject> labelTemplate_, signTemplate_;
     struct Bound {
         PlanetObject* body;
