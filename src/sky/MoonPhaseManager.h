@@ -1,7 +1,8 @@
 #pragma once
 // The Moon's phase on its disc: the phase of the Moon's illumination (the Moon library of the
 // observer frame) for the sky time, and the angle that turns the lit side towards the Sun as
-// seen from the camera. Writes the Moon material's "_MoonPhase", "_AngleOffset", "_ShadowAlpha".
+// seen from the camera. Writes the Moon material's "_MoonPhase", "_AngleOffset", "_ShadowAlpha"
+// and "_MoonNorth" (the map's north turned to the sky's pole on the screen).
 
 #include <glm/glm.hpp>
 

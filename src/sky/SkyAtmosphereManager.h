@@ -86,13 +86,15 @@ public:
     // Colour the sky shows in a scene direction now (the CPU twin of the dome).
     glm::vec3 SkyColor(glm::vec3 dir) const;
 
-    // Neighbours (unset: that neighbour is absent and the call does nothing).
+    // Neighbours, replaceable for tests. Unset, the first three fall back to the app's own
+    // (ClientMain's sky state, the main camera, the account page's weather) and the last two
+    // count as absent (the blue mask is left alone).
     struct Hooks {
         std::function<void(SkyState, bool)> setSkyState;  // the native bridge's sky state
         std::function<float()> fieldOfView;               // degrees
+        std::function<int()> serverWeather;               // the account page's weather index
         std::function<bool()> arCameraVisible;
         std::function<void(float)> setBlueMaskRoot;
-        std::function<int()> serverWeather;  // the account page's weather index
     };
     Hooks hooks;
 
