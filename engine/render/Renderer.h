@@ -56,6 +56,12 @@ class Renderer : public Component {
 
   // Geometry in world space, for culling and distance sorting; `hasBounds` false draws always.
   virtual Bounds worldBounds(bool& hasBounds) const;
+  // The same as the usual engine's `bounds`: empty at the object's position when it has none.
+  Bounds bounds() const {
+    bool has = false;
+    Bounds b = worldBounds(has);
+    return has ? b : Bounds{glm::vec3(localToWorld()[3]), glm::vec3(0.0f)};
+  }
   // Object-to-world matrix the draw uses.
   virtual glm::mat4 localToWorld() const;
   // Issues the draw call(s) for the bound shader pass. The program is bound already.

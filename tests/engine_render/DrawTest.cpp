@@ -23,7 +23,9 @@ const Pixel kGreen = Px(0, 255, 0);
 TEST_F(RenderTest, QuadLandsWhereTheCameraProjectsIt) {
   auto* m = MakeMaterial("engine/Unlit", {1, 0, 0, 1});
   // 2 units wide at depth 10, off to the upper right.
-  Quad({4, 2, 10}, 2, m);
+  auto* quad = Quad({4, 2, 10}, 2, m);
+  EXPECT_FLOAT_EQ(quad->bounds().center.x, 4.0f);
+  EXPECT_FLOAT_EQ(quad->bounds().extents.y, 1.0f);
   app->Step();
   EXPECT_EQ(At({4, 2, 10}), kRed);
   EXPECT_EQ(At({4.9f, 2.9f, 10}), kRed);   // inside, near the corner
