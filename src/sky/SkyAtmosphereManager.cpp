@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "net/DlgVIP.h"
+#include "sky/HdStarManager.h"
 #include "sky/SkyLog.h"
 #include "sky/SkyScene.h"
 #include "sky/SunSystemManager.h"
@@ -81,6 +82,11 @@ void SkyAtmosphereManager::Start() {
     Ground = MakeShell("Ground", MakeBand(kGroundRadius, -90.0f, 0.0f, false), ground);
     material360 = ground;
     skyRenderController.material = sky;
+    // The HD stars are drawn after the transparent queue; the ground is drawn again over them
+    // so that stars below the horizon stay hidden.
+    auto& hdStars = C_StarPositionCalculator::Instance();
+    if (!hdStars.groundRenderer)
+        hdStars.groundRenderer = []() -> engine::Renderer* { return SkyAtmosphereManager::Instance().Ground.get(); };
 
     if (engine::Resources::FindFile("Textures/MilkyWay", {".png"})) {
         auto* tex = engine::Resources::Load<engine::Texture2D>("Textures/MilkyWay");

@@ -8,6 +8,7 @@
 #include "engine/render/Material.h"
 #include "app/ClientMain.h"
 #include "sky/CelestialManager.h"
+#include "sky/HdStarManager.h"
 #include "sky/NaturalSatelliteManager.h"
 #include "sky/StarManager.h"
 #include "sky/SkyScene.h"
@@ -269,6 +270,14 @@ using suntest::Utc;
 double SeparationDeg(glm::vec3 a, glm::vec3 b) {
     const glm::dvec3 x = glm::normalize(glm::dvec3(a)), y = glm::normalize(glm::dvec3(b));
     return glm::degrees(std::atan2(glm::length(glm::cross(x, y)), glm::dot(x, y)));
+}
+
+TEST_F(SunScene, TheGroundIsHandedToTheHdStarsToDrawOverThem) {
+    At(Utc("2025-03-01T12:00:00Z"), 39.9f, 116.38f);
+    const auto& ground = C_StarPositionCalculator::Instance().groundRenderer;
+    ASSERT_TRUE(ground);
+    ASSERT_NE(SkyAtmosphereManager::Instance().Ground.get(), nullptr);
+    EXPECT_EQ(ground(), SkyAtmosphereManager::Instance().Ground.get());
 }
 
 TEST_F(SunScene, PlanetsMoonsStandBesideTheirPlanets) {
