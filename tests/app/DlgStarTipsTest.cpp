@@ -107,13 +107,13 @@ void ExpectGrowth(const ConstellationObject* co, float expected, float tol, cons
     for (float g : Growth(co)) EXPECT_NEAR(g, expected, tol) << when;
 }
 
-// Labels now showing the constellation's name.
-int NameLabels(const ConstellationObject* co) {
+// Labels now showing a name.
+int NameLabels(const std::string& name) {
     int n = 0;
     engine::Transform* root = DlgStarTips::Instance().Find("StarsRoot");
     if (!root) return 0;
     for (auto* t : root->gameObject()->GetComponentsInChildren<engine::ui::Text>(false))
-        if (t->text == co->name) ++n;
+        if (t->text == name) ++n;
     return n;
 }
 
@@ -187,7 +187,7 @@ TEST(ConstellationTips, LinesGrowOnEntryAndGoOffOnExitWithTheLabelFollowing) {
     EXPECT_TRUE(AllLines(co, false));
     ExpectGrowth(co, 0, 1e-4f, "shrunk");
     if (co->texMeshRender) EXPECT_FALSE(co->texMeshRender->gameObject()->activeSelf());
-    EXPECT_EQ(NameLabels(co), 0);
+    EXPECT_EQ(NameLabels(co->name), 0);
 }
 
 TEST(ConstellationTips, EntryDuringExitCancelsTheShrinkAndRemovalDuringGrowthJumpsToFull) {
@@ -211,7 +211,7 @@ TEST(ConstellationTips, EntryDuringExitCancelsTheShrinkAndRemovalDuringGrowthJum
     run.app->Step(kAnimationFrames);
     EXPECT_TRUE(AllLines(co, true)) << "the cancelled shrink must not switch them off at its end";
     ExpectGrowth(co, 1, 1e-4f, "grown again");
-    EXPECT_EQ(NameLabels(co), 1);
+    EXPECT_EQ(NameLabels(co->name), 1);
     EXPECT_TRUE(co->ui && co->ui->gameObject()->activeSelf());
 
     // Leave in the middle of a growth: the label goes at once, the lines jump to full and shrink.
@@ -222,7 +222,7 @@ TEST(ConstellationTips, EntryDuringExitCancelsTheShrinkAndRemovalDuringGrowthJum
     ASSERT_TRUE(run.Leave(co));
     run.app->Step(1);
     EXPECT_GT(Growth(co).front(), 0.9f);
-    EXPECT_EQ(NameLabels(co), 0);
+    EXPECT_EQ(NameLabels(co->name), 0);
     run.app->Step(kAnimationFrames);
     EXPECT_TRUE(AllLines(co, false));
     EXPECT_EQ(run.log.Count("Unhandled exception"), 0);
@@ -251,6 +251,44 @@ TEST(ConstellationTips, StepByValue) {
         ExpectGrowth(co, c.v, 1e-4f, "step");
     }
     DlgStarTips::StepConstellationLines(co, 0, true);
+}
+
+TEST(StarTips, StarLabelAndMarkerComeAFrameLaterAndGoWithTheirFlags) {
+    TipsRun run;
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(run.StartUp());
+    run.app->Step(3);
+    auto& look = LookAtManager::Instance();
+    StarObject* star = nullptr;
+    for (StarObject* s : look.CurStars)
+        if (s->isShowTips && s->trans && NameLabels(s->name) == 1) star = s;
+    if (!star) GTEST_SKIP() << "no packaged star tables in this build";
+    auto& tips = DlgStarTips::Instance();
+
+    tips.RemoveStarName(star);
+    run.app->Step(1);
+    EXPECT_EQ(NameLabels(star->name), 0);
+    tips.AddStarName(star);
+    EXPECT_TRUE(star->isShowTips);
+    EXPECT_EQ(NameLabels(star->name), 0) << "made hidden";
+    run.app->Step(1);
+    EXPECT_EQ(NameLabels(star->name), 1);
+
+    tips.ShowStarTips(star);
+    ASSERT_TRUE(star->sign);
+    engine::GameObject* probe = engine::Instantiate(star->sign.get(), star->sign->transform()->parent(), false);
+    run.app->Step(1);
+    StarTipsManager::Instance().SetTipsPosition(star->trans.get(), probe, 0);
+    auto anchored = [](engine::GameObject* go) {
+        return dynamic_cast<engine::ui::RectTransform*>(go->transform())->anchoredPosition();
+    };
+    EXPECT_NEAR(anchored(star->sign.get()).x, anchored(probe).x, 0.5f);
+    EXPECT_NEAR(anchored(star->sign.get()).y, anchored(probe).y, 0.5f);
+    engine::Destroy(probe);
+    star->isShowSign = false;
+    run.app->Step(1);
+    EXPECT_FALSE(star->sign);
+    EXPECT_EQ(run.log.Count("Unhandled exception"), 0);
 }
 
 }  // namespace

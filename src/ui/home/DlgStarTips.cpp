@@ -63,21 +63,31 @@ engine::GameObject* DlgStarTips::MakeFrom(const char* which, const std::string& 
 }
 
 engine::Task<> DlgStarTips::Follow(engine::Ref<engine::GameObject> label, std::function<engine::Transform*()> target,
-                                   std::function<bool()> keep, float height) {
-    while (label && VorelEntry::Instance && keep()) {
-        StarTipsManager::Instance().SetTipsPosition(target(), label.get(), height);
+                                   std::function<bool()> keep, float height, Placing placing) {
+    const bool placeFirst = placing == Placing::ThenWaitForUpdate;
+    while (label) {
+        if (!keep() || (placeFirst && !VorelEntry::Instance)) break;
+        if (placeFirst) {
+            StarTipsManager::Instance().SetTipsPosition(target(), label.get(), height);
+            co_await engine::NextFrame(engine::Stage::Update);
+            continue;
+        }
         co_await engine::NextFrame(engine::Stage::EndOfUpdate);
+        // The app is closing: its objects go with it.
+        if (!VorelEntry::Instance || !label) co_return;
+        StarTipsManager::Instance().SetTipsPosition(target(), label.get(), height);
     }
     if (label) engine::Destroy(label.get());
 }
 
 void DlgStarTips::AddStarName(StarObject* so) {
-    if (!so) return;
-    so->isShowTips = true;
-    engine::GameObject* label = MakeFrom("Label", so->name, int(so->fontSize / 2));
+    if (!so || !VorelEntry::Instance) return;
+    engine::GameObject* label = MakeFrom("Label", so->name, int(so->fontSize * 0.5f));
     if (!label) return;
     if (auto* text = label->GetComponentInChildren<engine::ui::Text>(true)) text->color = kLabelColor;
-    Follow(label, [so] { return so->trans.get(); }, [so] { return so->isShowTips; }, 90).Forget();
+    so->isShowTips = true;
+    Follow(label, [so] { return so->trans.get(); }, [so] { return so->isShowTips; }, 90, Placing::AfterEachFrame)
+        .Forget();
 }
 
 void DlgStarTips::RemoveStarName(StarObject* so) {
@@ -86,20 +96,23 @@ void DlgStarTips::RemoveStarName(StarObject* so) {
 
 void DlgStarTips::ShowStarTips(StarObject* so) {
     if (!so) return;
-    so->isShowSign = true;
     engine::GameObject* sign = MakeFrom("Sign", "", 0);
     if (!sign) return;
+    sign->SetActive(bool(so->trans));
+    so->isShowSign = true;
     so->sign = sign;
-    Follow(sign, [so] { return so->trans.get(); }, [so] { return so->isShowSign; }, 0).Forget();
+    Follow(sign, [so] { return so->trans.get(); }, [so] { return so->isShowSign; }, 0, Placing::AfterEachFrame)
+        .Forget();
 }
 
 void DlgStarTips::ShowPlanetTips(PlanetObject* po) {
     if (!po) return;
-    po->isShowSign = true;
     engine::GameObject* sign = MakeFrom("Sign", "", 0);
     if (!sign) return;
+    sign->SetActive(true);
+    po->isShowSign = true;
     Follow(sign, [po] { return po->gameObject ? po->gameObject->transform() : nullptr; },
-           [po] { return po->isShowSign; }, 0)
+           [po] { return po->isShowSign; }, 0, Placing::ThenWaitForUpdate)
         .Forget();
 }
 

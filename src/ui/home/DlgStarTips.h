@@ -54,9 +54,12 @@ private:
     engine::Transform* ParentOf(bool constellation) const;
     engine::GameObject* MakeFrom(const char* templateName, const std::string& text, int fontSize,
                                  bool constellation = false);
+    // AfterEachFrame: placed at the end of each later frame's update, so it follows the camera
+    // as moved in that frame. ThenWaitForUpdate: placed at once, then in each frame's update.
+    enum class Placing { AfterEachFrame, ThenWaitForUpdate };
     // Follows `target` while `keep` holds, then destroys the label.
     engine::Task<> Follow(engine::Ref<engine::GameObject> label, std::function<engine::Transform*()> target,
-                          std::function<bool()> keep, float height);
+                          std::function<bool()> keep, float height, Placing placing);
 
     engine::Task<> ConstellationLabel(ConstellationObject* co);
     // Completes when the lines have grown; cancelled with the constellation's token source.
