@@ -4,12 +4,16 @@
 // benchmark per process (--benchmark_filter) for clean figures.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/AppScene.h"
 #include "app/ClientMain.h"
 #include "engine/core/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/testing/App.h"
 #include "sky/HdStarManager.h"
 #include "sky/MeshGrid.h"
@@ -91,18 +95,47 @@ void BM_StartToFirstSkyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstSkyFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// One whole frame after start-up: CPU time is the main thread's (app, engine and GL driver
-// submission); wall time adds what the driver's raster threads keep it waiting for.
+// What a frame draws: everything; all but the HD stars' draw; nothing from the cameras (their
+// culling masks are 0 and the HD stars' draw is off; the screen overlays still draw).
+enum Drawn { kAll = 0, kNoHdStars = 1, kNothing = 2 };
+
+// One whole frame after start-up: CPU time is the main thread's (app, engine and the GL
+// driver's work on that thread, where llvmpipe shades vertices); wall time adds what the
+// driver's raster threads keep it waiting for.
 void BM_Frame(benchmark::State& state) {
     Running& r = AppAt(int(state.range(0)), int(state.range(1)));
     if (!r.ok) {
         state.SkipWithError("no GL context or start-up did not finish");
         return;
     }
+    const auto drawn = Drawn(state.range(2));
+    std::vector<std::pair<engine::Camera*, std::uint32_t>> masks;
+    if (drawn != kAll) C_StarPositionCalculator::Instance().SetDrawn(false);
+    if (drawn == kNothing)
+        for (engine::Camera* c : engine::Camera::allCameras()) {
+            masks.emplace_back(c, c->cullingMask);
+            c->cullingMask = 0;
+        }
+    r.app->Step(2);
     for (auto _ : state) r.app->Step();
+    const auto& stats = engine::RenderPipeline::lastStats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["drawn"] = stats.renderersDrawn;
+    state.counters["culled"] = stats.renderersCulled;
+    for (auto& [c, m] : masks) c->cullingMask = m;
+    C_StarPositionCalculator::Instance().SetDrawn(true);
     state.counters["hd_stars"] = r.hdStars;
     state.counters["stars"] = double(StarManager::Instance().Stars.size());
 }
-BENCHMARK(BM_Frame)->Args({16, 16})->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Frame)
+    ->ArgNames({"w", "h", "drawn"})
+    ->Args({16, 16, kAll})
+    ->Args({16, 16, kNoHdStars})
+    ->Args({16, 16, kNothing})
+    ->Args({540, 960, kAll})
+    ->Args({1080, 1920, kAll})
+    ->Args({1080, 1920, kNoHdStars})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 }  // namespace
