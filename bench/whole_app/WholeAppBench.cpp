@@ -4,6 +4,7 @@
 // benchmark per process (--benchmark_filter) for clean figures.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -51,6 +52,7 @@ struct Running {
     std::unique_ptr<engine::testing::App> app;
     int width = 0, height = 0;
     int hdStars = 0;
+    double hdReadySeconds = -1;  // from making the app to the first frame with the HD stars
     bool ok = false;
 };
 
@@ -60,13 +62,18 @@ Running& AppAt(int width, int height) {
     r.app.reset();
     engine::Prefs::Close();
     StarManager::stepLimitSeconds = 0.5;  // no server: the user-named stars never come
+    const auto made = std::chrono::steady_clock::now();
     r.app = MakeApp(width, height);
     r.width = width;
     r.height = height;
     r.ok = r.app->ok() && StepToSky(*r.app) >= 0;
     if (!r.ok) return r;
     // The late layers' chain (HD stars among them) runs on after the loading screen is gone.
-    for (int i = 0; i < 2000 && !StarManager::Instance().chainFinished; ++i) r.app->Step();
+    for (int i = 0; i < 2000 && !StarManager::Instance().chainFinished; ++i) {
+        r.app->Step();
+        if (r.hdReadySeconds < 0 && C_StarPositionCalculator::Instance().StarCount() > 0)
+            r.hdReadySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count();
+    }
     MeshGrid::Instance().SetStatus(MeshGrid::GridStatus::EquatorialCoordinate);
     r.app->Step(30);
     r.hdStars = C_StarPositionCalculator::Instance().StarCount();
@@ -125,6 +132,7 @@ void BM_Frame(benchmark::State& state) {
     for (auto& [c, m] : masks) c->cullingMask = m;
     C_StarPositionCalculator::Instance().SetDrawn(true);
     state.counters["hd_stars"] = r.hdStars;
+    state.counters["hd_ready_s"] = r.hdReadySeconds;
     state.counters["stars"] = double(StarManager::Instance().Stars.size());
 }
 BENCHMARK(BM_Frame)
