@@ -8,6 +8,7 @@
 
 #include "app/AppScene.h"
 #include "app/ClientMain.h"
+#include "app/UIEventListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -18,6 +19,7 @@
 #include "engine/testing/App.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/EventSystem.h"
 #include "sky/ConstellationLine.h"
 #include "sky/LookAtManager.h"
 #include "ui/home/DlgLoading.h"
@@ -145,7 +147,9 @@ TEST(ConstellationTips, LinesGrowOnEntryAndGoOffOnExitWithTheLabelFollowing) {
     }
     run.app->Step(kAnimationFrames);
     ExpectGrowth(co, 1, 1e-4f, "grown");
-    if (co->texMeshRender) EXPECT_NEAR(co->texMeshRender->material()->GetFloat("_Alpha"), 5.0f, 1e-4f);
+    if (co->texMeshRender) {
+        EXPECT_NEAR(co->texMeshRender->material()->GetFloat("_Alpha"), 5.0f, 1e-4f);
+    }
 
     // The label stands where the placement rule puts it over its target, frame after frame.
     engine::GameObject* label = co->ui->gameObject();
@@ -178,6 +182,14 @@ TEST(ConstellationTips, LinesGrowOnEntryAndGoOffOnExitWithTheLabelFollowing) {
     EXPECT_TRUE(label->activeInHierarchy());
     tips.SetStarActive(true);
 
+    // A tap on the label selects the constellation.
+    ConstellationClick::Instance().ExitConstellation();
+    EXPECT_TRUE(co->ui->raycastTarget);
+    engine::ui::PointerEventData tap;
+    UIEventListener::Get(co->ui->gameObject())->OnPointerClick(tap);
+    EXPECT_EQ(ConstellationClick::Instance().currentSelectConstellation, co);
+    ConstellationClick::Instance().ExitConstellation();
+
     ASSERT_TRUE(run.Leave(co));
     EXPECT_FALSE(co->isShowTips);
     run.app->Step(2);
@@ -186,7 +198,9 @@ TEST(ConstellationTips, LinesGrowOnEntryAndGoOffOnExitWithTheLabelFollowing) {
     run.app->Step(kAnimationFrames);
     EXPECT_TRUE(AllLines(co, false));
     ExpectGrowth(co, 0, 1e-4f, "shrunk");
-    if (co->texMeshRender) EXPECT_FALSE(co->texMeshRender->gameObject()->activeSelf());
+    if (co->texMeshRender) {
+        EXPECT_FALSE(co->texMeshRender->gameObject()->activeSelf());
+    }
     EXPECT_EQ(NameLabels(co->name), 0);
 }
 

@@ -1,11 +1,13 @@
 #include "ui/home/DlgStarTips.h"
 
+#include "app/UIEventListener.h"
 #include "app/VorelEntry.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Tween.h"
+#include "sky/ConstellationLine.h"
 #include "ui/frame/UIFind.h"
 #include "ui/home/StarTipsManager.h"
 
@@ -135,6 +137,12 @@ engine::Task<> DlgStarTips::ConstellationLabel(ConstellationObject* co) {
     co->isShowTips = true;
     co->cancellationTokenSource.Cancel();
     co->cancellationTokenSource = engine::CancellationTokenSource();
+    if (text) {
+        text->raycastTarget = true;
+        UIEventListener::Get(text->gameObject())->_OnPointerClick = [co](engine::ui::PointerEventData&) {
+            ConstellationClick::Instance().EntryConstellation(co);
+        };
+    }
     try {
         co_await SetConstellationLineEntry(co);
     } catch (const engine::TaskCanceled&) {
