@@ -62,6 +62,7 @@ void ClientMain::WireNeighbours() {
     auto& stars = StarManager::Instance();
     stars.hooks.clientInitSucceed = [] { return ClientMain::Instance().initSucceed; };
     stars.hooks.gpuState = [] { return DlgVIP::gpuState; };
+    stars.hooks.settingsFailure = [] { return LoginURL::starSystemFailure; };
     stars.hooks.fetchUserStars = [] { DlgLoading::Instance().GetNetStar().Forget(); };
     stars.hooks.accountStar = []() -> std::optional<StarManager::AccountStar> {
         const auto& info = DlgVIP::starInfo;  // the account's own star, from the login answer

@@ -220,10 +220,11 @@ std::optional<LoginURL::CollectList> LoginURL::ParseCollectList(std::string_view
     return ParseAnswer<CollectList>(text, [](const json& j, CollectList& r) { Read(j, "data", r.data); });
 }
 
-void LoginURL::Post(const char* name, const engine::WebForm& form, TextHandler onAnswer) {
+void LoginURL::Post(const char* name, const engine::WebForm& form, TextHandler onAnswer, FailHandler onFail) {
     const std::string path = std::string("/celvane/") + name;
     if (ServerBase.empty()) {
         LogWarning(fmt::format("{}: no server address is set; working offline", path));
+        if (onFail) onFail("no server address is set");
         return;
     }
     std::string base = ServerBase;
@@ -231,9 +232,12 @@ void LoginURL::Post(const char* name, const engine::WebForm& form, TextHandler o
     const std::string url = base + path;
     DebugEx::Log("请求URL: " + VorelWebRequestExtensions::GetFullUrl("POST", url, engine::EncodeForm(form)),
                  kRequestColor);
-    engine::WebClient::Default().PostForm(url, form, [path, onAnswer = std::move(onAnswer)](const engine::WebResponse& r) {
+    engine::WebClient::Default().PostForm(url, form, [path, onAnswer = std::move(onAnswer),
+                                                      onFail = std::move(onFail)](const engine::WebResponse& r) {
         if (!r.success) {
-            LogInfo(fmt::format("{}: {}", path, r.error.empty() ? fmt::format("HTTP {}", r.statusCode) : r.error));
+            const std::string why = r.error.empty() ? fmt::format("HTTP {}", r.statusCode) : r.error;
+            LogInfo(fmt::format("{}: {}", path, why));
+            if (onFail) onFail(why);
             return;
         }
         try {
@@ -246,15 +250,20 @@ void LoginURL::Post(const char* name, const engine::WebForm& form, TextHandler o
 
 void LoginURL::PostStarSystemAsync() {
     const engine::WebForm tail{{"lat", std::to_string(Global::GetLat())}, {"lon", std::to_string(Global::GetLon())}};
-    Post("system", BuildForm(CurrentCommon(), {}, {}, tail), [this](const std::string& text) {
-        LogInfo("<color=yellow>系统信息:" + text + "</color>");
-        auto answer = ParseStarSystem(text);
-        if (!answer) {
-            LogWarning("/celvane/system: the answer is not the expected JSON");
-            return;
-        }
-        if (onStarSystem) onStarSystem(*answer);
-    });
+    starSystemFailure.clear();
+    Post(
+        "system", BuildForm(CurrentCommon(), {}, {}, tail),
+        [this](const std::string& text) {
+            LogInfo("<color=yellow>系统信息:" + text + "</color>");
+            auto answer = ParseStarSystem(text);
+            if (!answer) {
+                LogWarning("/celvane/system: the answer is not the expected JSON");
+                starSystemFailure = "the answer is not the expected JSON";
+                return;
+            }
+            if (onStarSystem) onStarSystem(*answer);
+        },
+        [](const std::string& why) { starSystemFailure = why.empty() ? "request failed" : why; });
 }
 
 void LoginURL::PostSatelliteAsync(std::function<void(const std::string&)> callBack) {

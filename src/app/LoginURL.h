@@ -62,6 +62,9 @@ public:
     std::function<void(const StarSystem&)> onStarSystem;
 
     void PostStarSystemAsync();
+    // Why the last system-settings request failed (no server, transport or HTTP error, an
+    // answer of the wrong form); empty while it is pending or after it succeeded.
+    static inline std::string starSystemFailure;
     void PostSatelliteAsync(std::function<void(const std::string&)> callBack);
     void PostSendCollectAsync(int32_t starId, const std::string& type, std::function<void(bool)> callBack);
     void PostSendCollectListAsync();
@@ -96,7 +99,8 @@ private:
     friend class Singleton<LoginURL>;
     LoginURL() = default;
     using TextHandler = std::function<void(const std::string& body)>;
-    void Post(const char* name, const engine::WebForm& form, TextHandler onAnswer);
+    using FailHandler = std::function<void(const std::string& why)>;
+    void Post(const char* name, const engine::WebForm& form, TextHandler onAnswer, FailHandler onFail = {});
 };
 
 // The request written as one address for the log: for a POST with a body, its fields appended

@@ -314,10 +314,14 @@ engine::Task<> WaitStep(const bool& flag, double limitSeconds, const char* what)
 
 engine::Task<> StarManager::InitStarWait() {
     const double start = engine::Time::realtimeSinceStartup();
-    co_await engine::WaitUntil([this, start] {
-        return (hooks.gpuState && hooks.gpuState() > 0) || engine::Time::realtimeSinceStartup() - start > 3.0;
+    const auto failure = [this] { return hooks.settingsFailure ? hooks.settingsFailure() : std::string(); };
+    co_await engine::WaitUntil([this, start, &failure] {
+        return (hooks.gpuState && hooks.gpuState() > 0) || !failure().empty() ||
+               engine::Time::realtimeSinceStartup() - start > 3.0;
     });
     const int state = hooks.gpuState ? hooks.gpuState() : 0;
+    if (state == 0 && !failure().empty())
+        skylog::Warn("System settings unavailable (" + failure() + "): the device is taken as not blocked");
     if (state != 2) InitHipStar();
     engine::Log::Debug("GPU检测状态：" + std::to_string(state));
 

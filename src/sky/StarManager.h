@@ -96,6 +96,8 @@ public:
     // does not come within stepLimitSeconds is logged and the chain goes on.
     struct ChainHooks {
         std::function<int()> gpuState;         // system settings' GPU state: 0 unknown, 2 blocked
+        // Why the system settings will not come (their request failed); empty while they may.
+        std::function<std::string()> settingsFailure;
         std::function<void()> fetchUserStars;  // sets UserStarFinish when done
         std::function<void()> initSatellites;  // sets SatelliteInitFinish when done
         std::function<bool()> clientInitSucceed;
