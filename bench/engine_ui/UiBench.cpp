@@ -132,3 +132,29 @@ void BM_UiLabelsHidden(benchmark::State& state) {
 }
 BENCHMARK(BM_UiLabelsHidden)->Unit(benchmark::kMillisecond);
 }  // namespace
+
+namespace {
+// A list of 100 text rows under a vertical layout group that fits its content (an info page's
+// shape): the layout pass the frame runs, with nothing changed between frames.
+void BM_UiLayoutOfTextRows(benchmark::State& state) {
+    Setup();
+    const auto json = nlohmann::json::parse(R"({"name": "ListRoot", "transform": {"type": "RectTransform"},
+        "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}],
+        "children": [{"name": "Content", "transform": {"type": "RectTransform", "sizeDelta": [900, 0]},
+                      "components": [{"type": "VerticalLayoutGroup", "childControlHeight": true, "childForceExpandHeight": false},
+                                     {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}]}]})");
+    GameObject* root = Instantiate(TemplateBuilder::Build(json, "bench/ListRoot"));
+    Transform* content = root->transform()->Find("Content");
+    for (int i = 0; i < 100; ++i) {
+        GameObject* row = GameObject::Create("Row");
+        row->AddComponent<RectTransform>();
+        row->transform()->SetParent(content, false);
+        Text* t = row->AddComponent<Text>();
+        t->text = std::string(kNames[i % 16]) + "，位于天球的" + std::to_string(i) + "号区域，今晚可见。";
+    }
+    UISystem::UpdateLayout();
+    for (auto _ : state) UISystem::UpdateLayout();
+    root->SetActive(false);
+}
+BENCHMARK(BM_UiLayoutOfTextRows)->Unit(benchmark::kMicrosecond);
+}  // namespace

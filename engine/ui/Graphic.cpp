@@ -255,19 +255,30 @@ const TextLayoutResult& Text::Layout() {
     return cache_.result;
 }
 
-float Text::preferredWidth() const {
+glm::vec2 Text::PreferredSize(SizeCache& c, bool wrap, float wrapWidth) const {
     Font* f = ResolvedFont();
-    if (!f) return 0;
+    if (!f) return {0, 0};
     TextSettings s = Settings();
-    s.wrap = false;
-    return PreferredTextSize(*f, text, s, 0).x;
+    s.wrap = wrap;
+    if (c.fontId != f->Id() || c.text != text || c.fontSize != fontSize || c.lineSpacing != lineSpacing ||
+        c.wrap != s.wrap || c.rich != s.richText || c.wrapWidth != wrapWidth) {
+        c.fontId = f->Id();
+        c.text = text;
+        c.fontSize = fontSize;
+        c.lineSpacing = lineSpacing;
+        c.wrap = s.wrap;
+        c.rich = s.richText;
+        c.wrapWidth = wrapWidth;
+        c.size = PreferredTextSize(*f, text, s, wrapWidth);
+    }
+    return c.size;
 }
 
+float Text::preferredWidth() const { return PreferredSize(widthCache_, false, 0).x; }
+
 float Text::preferredHeight() const {
-    Font* f = ResolvedFont();
-    if (!f) return 0;
     const RectTransform* rt = rectTransform();
-    return PreferredTextSize(*f, text, Settings(), rt ? rt->rect().width : 0).y;
+    return PreferredSize(heightCache_, horizontalOverflow == HorizontalWrapMode::Wrap, rt ? rt->rect().width : 0).y;
 }
 
 Texture* Text::mainTexture() const { return FontAtlasTexture(); }

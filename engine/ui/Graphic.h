@@ -159,6 +159,19 @@ private:
         TextLayoutResult result;
     };
     Cache cache_;
+    // Layout groups ask for the preferred size of every text on every layout pass; shaping
+    // and breaking the same text again each time is what they would otherwise cost.
+    struct SizeCache {
+        uint64_t fontId = 0;
+        std::string text;
+        int fontSize = -1;
+        float lineSpacing = 0;
+        bool wrap = false, rich = false;
+        float wrapWidth = -1;
+        glm::vec2 size{0};
+    };
+    mutable SizeCache widthCache_, heightCache_;
+    glm::vec2 PreferredSize(SizeCache& cache, bool wrap, float wrapWidth) const;
     TextSettings Settings() const;
 };
 

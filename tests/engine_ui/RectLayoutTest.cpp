@@ -152,6 +152,17 @@ TEST_F(RectLayout, VerticalGroupAndFitterReflowImmediately) {
     LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(label));
     EXPECT_NEAR(RectOf(label)->rect().width, 120, 12);
     EXPECT_GT(RectOf(label)->rect().height, 40);
+    // The fitted size follows a new text, size and wrap width (the measured sizes are kept between passes).
+    text->text = "天狼星天狼星";
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(label));
+    EXPECT_NEAR(RectOf(label)->rect().width, 240, 24);
+    text->fontSize = 20;
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(label));
+    EXPECT_NEAR(RectOf(label)->rect().width, 120, 12);
+    const float oneLine = text->preferredHeight();
+    lf->horizontalFit = ContentSizeFitter::FitMode::Unconstrained;
+    RectOf(label)->SetSizeDelta({50, 10});
+    EXPECT_GT(text->preferredHeight(), oneLine * 2.5f);  // wrapped into three lines or more
 }
 
 TEST_F(RectLayout, HorizontalAndGridGroupsPlaceCellsInOrder) {
