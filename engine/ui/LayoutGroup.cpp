@@ -264,16 +264,15 @@ bool HasController(const Transform* t) {
     return (g && g->enabled()) || (f && f->enabled());
 }
 
-// Whether the subtree holds any layout controller (so still trees are skipped cheaply next time).
-bool Rebuild(Transform* t) {
-    bool any = HasController(t);
-    if (any) {
+// Rebuilds each topmost layout controller's subtree once; below a controller its own pass
+// reaches the nested ones.
+void Rebuild(Transform* t) {
+    if (HasController(t)) {
         ForceRebuildLayoutImmediate(RectOf(t));
-        return true;
+        return;
     }
     for (Transform* c : t->children())
-        if (c->gameObject()->activeSelf()) any |= Rebuild(c);
-    return any;
+        if (c->gameObject()->activeSelf()) Rebuild(c);
 }
 
 }  // namespace
