@@ -26,6 +26,31 @@ float HdStarManager::SizeByMagnitude(float magnitude) {
 
 int HdStarManager::GroupCount(int count) { return std::max(1, hdstars::GroupCount(count)); }
 
+namespace {
+float ZoomMagnitudes(float projectionYY) {
+    return 1.25f * std::log10(std::clamp(projectionYY * 0.4663f, 1.0f, 400.0f));
+}
+}  // namespace
+
+float HdStarManager::DrawnIntensity(float magnitude, float projectionYY) {
+    const float mEff = magnitude - ZoomMagnitudes(projectionYY);
+    return std::clamp(std::pow(10.0f, -0.3f * (mEff - 4.0f)), 0.0f, 1.0f);
+}
+
+float HdStarManager::VisibleMagnitudeLimit(float projectionYY) {
+    return 4.0f - std::log10(kDrawnAlphaMin) / 0.3f + ZoomMagnitudes(projectionYY) + kLimitMargin;
+}
+
+void HdStarManager::SetFloat(const char* name, float v) {
+    for (auto* m : {hd_material.get(), hd_pointMaterial.get()})
+        if (m) m->SetFloat(name, v);
+}
+
+void HdStarManager::SetMatrix(const char* name, const glm::mat4& v) {
+    for (auto* m : {hd_material.get(), hd_pointMaterial.get()})
+        if (m) m->SetMatrix(name, v);
+}
+
 engine::Material* HdStarManager::Material() {
     if (!hd_material) {
         const bool procedural = engine::GraphicsDevice::Caps().supportsComputeShaders;
@@ -104,13 +129,30 @@ void C_StarPositionCalculator::Start(const HdStarTriple& t) {
     _actualStarCount = int(std::min({t.positions.size(), t.sizes.size(), t.colors.size()}));
     _procedural = engine::GraphicsDevice::Caps().supportsComputeShaders;
     if (_procedural) {
+        // Brightest first, so that the stars a field of view shows are a prefix of the buffers.
+        // Only the draw's own buffers are reordered: the tables keep their order.
+        std::vector<int> order(_actualStarCount);
+        for (int i = 0; i < _actualStarCount; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&t](int a, int b) { return t.sizes[a] > t.sizes[b]; });
+        std::vector<glm::vec3> positions(_actualStarCount);
+        std::vector<glm::vec4> colors(_actualStarCount);
+        _sortedSizes.resize(_actualStarCount);
+        for (int i = 0; i < _actualStarCount; ++i) {
+            positions[i] = t.positions[order[i]];
+            _sortedSizes[i] = t.sizes[order[i]];
+            colors[i] = t.colors[order[i]];
+        }
+        const float quadSize = HdStarManager::SizeByMagnitude(HdStarManager::kQuadMagnitude);
+        _quadCount = int(std::partition_point(_sortedSizes.begin(), _sortedSizes.end(),
+                                              [quadSize](float s) { return s >= quadSize; }) -
+                         _sortedSizes.begin());
         const int n = std::max(1, _actualStarCount);
         _starBuffer = std::make_shared<engine::ComputeBuffer>(n, 12);
         _sizeBuffer = std::make_shared<engine::ComputeBuffer>(n, 4);
         _colorBuffer = std::make_shared<engine::ComputeBuffer>(n, 16);
-        _starBuffer->SetData(std::span<const glm::vec3>(t.positions.data(), _actualStarCount));
-        _sizeBuffer->SetData(std::span<const float>(t.sizes.data(), _actualStarCount));
-        _colorBuffer->SetData(std::span<const glm::vec4>(t.colors.data(), _actualStarCount));
+        _starBuffer->SetData(std::span<const glm::vec3>(positions.data(), _actualStarCount));
+        _sizeBuffer->SetData(std::span<const float>(_sortedSizes.data(), _actualStarCount));
+        _colorBuffer->SetData(std::span<const glm::vec4>(colors.data(), _actualStarCount));
     } else {
         // One quad per star: four corners at the star, the corner in uv, the size in normal.x.
         std::vector<glm::vec3> v, nrm;
@@ -146,17 +188,26 @@ void C_StarPositionCalculator::InitializeRenderer() {
         skylog::ErrorOnce("HD stars: no main camera or draw material; they are not drawn");
         return;
     }
+    auto& hd = HdStarManager::Instance();
     if (_procedural) {
         mat->SetBuffer("_StarBuffer", _starBuffer);
         mat->SetBuffer("_StarSizes", _sizeBuffer);
         mat->SetBuffer("_StarColors", _colorBuffer);
+        mat->SetInt("_FirstStar", 0);
+        mat->SetInt("_Points", 0);
+        hd.hd_pointMaterial = engine::NewObject<engine::Material>(*mat);
+        hd.hd_pointMaterial->SetInt("_FirstStar", _quadCount);
+        hd.hd_pointMaterial->SetInt("_Points", 1);
     }
     _commandBuffer = engine::NewObject<engine::CommandBuffer>();
     _commandBuffer->name = "HdStars";
-    if (_procedural)
-        _commandBuffer->DrawProcedural(glm::mat4(1.0f), mat, 0, engine::MeshTopology::Triangles, 6 * _actualStarCount);
-    else
+    if (_procedural) {
+        _drawnCount = -1;
+        UpdateVisible();
+    } else {
         _commandBuffer->DrawMesh(_mesh.get(), glm::mat4(1.0f), mat, 0);
+        _drawnCount = _quadCount = _actualStarCount;
+    }
     _camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, _commandBuffer.get());
 
     // The bodies and the ground go over the stars: each drawn once more after them.
@@ -171,6 +222,29 @@ void C_StarPositionCalculator::InitializeRenderer() {
     if (groundRenderer)
         if (auto* g = groundRenderer()) AddBodyDraw(g);
     RefreshBodyDraws();
+}
+
+void C_StarPositionCalculator::UpdateVisible() {
+    if (!_procedural || !_commandBuffer || !_camera) return;
+    const float limitSize = HdStarManager::SizeByMagnitude(
+        HdStarManager::VisibleMagnitudeLimit(_camera->projectionMatrix()[1][1]));
+    const int n = int(std::partition_point(_sortedSizes.begin(), _sortedSizes.end(),
+                                           [limitSize](float s) { return s >= limitSize; }) -
+                      _sortedSizes.begin());
+    if (n == _drawnCount) return;
+    _drawnCount = n;
+    IssueStarDraws();
+}
+
+void C_StarPositionCalculator::IssueStarDraws() {
+    auto& hd = HdStarManager::Instance();
+    _commandBuffer->Clear();
+    const int quads = std::min(_quadCount, _drawnCount), points = _drawnCount - quads;
+    if (quads > 0)
+        _commandBuffer->DrawProcedural(glm::mat4(1.0f), hd.Material(), 0, engine::MeshTopology::Triangles, 6 * quads);
+    if (points > 0 && hd.hd_pointMaterial)
+        _commandBuffer->DrawProcedural(glm::mat4(1.0f), hd.hd_pointMaterial.get(), 0, engine::MeshTopology::Points,
+                                       points);
 }
 
 void C_StarPositionCalculator::AddBodyDraw(engine::Renderer* r) {

@@ -38,10 +38,25 @@ public:
     // Size of one star sprite from its magnitude: 1 brighter than -5, 0 at 20 and fainter.
     static float SizeByMagnitude(float magnitude);
     static int GroupCount(int count);  // thread groups of 64, at least one
+    // The faintest magnitude the draw shows at a projection's [1][1] element: fainter stars
+    // fade below the draw's alpha threshold (with a margin of kLimitMargin).
+    static float VisibleMagnitudeLimit(float projectionYY);
+    // The draw's own fade (alpha of the star's core, 0..1) for a magnitude and projection.
+    static float DrawnIntensity(float magnitude, float projectionYY);
+    static constexpr float kDrawnAlphaMin = 0.004f;  // the draw skips stars below this
+    static constexpr float kLimitMargin = 0.3f;      // magnitudes; also covers a frame's zoom lag
+    // Stars at least this bright are drawn as quads (their glow may reach past the screen's
+    // edge); fainter ones as single points, a few pixels wide.
+    static constexpr float kQuadMagnitude = 6.5f;
 
     // The draw material ("_RotationMatrix", "_Alpha"), made on first use.
     engine::Ref<engine::Material> hd_material;
     engine::Material* Material();
+    // The same draw for the faint stars as points (a copy of hd_material made at set-up).
+    engine::Ref<engine::Material> hd_pointMaterial;
+    // Sets a property on both draw materials.
+    void SetFloat(const char* name, float v);
+    void SetMatrix(const char* name, const glm::mat4& m);
     engine::Ref<engine::ComputeShader> computeShader;
     bool forceCpu = false;      // tests: take the CPU path even where the GPU could run
     bool lastRunOnGpu = false;  // where the last pass ran
@@ -59,6 +74,14 @@ class C_StarPositionCalculator : public Singleton<C_StarPositionCalculator> {
 public:
     void Start(const HdStarTriple& triple);
     int StarCount() const { return _actualStarCount; }
+    // Stars the draw currently covers (brightest first), and the quads among them.
+    int DrawnCount() const { return _drawnCount; }
+    int QuadCount() const { return _quadCount; }
+    // Sizes in draw order (brightest first).
+    const std::vector<float>& SortedSizes() const { return _sortedSizes; }
+    // Fits the draw to the camera's present field of view (the star field calls it on every
+    // sky-time update).
+    void UpdateVisible();
     // The ground renderer to draw over the stars (the atmosphere layer sets it).
     std::function<engine::Renderer*()> groundRenderer;
     void Teardown();
@@ -73,12 +96,15 @@ private:
     C_StarPositionCalculator() = default;
     void InitializeRenderer();
     void AddBodyDraw(engine::Renderer* r);
+    void IssueStarDraws();
     struct BodyDraw {
         engine::Ref<engine::Renderer> renderer;
         engine::Ref<engine::CommandBuffer> cmd;
     };
     std::vector<BodyDraw> _bodyDraws;
     int _actualStarCount = 0;
+    int _drawnCount = 0, _quadCount = 0;
+    std::vector<float> _sortedSizes;
     std::shared_ptr<engine::ComputeBuffer> _starBuffer, _sizeBuffer, _colorBuffer;
     engine::Ref<engine::Mesh> _mesh;  // without storage buffers: one quad per star
     engine::Ref<engine::CommandBuffer> _commandBuffer;

@@ -238,7 +238,7 @@ void StarManager::SetTimeUpdate() {
     const glm::quat q = UtilsAstro::EarchQuaternion;
     if (StarsParentsTrans) StarsParentsTrans->SetRotation(q);
     rotationMatrix = glm::mat4_cast(q);
-    if (auto* m = HdStarManager::Instance().hd_material.get()) m->SetMatrix("_RotationMatrix", rotationMatrix);
+    HdStarManager::Instance().SetMatrix("_RotationMatrix", rotationMatrix);
 
     const glm::vec3 lightForward = hooks.lightForward ? hooks.lightForward() : glm::vec3(0, 1, 0);
     const float d = glm::dot(lightForward, glm::vec3(0, -1, 0));
@@ -255,10 +255,11 @@ void StarManager::SetTimeUpdate() {
         if (po->name == PlanetName::MOON && !arVisible) r->sharedMaterial()->SetFloat("_BackgroundBlend", 1 - alpha);
     }
     C_StarPositionCalculator::Instance().RefreshBodyDraws();
+    C_StarPositionCalculator::Instance().UpdateVisible();
     sun.sunLerpMin = alpha;
     sun.UpdatePlanetTexture();
 
-    if (auto* m = HdStarManager::Instance().hd_material.get()) m->SetFloat("_Alpha", alpha);
+    HdStarManager::Instance().SetFloat("_Alpha", alpha);
     if (starMaterial) starMaterial->SetFloat("_Alpha", alpha);
     if (cometMaterial) cometMaterial->SetFloat("_Alpha", alpha);
     CelestialManager::Instance().SetBlackBGAlpha(alpha);

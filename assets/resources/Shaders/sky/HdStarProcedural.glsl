@@ -1,5 +1,6 @@
-// The high-definition stars drawn procedurally: six vertices (two triangles) per star built
-// from gl_VertexID and the three storage buffers; turned with the sky by _RotationMatrix.
+// The high-definition stars drawn procedurally from gl_VertexID and the three storage buffers
+// (brightest star first), turned with the sky by _RotationMatrix: six vertices (two triangles)
+// per star, or with _Points one point sprite per star from _FirstStar on.
 #pragma version 430
 #pragma queue Transparent+10
 #pragma blend alpha
@@ -11,6 +12,8 @@ uniform float _Alpha;
 uniform vec4 engine_ScreenParams;
 uniform mat4 engine_MatrixVP;
 uniform mat4 engine_MatrixP;
+uniform int _FirstStar;
+uniform int _Points;
 
 #ifdef VERTEX
 layout(std430) readonly buffer _StarBuffer { float starPositions[]; };
@@ -23,8 +26,8 @@ out float v_glow;
 out vec4 v_color;
 const vec2 kCorners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
 void main() {
-    int star = gl_VertexID / 6;
-    vec2 corner = kCorners[gl_VertexID % 6];
+    int star = _Points != 0 ? _FirstStar + gl_VertexID : gl_VertexID / 6;
+    vec2 corner = _Points != 0 ? vec2(0.0) : kCorners[gl_VertexID % 6];
     vec3 p = vec3(starPositions[3 * star], starPositions[3 * star + 1], starPositions[3 * star + 2]);
     vec4 clip = engine_MatrixVP * (_RotationMatrix * vec4(p, 1.0));
     float m = (1.0 - starSizes[star]) / 0.04 - 5.0;
@@ -39,6 +42,7 @@ void main() {
     float intensity = clamp(pow(10.0, -0.3 * (mEff - 4.0)), 0.0, 1.0);
     clip.xy += corner * radiusPx * 2.0 * engine_ScreenParams.zw * clip.w;
     gl_Position = intensity < 0.004 ? vec4(2.0, 2.0, 2.0, 1.0) : clip;  // culled: outside the view
+    gl_PointSize = 2.0 * radiusPx;  // the quad's side
     v_uv = corner;
     v_color = vec4(starColors[star].rgb, intensity);
 }
@@ -52,7 +56,8 @@ in float v_glow;
 in vec4 v_color;
 out vec4 fragColor;
 void main() {
-    float r2 = dot(v_uv, v_uv);
+    vec2 uv = _Points != 0 ? gl_PointCoord * 2.0 - 1.0 : v_uv;
+    float r2 = dot(uv, uv);
     if (r2 > 1.0) discard;
     float rPx = sqrt(r2) * v_radiusPx;
     float core = exp(-(rPx * rPx) / (v_corePx * v_corePx));
