@@ -6,6 +6,10 @@
 
 void DlgBG::Init() {}
 
+void DlgBG::Init2() {
+    if (UIAsset) UIAsset->transform()->SetAsFirstSibling();
+}
+
 void DlgBG::AddClickEventListener(std::function<void(engine::ui::PointerEventData&)> handler) {
     if (auto* bg = UIFind::Node(*this, "BG")) UIEventListener::Get(bg)->_OnPointerClick = std::move(handler);
 }

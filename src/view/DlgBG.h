@@ -12,6 +12,8 @@ public:
     static constexpr const char* kClassName = "DlgBG";
     Anchor anchor() const override { return Anchor::Full(); }
     void Init() override;
+    // Behind every other dialog: it takes only the taps that no control above it takes.
+    void Init2() override;
 
     void Update() {}
     // `handler` is called with each tap on the sky background.
