@@ -18,11 +18,36 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 class Transform;
+
+namespace detail {
+// Whether a component's dynamic type converts to T, remembered per type: look-ups by type run
+// on every node of every UI pass, and a failing dynamic_cast is slow.
+template <class T>
+bool IsA(const Component& c) {
+    static std::unordered_map<const std::type_info*, bool> cache;
+    const std::type_info* ti = &typeid(c);
+    auto it = cache.find(ti);
+    if (it != cache.end()) return it->second;
+    bool yes = dynamic_cast<const T*>(&c) != nullptr;
+    cache.emplace(ti, yes);
+    return yes;
+}
+template <class T>
+T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);  // an interface: a cross-cast
+}
+}  // namespace detail
 
 class GameObject final : public Object {
 public:
@@ -56,17 +81,18 @@ public:
     }
     Component* AddComponentPtr(std::unique_ptr<Component> c);
 
+    // T may be a component type or an interface some components implement.
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+            if (detail::IsA<T>(*c)) return detail::As<T>(c.get());
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (detail::IsA<T>(*c)) out.push_back(detail::As<T>(c.get()));
         return out;
     }
     // Depth first, this object included.

@@ -234,6 +234,31 @@ TEST_F(Lifecycle, InstantiateClonesTreeAndRemapsReferences) {
     EXPECT_EQ(rc2->gameObject()->name, "Tmpl(Clone)");
 }
 
+TEST_F(Lifecycle, GetComponentByTypeBaseOrInterface) {
+    struct IClickable {
+        virtual ~IClickable() = default;
+        virtual int Id() const = 0;
+    };
+    struct Base : Behaviour<Base> {};
+    struct Derived : Behaviour<Derived, Base>, IClickable {
+        int Id() const override { return 7; }
+    };
+    GameObject* go = GameObject::Create("G");
+    EXPECT_EQ(go->GetComponent<Base>(), nullptr);
+    go->AddComponent<Base>();
+    auto* d = go->AddComponent<Derived>();
+    for (int round = 0; round < 2; ++round) {  // the second round answers from the remembered types
+        EXPECT_EQ(go->GetComponents<Base>().size(), 2u);
+        EXPECT_EQ(go->GetComponent<Derived>(), d);
+        ASSERT_NE(go->GetComponent<IClickable>(), nullptr);
+        EXPECT_EQ(go->GetComponent<IClickable>()->Id(), 7);
+        EXPECT_EQ(go->GetComponent<IClickable>(), static_cast<IClickable*>(d));
+        EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+        EXPECT_EQ(go->GetComponent<Transform>(), go->transform());
+        EXPECT_EQ(go->GetComponent<Component>(), go->transform());
+    }
+}
+
 TEST_F(Lifecycle, ComponentsFoundOnTheTree) {
     GameObject* p = GameObject::Create("P");
     GameObject* c = GameObject::Create("C", p->transform());
