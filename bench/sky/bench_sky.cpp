@@ -86,6 +86,9 @@ void BM_HeadlessFrame1080x1920(benchmark::State& state) {
         app->Step(1);
         benchmark::DoNotOptimize(app->ReadPixel(540, 960));
     }
+    const auto& hd = C_StarPositionCalculator::Instance();
+    state.counters["HD drawn"] = hd.DrawnCount();
+    state.counters["HD quads"] = hd.QuadCount();
 }
 BENCHMARK(BM_HeadlessFrame1080x1920)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
