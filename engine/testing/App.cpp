@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <random>
 
+#include <unistd.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/GraphicsDevice.h"
@@ -30,16 +32,6 @@ PlayerOptions ToPlayerOptions(const AppOptions& o, const std::string& dataDir) {
   return p;
 }
 
-std::string MakeTempDir() {
-  std::random_device rd;
-  const auto base = std::filesystem::temp_directory_path();
-  for (int i = 0; i < 100; ++i) {
-    auto dir = base / ("orvanta-test-" + std::to_string(rd()));
-    std::error_code ec;
-    if (std::filesystem::create_directory(dir, ec)) return dir.string();
-  }
-  return (base / "orvanta-test").string();
-}
 
 void Push(SDL_Event& e) {
   if (SDL_PushEvent(&e) < 0) Log::Error("harness: event not queued: {}", SDL_GetError());
@@ -47,24 +39,34 @@ void Push(SDL_Event& e) {
 
 }  // namespace
 
+TempDir::TempDir(std::string_view prefix) {
+  std::random_device rd;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int i = 0; i < 100 && path_.empty(); ++i) {
+    auto dir = base / (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec)) path_ = dir.string();
+  }
+  if (path_.empty()) Log::Error("harness: no temporary folder could be made under {}", base.string());
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
 bool Pixel::Near(const Pixel& o, int t) const {
   return std::abs(r - o.r) <= t && std::abs(g - o.g) <= t && std::abs(b - o.b) <= t && std::abs(a - o.a) <= t;
 }
 
 App::App(const AppOptions& options, AppHooks hooks)
-    : player_(ToPlayerOptions(options, options.dataDir.empty() ? (tempDataDir_ = MakeTempDir()) : options.dataDir),
-              std::move(hooks)) {
+    : tempDataDir_(options.dataDir.empty() ? std::make_unique<TempDir>("orvanta-data") : nullptr),
+      player_(ToPlayerOptions(options, tempDataDir_ ? tempDataDir_->path() : options.dataDir), std::move(hooks)) {
   ok_ = player_.Start();
   if (!ok_) Log::Error("harness: the player did not start");
 }
 
-App::~App() {
-  player_.Shutdown();
-  if (!tempDataDir_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(tempDataDir_, ec);
-  }
-}
+App::~App() { player_.Shutdown(); }
 
 void App::Step(int frames) {
   for (int i = 0; i < frames && ok_; ++i) player_.StepFrame();

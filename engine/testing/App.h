@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,21 @@ struct AppOptions {
   std::string server;
   std::string params;
   int maxGlVersion = 45;     // 33: run on GL 3.3 core, without compute shaders
+};
+
+// A fresh folder under the system's temporary folder, unique to this process and call (tests of
+// several build folders run at once on one machine), removed with everything in it at the end.
+class TempDir {
+ public:
+  explicit TempDir(std::string_view prefix = "orvanta-test");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
 };
 
 // An 8-bit RGBA pixel.
@@ -107,7 +123,7 @@ class App {
  private:
   void PushMouseButton(glm::vec2 p, int button, bool down);
   glm::vec2 ToWindow(glm::vec2 p) const;
-  std::string tempDataDir_;  // before player_: the player's options are made from it
+  std::unique_ptr<TempDir> tempDataDir_;  // before player_: the player's options are made from it
   Player player_;
   bool ok_ = false;
   glm::vec2 pointer_{0.0f};

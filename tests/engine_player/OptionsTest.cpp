@@ -12,6 +12,7 @@
 #include "engine/player/Player.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Image.h"
+#include "engine/testing/App.h"
 
 namespace {
 
@@ -111,11 +112,10 @@ TEST(DeviceClock, ParsesIso8601InUtc) {
 }
 
 TEST(PlayerRun, HeadlessFramesWriteTheScreenshot) {
-  const auto dir = std::filesystem::temp_directory_path() / "orvanta-player-run";
-  std::filesystem::remove_all(dir);
-  const std::string shot = (dir / "out.png").string();
+  engine::testing::TempDir dir("orvanta-player-run");
+  const std::string shot = dir / "out.png";
   Argv a({"orvanta", "--headless", "--frames", "60", "--screenshot", shot, "--width", "90", "--height", "160",
-          "--data-dir", (dir / "data").string(), "--resources-dir", ORVANTA_RESOURCES_DIR, "--clock",
+          "--data-dir", dir / "data", "--resources-dir", ORVANTA_RESOURCES_DIR, "--clock",
           "2025-01-01T12:00:00Z"});
   long long frames = 0;
   double clockAtEnd = 0;
@@ -140,7 +140,6 @@ TEST(PlayerRun, HeadlessFramesWriteTheScreenshot) {
   EXPECT_EQ(p[0], 0);
   EXPECT_NEAR(p[1], 128, 1);
   EXPECT_EQ(p[2], 255);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PlayerRun, QuitEndsTheRunAfterTheFrame) {
@@ -149,7 +148,8 @@ TEST(PlayerRun, QuitEndsTheRunAfterTheFrame) {
   o.width = 32;
   o.height = 32;
   o.resourcesDir = ORVANTA_RESOURCES_DIR;
-  o.dataDir = (std::filesystem::temp_directory_path() / "orvanta-player-quit").string();
+  engine::testing::TempDir dir("orvanta-player-quit");
+  o.dataDir = dir.path();
   engine::AppHooks hooks;
   hooks.afterInput = [](engine::Player& p) {
     if (p.framesRun() == 4) engine::Application::Quit();
@@ -159,7 +159,6 @@ TEST(PlayerRun, QuitEndsTheRunAfterTheFrame) {
   EXPECT_EQ(player.framesRun(), 5);
   EXPECT_TRUE(engine::Application::isHeadless());
   player.Shutdown();
-  std::filesystem::remove_all(o.dataDir);
 }
 
 }  // namespace

@@ -60,9 +60,8 @@ TEST(ImageCodec, DamagedOrEmptyDataGivesNothing) {
 }
 
 TEST(ImageCodec, WritePngFileIsWholeOrNothing) {
-  const auto dir = std::filesystem::temp_directory_path() / "orvanta-render-png";
-  std::filesystem::remove_all(dir);
-  const auto path = (dir / "sub" / "a.png").string();
+  engine::testing::TempDir dir("orvanta-render-png");
+  const auto path = dir / "sub/a.png";
   ASSERT_TRUE(engine::WritePngFile(Gradient(3, 2), path));
   auto read = engine::LoadImageFile(path);
   ASSERT_TRUE(read);
@@ -71,7 +70,6 @@ TEST(ImageCodec, WritePngFileIsWholeOrNothing) {
   engine::LogCapture log;
   EXPECT_FALSE(engine::WritePngFile(Gradient(3, 2), "/proc/orvanta-cannot/a.png"));
   EXPECT_GE(log.Count(engine::LogLevel::Error), 1);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(TextureData, PixelsAndBilinearSampling) {
@@ -210,8 +208,8 @@ void main() { o = colors[1]; }
 }
 
 TEST_F(RenderTest, TemplatesAndResourcesMakeRenderers) {
-  const auto dir = std::filesystem::temp_directory_path() / "orvanta-render-res";
-  std::filesystem::remove_all(dir);
+  engine::testing::TempDir tmp("orvanta-render-res");
+  const std::filesystem::path dir = tmp.path();
   std::filesystem::create_directories(dir / "Models");
   engine::WritePngFile(Gradient(2, 2), (dir / "Models" / "pic.png").string());
   std::ofstream(dir / "Models" / "Red.mat") << R"({"shader": "engine/Unlit", "properties": {"_Color": [1, 0, 0, 1]}})";
@@ -250,7 +248,6 @@ TEST_F(RenderTest, TemplatesAndResourcesMakeRenderers) {
   app->Step();
   EXPECT_EQ(At({0, 0, 10}), Px(255, 0, 0));
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
