@@ -1,4 +1,5 @@
-// Without a server the system settings never come: the star field must not wait for them.
+// When the system settings cannot come (no server, a failed request) the star field must not
+// wait for them.
 #include <gtest/gtest.h>
 
 #include "app/AppScene.h"
@@ -14,30 +15,27 @@
 namespace {
 
 TEST(OfflineStart, HdStarsAreUpWithinAFewFramesOfInitSucceed) {
-    engine::LogCapture log;
-    engine::Prefs::Close();
-    engine::testing::AppOptions o;  // the packaged tables, no server address
-    auto app = std::make_unique<engine::testing::App>(o, AppScene::Hooks(std::make_shared<engine::RecordingHost>()));
-    ASSERT_TRUE(app->ok()) << "no GL context";
-    int frames = 0;
-    while (!ClientMain::Instance().initSucceed && frames < 300) {
-        app->Step();
-        ++frames;
+    struct Case { const char* what; std::string server; };
+    for (const Case& c : {Case{"no server address", ""}, Case{"connection refused", "http://127.0.0.1:9"}}) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        engine::Prefs::Close();
+        engine::testing::AppOptions o;  // the packaged tables
+        o.server = c.server;
+        auto app = std::make_unique<engine::testing::App>(o, AppScene::Hooks(std::make_shared<engine::RecordingHost>()));
+        ASSERT_TRUE(app->ok()) << "no GL context";
+        for (int frames = 0; !ClientMain::Instance().initSucceed && frames < 300; ++frames) app->Step();
+        ASSERT_TRUE(ClientMain::Instance().initSucceed);
+        int after = 0;
+        for (; !log.Contains("HD stars placed on the") && after < 10; ++after) app->Step();
+        EXPECT_TRUE(log.Contains("HD stars placed on the")) << "HD stars not up 10 frames after initSucceed";
+        EXPECT_GT(C_StarPositionCalculator::Instance().StarCount(), 100000);
+        EXPECT_FALSE(LoginURL::starSystemFailure.empty());
+        EXPECT_EQ(DlgVIP::gpuState, 0);
+        EXPECT_EQ(log.Count("the device is taken as not blocked"), 1);
+        app.reset();
+        engine::Prefs::Close();
     }
-    ASSERT_TRUE(ClientMain::Instance().initSucceed);
-    EXPECT_FALSE(LoginURL::starSystemFailure.empty());
-    EXPECT_EQ(DlgVIP::gpuState, 0);
-    int after = 0;
-    while (C_StarPositionCalculator::Instance().StarCount() == 0 && after < 10) {
-        app->Step();
-        ++after;
-    }
-    EXPECT_GT(C_StarPositionCalculator::Instance().StarCount(), 100000) << "HD stars not up " << after << " frames after initSucceed";
-    int said = 0;
-    for (const auto& l : log.lines()) said += l.text.find("the device is taken as not blocked") != std::string::npos;
-    EXPECT_EQ(said, 1);
-    app.reset();
-    engine::Prefs::Close();
 }
 
 }  // namespace
