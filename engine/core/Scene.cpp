@@ -110,21 +110,21 @@ void PreOrder(GameObject* go, std::vector<GameObject*>& out) {
     for (Transform* c : go->transform()->children()) PreOrder(c->gameObject(), out);
 }
 
-bool MatchesPathUp(const Transform* t, const std::vector<std::string_view>& segs, bool anchored) {
+bool MatchesPathUp(const Transform* t, const std::vector<std::string_view>& segs) {
     // t's name is the last segment; walk up matching the rest.
     for (size_t i = segs.size(); i-- > 0;) {
         if (!t || t->gameObject()->name != segs[i]) return false;
-        if (i > 0) t = t->parent();
+        t = t->parent();
     }
-    return !anchored || t->parent() == nullptr;
+    return true;
 }
 
-GameObject* FindIn(Transform* t, const std::vector<std::string_view>& segs, bool anchored) {
+GameObject* FindIn(Transform* t, const std::vector<std::string_view>& segs) {
     GameObject* go = t->gameObject();
     if (!go->activeSelf()) return nullptr;
-    if (go->name == segs.back() && MatchesPathUp(t, segs, anchored)) return go;
+    if (go->name == segs.back() && MatchesPathUp(t, segs)) return go;
     for (Transform* c : t->children())
-        if (GameObject* r = FindIn(c, segs, anchored)) return r;
+        if (GameObject* r = FindIn(c, segs)) return r;
     return nullptr;
 }
 
@@ -470,7 +470,7 @@ GameObject* Scene::Find(std::string_view nameOrPath) {
             }
             continue;
         }
-        if (GameObject* g = FindIn(r, segs, false)) return g;
+        if (GameObject* g = FindIn(r, segs)) return g;
     }
     return nullptr;
 }
