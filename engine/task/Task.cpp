@@ -114,14 +114,6 @@ bool UntilWait::Poll() { return pred() != negate; }
 
 // ---------------------------------------------------------------- waits
 
-detail::FrameWait NextFrame(Stage stage, CancellationToken ct) {
-    detail::FrameWait w;
-    w.stage = stage;
-    w.token = std::move(ct);
-    w.targetFrame = Time::frameCount() + 1;
-    return w;
-}
-
 detail::YieldWait Yield(Stage stage, CancellationToken ct) {
     detail::YieldWait w;
     w.stage = stage;
@@ -136,6 +128,8 @@ detail::FrameWait Frames(int n, Stage stage, CancellationToken ct) {
     w.targetFrame = Time::frameCount() + (n > 0 ? n : 0);
     return w;
 }
+
+detail::FrameWait NextFrame(Stage stage, CancellationToken ct) { return Frames(1, stage, std::move(ct)); }
 
 detail::DelayWait Delay(double seconds, TimeKind kind, Stage stage, CancellationToken ct) {
     detail::DelayWait w;
