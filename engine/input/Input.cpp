@@ -46,6 +46,18 @@ glm::vec2 FromWindow(float x, float y) {
   return {x * s.pointsToPixelsX, static_cast<float>(s.drawableHeight) - y * s.pointsToPixelsY};
 }
 
+// Touch coordinates are fractions of the window, y down.
+glm::vec2 FromFinger(const SDL_TouchFingerEvent& f) {
+  const State& s = S();
+  return {f.x * s.drawableWidth, (1.0f - f.y) * s.drawableHeight};
+}
+
+// A phone's back key arrives as Escape.
+std::int32_t KeyOf(const SDL_KeyboardEvent& k) {
+  const std::int32_t key = k.keysym.sym;
+  return key == SDLK_AC_BACK ? static_cast<std::int32_t>(KeyCode::Escape) : key;
+}
+
 int FreeId() {
   for (int id = 0;; ++id) {
     const auto& ps = S().pointers;
@@ -212,34 +224,29 @@ void Input::ProcessEvent(const SDL_Event& e) {
       break;
     }
     case SDL_FINGERDOWN: {
-      const glm::vec2 pos(e.tfinger.x * s.drawableWidth, (1.0f - e.tfinger.y) * s.drawableHeight);
-      if (!FingerPointer(e.tfinger.fingerId)) Begin(false, e.tfinger.fingerId, pos);
+      if (!FingerPointer(e.tfinger.fingerId)) Begin(false, e.tfinger.fingerId, FromFinger(e.tfinger));
       break;
     }
     case SDL_FINGERMOTION: {
       if (Pointer* p = FingerPointer(e.tfinger.fingerId)) {
-        p->pos = glm::vec2(e.tfinger.x * s.drawableWidth, (1.0f - e.tfinger.y) * s.drawableHeight);
+        p->pos = FromFinger(e.tfinger);
         s.touchesDirty = true;
       }
       break;
     }
     case SDL_FINGERUP: {
       if (Pointer* p = FingerPointer(e.tfinger.fingerId)) {
-        p->pos = glm::vec2(e.tfinger.x * s.drawableWidth, (1.0f - e.tfinger.y) * s.drawableHeight);
+        p->pos = FromFinger(e.tfinger);
         Release(*p);
       }
       break;
     }
     case SDL_KEYDOWN: {
-      std::int32_t key = e.key.keysym.sym;
-      if (key == SDLK_AC_BACK) key = static_cast<std::int32_t>(KeyCode::Escape);
-      KeyDown(key, e.key.repeat != 0);
+      KeyDown(KeyOf(e.key), e.key.repeat != 0);
       break;
     }
     case SDL_KEYUP: {
-      std::int32_t key = e.key.keysym.sym;
-      if (key == SDLK_AC_BACK) key = static_cast<std::int32_t>(KeyCode::Escape);
-      KeyUp(key);
+      KeyUp(KeyOf(e.key));
       break;
     }
     case SDL_TEXTINPUT: s.text += e.text.text; break;
