@@ -143,19 +143,15 @@ glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotat
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
 glm::vec3 Transform::TransformVector(const glm::vec3& v) const { return glm::mat3(localToWorldMatrix()) * v; }
 
-void Transform::Rotate(const glm::vec3& eulerDeg, Space relativeTo) {
-    glm::quat q = Quat::Euler(eulerDeg);
+static void RotateBy(Transform& t, const glm::quat& q, Space relativeTo) {
     if (relativeTo == Space::Self)
-        SetLocalRotation(localRotation_ * q);
+        t.SetLocalRotation(t.localRotation() * q);
     else
-        SetRotation(q * rotation());
+        t.SetRotation(q * t.rotation());
 }
+void Transform::Rotate(const glm::vec3& eulerDeg, Space relativeTo) { RotateBy(*this, Quat::Euler(eulerDeg), relativeTo); }
 void Transform::Rotate(const glm::vec3& axis, float angleDeg, Space relativeTo) {
-    glm::quat q = Quat::AngleAxis(angleDeg, axis);
-    if (relativeTo == Space::Self)
-        SetLocalRotation(localRotation_ * q);
-    else
-        SetRotation(q * rotation());
+    RotateBy(*this, Quat::AngleAxis(angleDeg, axis), relativeTo);
 }
 void Transform::RotateAround(const glm::vec3& point, const glm::vec3& axis, float angleDeg) {
     glm::quat q = Quat::AngleAxis(angleDeg, axis);
