@@ -82,8 +82,8 @@ void PrefsStore::Load() {
       return;
     case ReadStatus::Failed:
       unreadable_ = true;
-      Log::Error(fmt::format("Cannot read the stored preferences {}: {}; using defaults and leaving the file as it is",
-                                  file_.string(), std::strerror(err)));
+      Log::Error("Cannot read the stored preferences {}: {}; using defaults and leaving the file as it is",
+          file_.string(), std::strerror(err));
       return;
     case ReadStatus::Ok:
       break;
@@ -139,8 +139,8 @@ void PrefsStore::Load() {
     keptNote = fmt::format("it could not be set aside ({}), so it will not be overwritten", std::strerror(errno));
     unreadable_ = true;
   }
-  Log::Warning(fmt::format("The stored preferences {} are damaged ({}); using defaults, {}", file_.string(), problem,
-                              keptNote));
+  Log::Warning("The stored preferences {} are damaged ({}); using defaults, {}", file_.string(), problem,
+      keptNote);
 }
 
 int32_t PrefsStore::GetInt(std::string_view key, int32_t defaultValue) const {
@@ -194,8 +194,8 @@ void PrefsStore::DeleteAll() {
 
 bool PrefsStore::Save() {
   if (unreadable_) {
-    Log::Error(fmt::format("Not saving the stored preferences: {} could not be read at start and is kept as it is",
-                                file_.string()));
+    Log::Error("Not saving the stored preferences: {} could not be read at start and is kept as it is",
+        file_.string());
     return false;
   }
   json root = json::object();
@@ -211,7 +211,7 @@ bool PrefsStore::Save() {
   std::string text = root.dump(1, ' ', false, json::error_handler_t::replace);
   text += '\n';
   if (FileWriteResult r = Paths::WriteFileAtomic(file_, text); !r) {
-    Log::Error(fmt::format("Saving the stored preferences failed: {}", r.error));
+    Log::Error("Saving the stored preferences failed: {}", r.error);
     return false;
   }
   dirty_ = false;

@@ -1,7 +1,5 @@
 #include "engine/host/DesktopHost.h"
 
-#include <fmt/core.h>
-
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -24,9 +22,9 @@ void DesktopHost::GrantLocation() {
 void DesktopHost::OnCall(std::string_view method, std::optional<std::string_view> arg) {
   const bool secret = method == "onLogin" || method == "sendUid";
   if (!arg)
-    Log::Debug(fmt::format("Host call: {}", method));
+    Log::Debug("Host call: {}", method);
   else
-    Log::Debug(fmt::format("Host call: {}(\"{}\")", method, secret ? std::string_view("<hidden>") : *arg));
+    Log::Debug("Host call: {}(\"{}\")", method, secret ? std::string_view("<hidden>") : *arg);
 
   if (method == "clickGetLocationPermissionButton") {
     GrantLocation();

@@ -2,8 +2,6 @@
 
 #include <exception>
 
-#include <fmt/core.h>
-
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -19,7 +17,7 @@ void HostBridge::Call(std::string_view method, std::optional<std::string_view> a
     return;
   }
   try {
-    Log::Warning(fmt::format("No native host for the call {}; ignored", method));
+    Log::Warning("No native host for the call {}; ignored", method);
   } catch (...) {
   }
 }
@@ -37,7 +35,7 @@ bool HostBridge::HasIncoming(std::string_view name) const { return incoming_.fin
 bool HostBridge::Invoke(std::string_view name, std::string arg) {
   auto it = incoming_.find(name);
   if (it == incoming_.end() || !it->second) {
-    Log::Warning(fmt::format("The host called {}, which the app does not have", name));
+    Log::Warning("The host called {}, which the app does not have", name);
     return false;
   }
   // A copy, so that a method may re-register or unregister itself while running.
@@ -45,9 +43,9 @@ bool HostBridge::Invoke(std::string_view name, std::string arg) {
   try {
     method(std::move(arg));
   } catch (const std::exception& e) {
-    Log::Error(fmt::format("The app's method {} failed: {}", name, e.what()));
+    Log::Error("The app's method {} failed: {}", name, e.what());
   } catch (...) {
-    Log::Error(fmt::format("The app's method {} failed with an unknown error", name));
+    Log::Error("The app's method {} failed with an unknown error", name);
   }
   return true;
 }
@@ -59,7 +57,7 @@ void HostBridge::Update() {
     try {
       host_->Update();
     } catch (const std::exception& e) {
-      Log::Error(fmt::format("The native host's update failed: {}", e.what()));
+      Log::Error("The native host's update failed: {}", e.what());
     } catch (...) {
       Log::Error("The native host's update failed with an unknown error");
     }

@@ -2,8 +2,6 @@
 
 #include <exception>
 
-#include <fmt/core.h>
-
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -13,12 +11,12 @@ void IHost::Call(std::string_view method, std::optional<std::string_view> arg) n
     OnCall(method, arg);
   } catch (const std::exception& e) {
     try {
-      Log::Error(fmt::format("Host call {} failed: {}", method, e.what()));
+      Log::Error("Host call {} failed: {}", method, e.what());
     } catch (...) {
     }
   } catch (...) {
     try {
-      Log::Error(fmt::format("Host call {} failed with an unknown error", method));
+      Log::Error("Host call {} failed with an unknown error", method);
     } catch (...) {
     }
   }

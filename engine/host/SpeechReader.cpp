@@ -114,7 +114,7 @@ bool SpeechReader::Available() const {
 void SpeechReader::Play(std::string_view text) {
   Stop();
   if (!Available()) {
-    Log::Debug(fmt::format("{} is not installed; the introduction is not read aloud", program_));
+    Log::Debug("{} is not installed; the introduction is not read aloud", program_);
     return;
   }
   for (auto& s : SplitSentences(text)) queue_.push_back(std::move(s));
@@ -169,7 +169,7 @@ bool SpeechReader::StartNext() {
   const int err = ::posix_spawnp(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {
-    Log::Warning(fmt::format("Cannot start {} to read the introduction: {}", program_, std::strerror(err)));
+    Log::Warning("Cannot start {} to read the introduction: {}", program_, std::strerror(err));
     queue_.clear();
     if (onSentence_) onSentence_("");
     return false;
@@ -186,8 +186,8 @@ void SpeechReader::Update() {
   if (r == 0) return;
   child_ = -1;
   if (r > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-    Log::Warning(fmt::format("{} could not read the introduction aloud (status {})", program_,
-                                WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+    Log::Warning("{} could not read the introduction aloud (status {})", program_,
+        WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     queue_.clear();
   }
   StartNext();

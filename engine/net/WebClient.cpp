@@ -173,7 +173,7 @@ void WebClient::Poll() {
     try {
       request->done(request->response);
     } catch (const std::exception& e) {
-      Log::Error(fmt::format("A web request's completion failed: {}", e.what()));
+      Log::Error("A web request's completion failed: {}", e.what());
     } catch (...) {
       Log::Error("A web request's completion failed with an unknown error");
     }
@@ -187,7 +187,7 @@ void RunCancelHandlers(std::vector<std::function<void()>>& handlers) {
     try {
       h();
     } catch (const std::exception& e) {
-      Log::Error(fmt::format("A web request's cancel handler failed: {}", e.what()));
+      Log::Error("A web request's cancel handler failed: {}", e.what());
     } catch (...) {
       Log::Error("A web request's cancel handler failed with an unknown error");
     }
