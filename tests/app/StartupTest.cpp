@@ -171,9 +171,8 @@ TEST(Startup, FrameLoopWaitsForInitSucceedAndYieldsToThe3DView) {
 }
 
 void StartsWithBrokenTables(const char* what, const std::function<void(const fs::path&)>& prepare) {
-    const fs::path assets = fs::temp_directory_path() / ("orvanta-assets-" + std::to_string(::getpid()));
-    fs::remove_all(assets);
-    fs::create_directories(assets);
+    const engine::testing::TempDir tmp("orvanta-assets");
+    const fs::path assets = tmp.path();
     prepare(assets);
     {
         engine::testing::AppOptions o;
@@ -190,7 +189,6 @@ void StartsWithBrokenTables(const char* what, const std::function<void(const fs:
         run.app->Step(3);
         EXPECT_EQ(ClientMain::Instance().updateCount, before + 3) << what;
     }
-    fs::remove_all(assets);
 }
 
 TEST(Startup, MissingTableFileStillReachesTheFrameLoop) {
@@ -227,9 +225,8 @@ TEST(Startup, PauseAndResumeAsk90FramesPerSecond) {
 
 TEST(Startup, DebugOverlaysOnlyForOne) {
     for (int value : {1, 2}) {
-        const fs::path data = fs::temp_directory_path() / ("orvanta-data-" + std::to_string(::getpid()));
-        fs::remove_all(data);
-        fs::create_directories(data);
+        const engine::testing::TempDir tmp("orvanta-data");
+        const fs::path data = tmp.path();
         engine::Prefs::Open(data / "prefs.json");
         engine::Prefs::SetInt("debug", value);
         ASSERT_TRUE(engine::Prefs::Save());
@@ -241,7 +238,6 @@ TEST(Startup, DebugOverlaysOnlyForOne) {
             ASSERT_TRUE(VorelEntry::Instance);
             EXPECT_EQ(VorelEntry::Instance->DebugRoot->activeSelf(), value == 1) << value;
         }
-        fs::remove_all(data);
     }
 }
 

@@ -9,28 +9,19 @@
 #include "astro/DateTime.h"
 #include "app/Global.h"
 #include "engine/core/Prefs.h"
+#include "engine/testing/App.h"
 
 namespace apptest {
 
 // Preferences in a fresh temporary file for the life of the object.
 class TempPrefs {
 public:
-    TempPrefs() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("orvanta-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::create_directories(dir_);
-        engine::Prefs::Open(dir_ / "prefs.json");
-    }
-    ~TempPrefs() {
-        engine::Prefs::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    const std::filesystem::path& dir() const { return dir_; }
+    TempPrefs() { engine::Prefs::Open(dir() / "prefs.json"); }
+    ~TempPrefs() { engine::Prefs::Close(); }
+    std::filesystem::path dir() const { return dir_.path(); }
 
 private:
-    static inline int counter_ = 0;
-    std::filesystem::path dir_;
+    engine::testing::TempDir dir_{"orvanta-app-test"};
 };
 
 // The machine zone switched for the life of the object.
