@@ -9,14 +9,7 @@ double Wrap(double x, double period) {
 }
 }  // namespace
 
-double HourAngleCalculator::JulianDate(DateTime t) {
-    const long long a = (14 - t.Month()) / 12;
-    const long long y = t.Year() + 4800 - a;
-    const long long m = t.Month() + 12 * a - 3;
-    const long long jdn = t.Day() + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
-    const double frac = double(t.Ticks % TimeSpan::TicksPerDay) / double(TimeSpan::TicksPerDay);
-    return double(jdn) - 0.5 + frac;
-}
+double HourAngleCalculator::JulianDate(DateTime t) { return t.JulianDate(); }
 
 double HourAngleCalculator::GreenwichSiderealTime(double jd) {
     const double d = jd - 2451545.0, T = d / 36525.0;
