@@ -5,6 +5,7 @@
 
 #include "app/Global.h"
 #include "astro/CelestialCoordinates.h"
+#include "astro/HourAngleCalculator.h"
 #include "astro/UtilsAstro.h"
 #include "data/CelestialIniParser.h"
 #include "engine/core/GameObject.h"
@@ -39,10 +40,6 @@ void ReadOrbit(const CelestialObject& co, T& d) {
     d.meanLongitude = co.GetDouble("orbit_MeanLongitude", 0);
     d.period = co.GetDouble("orbit_Period", 0);
     d.epoch = co.GetDouble("orbit_Epoch", NaturalSatelliteManager::kDefaultEpoch);
-}
-
-double DaysSinceJ2000(DateTime t) {
-    return (t - DateTime::Make(2000, 1, 1, 12)).TotalDays();
 }
 }  // namespace
 
@@ -122,9 +119,7 @@ void NaturalSatelliteManager::InitSatellites() {
 glm::vec3 NaturalSatelliteManager::CalculateSatellitePosition(
     double _longitude, double _latitude, PlanetName parentPlanet, double a, double e, double i, double node,
     double peri, double L, double period, double epoch, DateTime _time, PlanetPosData& posData, double distanceScale) {
-    const double d = DaysSinceJ2000(_time);
-    const double jd = d + 2451545.0;
-    const double T = d / 36525.0;
+    const double jd = _time.JulianDate();
     const double aAu = a * distanceScale / kKmPerAu;
     const double M = Mod360(L - peri + (period != 0 ? (jd - epoch) / period * 360.0 : 0.0)) * kDeg;
     double E = M;
@@ -150,8 +145,7 @@ glm::vec3 NaturalSatelliteManager::CalculateSatellitePosition(
     const double ra = Mod360(std::atan2(y, x) / kDeg);
     const double dec = std::atan(z / std::sqrt(x * x + y * y)) / kDeg;
     const double dist = std::sqrt(x * x + y * y + z * z);
-    const double gmst = Mod360(d * 360.98564736629 + 280.46061837 + 3.87933e-4 * T * T - T * T * T / 3.871e7);
-    const double lst = Mod360(gmst + _longitude);
+    const double lst = HourAngleCalculator::LocalSiderealTime(HourAngleCalculator::GreenwichSiderealTime(jd), _longitude) * 15.0;
     double ha = lst - ra;
     if (ha < 0) ha += 360;
     const double lat = _latitude * kDeg, decR = dec * kDeg, haR = ha * kDeg;
