@@ -17,14 +17,15 @@
 #include "ui/home/DlgStarTips.h"
 #include "view/DlgBG.h"
 
+#include "TestSupport.h"
+
 TEST(DlgBGOrder, NameLabelsOverTheSkyTakeTheirTaps) {
     engine::Prefs::Close();
     auto host = std::make_shared<engine::RecordingHost>();
     engine::testing::AppOptions options;
     options.clock = "2026-12-30T15:00:00Z";
     auto app = std::make_unique<engine::testing::App>(options, AppScene::Hooks(host));
-    ASSERT_TRUE(app->StepUntil(
-        [] { return ClientMain::Instance().initSucceed && !DlgLoading::Instance().IsVisible(); }, 300));
+    ASSERT_TRUE(app->StepUntil(apptest::StartedUp, 300));
     app->Step(30);  // the look-at loop labels the stars in front
 
     ASSERT_TRUE(DlgStarTips::Instance().UIAsset);

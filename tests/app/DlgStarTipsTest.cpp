@@ -27,6 +27,8 @@
 #include "ui/home/StarTipsManager.h"
 #include "view/InputManager.h"
 
+#include "TestSupport.h"
+
 namespace {
 
 constexpr int kFps = 60;
@@ -46,11 +48,7 @@ struct TipsRun {
         engine::Prefs::Close();
     }
     bool StartUp(int limit = 200) {
-        for (int i = 0; i < limit; ++i) {
-            if (ClientMain::Instance().initSucceed && !DlgLoading::Instance().IsVisible()) return true;
-            app->Step();
-        }
-        return false;
+        return apptest::StartUp(*app, limit);
     }
     bool InFront(ConstellationObject* co) const {
         const auto& cur = LookAtManager::Instance().CurConstellations;

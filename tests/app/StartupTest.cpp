@@ -35,6 +35,8 @@
 #include "ui/home/StarTipsManager.h"
 #include "view/InputManager.h"
 
+#include "TestSupport.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,11 +68,7 @@ struct AppRun {
     }
     // Steps until start-up has run to its end (at most `limit` frames).
     bool StartUp(int limit = 200) {
-        for (int i = 0; i < limit; ++i) {
-            if (ClientMain::Instance().initSucceed && !DlgLoading::Instance().IsVisible()) return true;
-            app->Step();
-        }
-        return false;
+        return apptest::StartUp(*app, limit);
     }
     std::vector<std::string> HostMethods() const {
         std::vector<std::string> m;

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the app's tests: a fixed clock, a temporary preference store, a time zone.
+// Helpers shared by the app's tests: a fixed clock, a temporary preference store, a time zone,
+// start-up of the whole app.
 
 #include <cstdlib>
 #include <ctime>
@@ -7,9 +8,11 @@
 #include <string>
 
 #include "astro/DateTime.h"
+#include "app/ClientMain.h"
 #include "app/Global.h"
 #include "engine/core/Prefs.h"
 #include "engine/testing/App.h"
+#include "ui/home/DlgLoading.h"
 
 namespace apptest {
 
@@ -23,6 +26,18 @@ public:
 private:
     engine::testing::TempDir dir_{"orvanta-app-test"};
 };
+
+// Start-up has run to its end: the client is ready and the loading screen has gone.
+inline bool StartedUp() { return ClientMain::Instance().initSucceed && !DlgLoading::Instance().IsVisible(); }
+
+// Steps the app until start-up has run to its end, at most `limit` frames.
+inline bool StartUp(engine::testing::App& app, int limit = 200) {
+    for (int i = 0; i < limit; ++i) {
+        if (StartedUp()) return true;
+        app.Step();
+    }
+    return false;
+}
 
 // The machine zone switched for the life of the object.
 class ScopedTz {
