@@ -11,10 +11,8 @@ void DlgTimePanel::Update() {
     if (!Prepared) return;
     curTime = StateOffsetTime ? TimeManager::Instance().GetOffsetData() : Global::GetNow();
     TimeUpdate.Invoke(curTime);
-    // The atmosphere follows the same time every frame (its own issue builds TimeUpdate).
-    [](auto& sky, DateTime t) {
-        if constexpr (requires { sky.TimeUpdate(t); }) sky.TimeUpdate(t);
-    }(SkyAtmosphereManager::Instance(), curTime);
+    // The atmosphere follows the same time every frame.
+    SkyAtmosphereManager::Instance().TimeUpdate(curTime);
     const int64_t minute = curTime.Ticks / TimeSpan::TicksPerMinute;
     if (minute != lastMinute_) {
         lastMinute_ = minute;
