@@ -19,15 +19,14 @@ struct ObjectAccess {
     static void Link(Transform* child, Transform* parent);
     static void Unlink(Transform* child);
     static void DestroyNow(Object* obj);
-    static void Unlist(Component* c);
+    static void Unlist(Component* c);  // out of the update and start lists
     static void NotifyParentChanged(Transform* t);
-    static void NotifyChildrenChanged(Transform* t);  // null is ignored  // out of the update and start lists
+    static void NotifyChildrenChanged(Transform* t);  // null is ignored
     static void Compact(std::vector<Component*>& list, bool& holes, bool late);
     static void QueueDestroy(Object* obj);
     // Put `t` in place of go's Transform (same links; local values kept when asked).
     static void InstallTransform(GameObject* go, std::unique_ptr<Transform> t, bool keepValues);
     static void SetActiveSilently(GameObject* go, bool active) { go->activeSelf_ = active; }
-    static Transform*& TransformSlot(GameObject* go) { return go->transform_; }
     static std::string TypeName(const Object& o);
 };
 
