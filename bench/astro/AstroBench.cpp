@@ -75,11 +75,9 @@ const Sets& GpredictSets() {
         if (!j.is_array()) return s;
         for (const auto& o : j) {
             const SatelliteData d = SatelliteFromOmm(o);
-            const auto epoch = DateTime::Parse(d.EPOCH);
-            if (!epoch) continue;
-            Sgp4Elements el{d.NORAD_CAT_ID, epoch->JulianDate(), d.MEAN_MOTION, d.ECCENTRICITY, d.INCLINATION,
-                            d.RA_OF_ASC_NODE, d.ARG_OF_PERICENTER, d.MEAN_ANOMALY, d.BSTAR, 0, 0};
-            if (auto m = Sgp4::Create(el)) {
+            const auto el = SatelliteCoordinates::Elements(d);
+            if (!el) continue;
+            if (auto m = Sgp4::Create(*el)) {
                 s.models.push_back(*m);
                 s.records.push_back(d);
             }

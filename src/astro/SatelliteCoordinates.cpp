@@ -29,6 +29,30 @@ double SatelliteCoordinates::Mod2Pi(double a) {
     return r < 0 ? r + 2 * kPi : r;
 }
 
+namespace {
+Sgp4Elements ElementsAt(const SatelliteData& sat, DateTime epoch) {
+    Sgp4Elements el;
+    el.satnum = sat.NORAD_CAT_ID;
+    el.epochJd = epoch.JulianDate();
+    el.meanMotion = sat.MEAN_MOTION;
+    el.eccentricity = sat.ECCENTRICITY;
+    el.inclinationDeg = sat.INCLINATION;
+    el.raanDeg = sat.RA_OF_ASC_NODE;
+    el.argPerigeeDeg = sat.ARG_OF_PERICENTER;
+    el.meanAnomalyDeg = sat.MEAN_ANOMALY;
+    el.bstar = sat.BSTAR;
+    el.meanMotionDot = sat.MEAN_MOTION_DOT;
+    el.meanMotionDdot = sat.MEAN_MOTION_DDOT;
+    return el;
+}
+}  // namespace
+
+std::optional<Sgp4Elements> SatelliteCoordinates::Elements(const SatelliteData& sat) {
+    const auto epoch = ParseEpochTime(sat.EPOCH);
+    if (!epoch) return std::nullopt;
+    return ElementsAt(sat, *epoch);
+}
+
 std::optional<glm::vec3> SatelliteCoordinates::CalculateSatellitePositionFromTLE(double _longitude, double _latitude,
                                                                                  const SatelliteData& sat, DateTime _time,
                                                                                  PlanetPosData& posData,
@@ -39,20 +63,8 @@ std::optional<glm::vec3> SatelliteCoordinates::CalculateSatellitePositionFromTLE
     };
     const auto epoch = ParseEpochTime(sat.EPOCH);
     if (!epoch) return fail("EPOCH \"" + sat.EPOCH + "\" is not a date-time");
-    Sgp4Elements el;
-    el.satnum = sat.NORAD_CAT_ID;
-    el.epochJd = epoch->JulianDate();
-    el.meanMotion = sat.MEAN_MOTION;
-    el.eccentricity = sat.ECCENTRICITY;
-    el.inclinationDeg = sat.INCLINATION;
-    el.raanDeg = sat.RA_OF_ASC_NODE;
-    el.argPerigeeDeg = sat.ARG_OF_PERICENTER;
-    el.meanAnomalyDeg = sat.MEAN_ANOMALY;
-    el.bstar = sat.BSTAR;
-    el.meanMotionDot = sat.MEAN_MOTION_DOT;
-    el.meanMotionDdot = sat.MEAN_MOTION_DDOT;
     Sgp4::Error err = Sgp4::Error::None;
-    const auto model = Sgp4::Create(el, &err);
+    const auto model = Sgp4::Create(ElementsAt(sat, *epoch), &err);
     if (!model) return fail(ErrorText(err));
     double r[3], v[3];
     const double tsince = (_time - *epoch).TotalMinutes();

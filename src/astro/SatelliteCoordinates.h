@@ -9,6 +9,7 @@
 
 #include "astro/AstroTypes.h"
 #include "astro/DateTime.h"
+#include "astro/Sgp4.h"
 
 class SatelliteCoordinates {
 public:
@@ -28,6 +29,9 @@ public:
                                                                double inclination, double raOfAscNode,
                                                                double argOfPericenter, double meanAnomaly,
                                                                DateTime _time, PlanetPosData& posData);
+
+    // The propagator's elements of an element set; nothing when its EPOCH does not parse.
+    static std::optional<Sgp4Elements> Elements(const SatelliteData& satellite);
 
     // EPOCH as UTC.
     static std::optional<DateTime> ParseEpochTime(std::string_view epochStr);

@@ -109,16 +109,7 @@ TEST(ReferenceSky, SatellitesSeenFromThePlace) {
         if (it->MEAN_MOTION > 6.4)
             nearEarthEphem.Add(Separation(pd.alt, pd.az, r.d("ephem_alt"), r.d("ephem_az")) * 60, r.s("norad"));
         // The propagation itself against python-sgp4, in metres.
-        Sgp4Elements el;
-        el.epochJd = epoch.JulianDate();
-        el.meanMotion = it->MEAN_MOTION;
-        el.eccentricity = it->ECCENTRICITY;
-        el.inclinationDeg = it->INCLINATION;
-        el.raanDeg = it->RA_OF_ASC_NODE;
-        el.argPerigeeDeg = it->ARG_OF_PERICENTER;
-        el.meanAnomalyDeg = it->MEAN_ANOMALY;
-        el.bstar = it->BSTAR;
-        const auto m = Sgp4::Create(el);
+        const auto m = Sgp4::Create(*SatelliteCoordinates::Elements(*it));
         ASSERT_TRUE(m.has_value());
         double p[3], v[3];
         m->Propagate(r.d("minutes"), p, v);
