@@ -195,6 +195,24 @@ Shader* Shader::FromSource(const std::string& name, const std::string& source) {
     std::istringstream words(line);
     std::string first;
     words >> first;
+    if (first == "#include") {
+      // Shared GLSL: `#include "sky/StarSprite.inc"` names a file under Shaders/.
+      std::string path;
+      words >> path;
+      std::optional<std::string> text;
+      if (path.size() > 2 && path.front() == '"' && path.back() == '"')
+        text = detail::ReadShaderSource("Shaders/" + path.substr(1, path.size() - 2));
+      std::string& to = passes.empty() ? shared : passes.back().second;
+      if (!text) {
+        Log::Error("shader {}: line {}: cannot include {}", name, lineNo, path);
+        to += "\n";
+        continue;
+      }
+      // Included lines number from 1 in source string 1; the file's own numbering resumes after.
+      to += "#line 1 1\n" + *text + (text->empty() || text->back() == '\n' ? "" : "\n") +
+            "#line " + std::to_string(lineNo + 1) + " 0\n";
+      continue;
+    }
     if (first == "#pragma") {
       std::vector<std::string> w;
       for (std::string x; words >> x;) {

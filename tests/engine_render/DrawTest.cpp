@@ -165,6 +165,29 @@ void main() { c = _Tint; }
   EXPECT_EQ(At({3, 0, 10}), kGreen);
 }
 
+TEST_F(RenderTest, IncludedShaderTextIsSharedAndAMissingOneIsLogged) {
+  engine::LogCapture log;
+  auto* shader = engine::Shader::FromSource("test/Include", R"(
+uniform mat4 engine_MatrixMVP;
+#include "sky/StarSprite.inc"
+#ifdef VERTEX
+in vec3 a_position;
+void main() { gl_Position = engine_MatrixMVP * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 c;
+void main() { c = vec4(StarHue(vec3(0.75)), 1.0); }  // 1 - 0.25 * 2.4 = 0.4
+#endif
+)");
+  auto* missing = engine::Shader::FromSource("test/NoInclude", "#include \"no/such.inc\"\n");
+  Quad({0, 0, 10}, 2, engine::NewObject<engine::Material>(shader));
+  app->Step();
+  EXPECT_EQ(At({0, 0, 10}), Px(102, 102, 102));
+  EXPECT_TRUE(shader->isSupported());
+  EXPECT_NE(missing, nullptr);
+  EXPECT_EQ(log.Count("no/such.inc"), 1);
+}
+
 TEST_F(RenderTest, PointSpritesAreRoundDotsOfTheirPixelSize) {
   auto* go = engine::GameObject::Create("points");
   auto* mesh = engine::NewObject<engine::Mesh>();

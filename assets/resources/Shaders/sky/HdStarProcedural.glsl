@@ -15,6 +15,8 @@ uniform mat4 engine_MatrixP;
 uniform int _FirstStar;
 uniform int _Points;
 
+#include "sky/StarSprite.inc"
+
 #ifdef VERTEX
 layout(std430) readonly buffer _StarBuffer { float starPositions[]; };
 layout(std430) readonly buffer _StarSizes { float starSizes[]; };
@@ -31,14 +33,9 @@ void main() {
     vec3 p = vec3(starPositions[3 * star], starPositions[3 * star + 1], starPositions[3 * star + 2]);
     vec4 clip = engine_MatrixVP * (_RotationMatrix * vec4(p, 1.0));
     float m = (1.0 - starSizes[star]) / 0.04 - 5.0;
-    float zoom = clamp(engine_MatrixP[1][1] * 0.4663, 1.0, 400.0);
-    float mEff = m - 1.25 * log(zoom) / log(10.0);
-    // Quad radius and the sharp core's radius in pixels; bright stars get a wide soft glow.
-    float scale = max(engine_ScreenParams.y / 1920.0, 0.85);
-    float radiusPx = clamp(18.0 * pow(10.0, -0.15 * mEff), 2.5, 40.0) * scale;
-    v_radiusPx = radiusPx;
-    v_corePx = max(1.3 * scale, 0.2 * radiusPx);
-    v_glow = clamp(0.55 - 0.12 * mEff, 0.1, 0.75);
+    float mEff = StarEffectiveMagnitude(m, engine_MatrixP);
+    StarSpriteSize(mEff, engine_ScreenParams, v_radiusPx, v_corePx, v_glow);
+    float radiusPx = v_radiusPx;
     float intensity = clamp(pow(10.0, -0.3 * (mEff - 4.0)), 0.0, 1.0);
     clip.xy += corner * radiusPx * 2.0 * engine_ScreenParams.zw * clip.w;
     gl_Position = intensity < 0.004 ? vec4(2.0, 2.0, 2.0, 1.0) : clip;  // culled: outside the view
@@ -59,12 +56,8 @@ void main() {
     vec2 uv = _Points != 0 ? gl_PointCoord * 2.0 - 1.0 : v_uv;
     float r2 = dot(uv, uv);
     if (r2 > 1.0) discard;
-    float rPx = sqrt(r2) * v_radiusPx;
-    float core = exp(-(rPx * rPx) / (v_corePx * v_corePx));
-    float halo = v_glow * exp(-r2 * 4.0) * (1.0 - r2);
-    // The colours come mixed 70 per cent toward white; the halo takes most of the hue back.
-    vec3 hue = clamp(vec3(1.0) - (vec3(1.0) - v_color.rgb) * 2.4, 0.0, 1.0);
-    vec3 rgb = mix(hue, vec3(1.0), core * 0.45);
-    fragColor = vec4(rgb, clamp(core + halo, 0.0, 1.0) * v_color.a * _Alpha);
+    vec2 profile = StarProfile(r2, v_radiusPx, v_corePx, v_glow);
+    vec3 rgb = mix(StarHue(v_color.rgb), vec3(1.0), profile.x * 0.45);
+    fragColor = vec4(rgb, profile.y * v_color.a * _Alpha);
 }
 #endif
