@@ -38,10 +38,6 @@
 
 namespace {
 void Step(std::string_view what) { LogInfo(fmt::format("Start-up: {}", what)); }
-
-// The solar system's show/hide operations are its own issue's; called once they exist.
-#define ORVANTA_CALL_IF_PRESENT(obj, method) \
-    [](auto& o) { if constexpr (requires { o.method(); }) o.method(); }(obj)
 }  // namespace
 
 void ClientMain::CallHost(std::string_view method, std::optional<std::string_view> arg) {
@@ -207,15 +203,15 @@ engine::Task<> ClientMain::ApplySkyState(SkyState state, float halfView) {
     switch (state) {
         case SkyState::Hide:
             tips.SetStarsRootActive(false);
-            ORVANTA_CALL_IF_PRESENT(SunSystemManager::Instance(), HideAll);
+            SunSystemManager::Instance().HideAll();
             break;
         case SkyState::SunMoon:
             tips.SetStarsRootActive(halfView < 10.0f);
-            ORVANTA_CALL_IF_PRESENT(SunSystemManager::Instance(), ShowOnlySunMoon);
+            SunSystemManager::Instance().ShowOnlySunMoon();
             break;
         case SkyState::AllShow:
             tips.SetStarsRootActive(true);
-            ORVANTA_CALL_IF_PRESENT(SunSystemManager::Instance(), ShowAll);
+            SunSystemManager::Instance().ShowAll();
             break;
     }
 }

@@ -16,12 +16,7 @@ void SystemManager::Start() {
         return engine::Prefs::GetFloat(key);
     };
     hooks.SaveFloat = [](const std::string& key, float value) { engine::Prefs::SetFloat(key, value); };
-    hooks.PlaceChanged = [](float lat, float lon) {
-        // The atmosphere's place; its own issue builds SetLatLon.
-        [](auto& sky, float la, float lo) {
-            if constexpr (requires { sky.SetLatLon(la, lo); }) sky.SetLatLon(la, lo);
-        }(SkyAtmosphereManager::Instance(), lat, lon);
-    };
+    hooks.PlaceChanged = [](float lat, float lon) { SkyAtmosphereManager::Instance().SetLatLon(lat, lon); };
     hooks.Log = [](int level, const std::string& message) {
         DebugEx::Write(level == 0 ? DebugEx::Level::Info : level == 1 ? DebugEx::Level::Warning : DebugEx::Level::Error,
                        message);

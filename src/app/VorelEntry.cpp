@@ -125,9 +125,7 @@ void VorelEntry::WaitSetHD() { WaitSetHDAsync().Forget(); }
 
 engine::Task<> VorelEntry::WaitSetHDAsync() {
     co_await engine::WaitUntil([] { return ClientMain::Instance().initSucceed; });
-    [](auto& sun) {
-        if constexpr (requires { sun.ChangeHD(); }) sun.ChangeHD();
-    }(SunSystemManager::Instance());
+    SunSystemManager::Instance().ChangeHD();
 }
 
 void VorelEntry::RegisterBridge(engine::HostBridge& bridge) {

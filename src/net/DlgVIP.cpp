@@ -20,10 +20,6 @@ engine::Task<> DlgVIP::SetDataAsync(LoginURL::StarSystem system) {
     aboutUsUrl = settings.aboutUsUrl;
     gpuState = IsGpuBlocked(engine::GraphicsDevice::Caps().renderer, settings.shieldGpu) ? 2 : 1;
     weather = 1;  // the answer's own weather number is not used
-    auto& sky = SkyAtmosphereManager::Instance();
-    // The atmosphere takes the profile once it is ready (its own issue builds SetWeather).
-    [](auto& s, int w) -> void {
-        if constexpr (requires { s.SetWeather(w); }) s.SetWeather(w);
-    }(sky, weather);
+    SkyAtmosphereManager::Instance().SetWeather(weather);
     LogInfo(fmt::format("设置天气:{}", weather));
 }
