@@ -68,9 +68,6 @@ class WebClient {
   // GET; the answer is text, bytes or a picture only in what the caller does with `body`
   // (a picture's bytes are decoded by the renderer; `contentType` tells what came).
   WebRequestId Get(std::string url, WebCallback done);
-  WebRequestId GetText(std::string url, WebCallback done) { return Get(std::move(url), std::move(done)); }
-  WebRequestId GetBytes(std::string url, WebCallback done) { return Get(std::move(url), std::move(done)); }
-  WebRequestId GetPicture(std::string url, WebCallback done) { return Get(std::move(url), std::move(done)); }
 
   // POST of `fields` as "application/x-www-form-urlencoded", in the order given.
   WebRequestId PostForm(std::string url, const WebForm& fields, WebCallback done);

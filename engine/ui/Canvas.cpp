@@ -67,16 +67,6 @@ float GroupAlpha(const Transform* t) {
     return a;
 }
 
-bool GroupBlocksRaycasts(const Transform* t) {
-    for (; t; t = t->parent()) {
-        if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {
-            if (!g->blocksRaycasts) return false;
-            if (g->ignoreParentGroups) break;
-        }
-    }
-    return true;
-}
-
 bool GroupInteractable(const Transform* t) {
     for (; t; t = t->parent()) {
         if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {

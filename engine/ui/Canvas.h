@@ -67,9 +67,8 @@ public:
     bool ignoreParentGroups = false;
 };
 
-// Product of the CanvasGroup alphas above (and at) `t`; whether raycasts reach it; whether it is interactable.
+// Product of the CanvasGroup alphas above (and at) `t`; whether it is interactable.
 float GroupAlpha(const Transform* t);
-bool GroupBlocksRaycasts(const Transform* t);
 bool GroupInteractable(const Transform* t);
 
 }  // namespace engine::ui
