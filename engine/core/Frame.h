@@ -19,23 +19,9 @@
 // Tests step the logic without input or render: `engine::Frame::Step();`
 // and start clean with `engine::Frame::ResetEngine();` (see Time.h for the injected clock).
 
-#include <cstdint>
 #include <functional>
 
 namespace engine {
-
-enum class FramePhase : uint8_t {
-    Idle,           // outside a frame (start-up, between frames)
-    Input,
-    BeforeUpdate,
-    Update,         // scene Update calls
-    TaskUpdate,
-    EndOfUpdate,
-    LateUpdate,     // scene LateUpdate calls
-    AfterLateUpdate,
-    Render,
-    EndOfFrame,
-};
 
 class Frame {
 public:
@@ -48,9 +34,6 @@ public:
     static void Step(const std::function<void()>& input = {}, const std::function<void()>& render = {});
     // n whole frames without input or render (time moves only as the clock says).
     static void Steps(int n) { for (int i = 0; i < n; ++i) Step(); }
-
-    static FramePhase phase();
-    static void SetPhase(FramePhase p);  // for the player's input and render steps
 
     // Everything back to the start: pending tasks cancelled, scene and assets destroyed
     // (objects made with NewObject too: keep them as Ref<T> and make them again when absent),
