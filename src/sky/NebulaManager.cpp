@@ -85,7 +85,7 @@ void NebulaManager::Start() {
         go->transform()->SetLocalPositionAndRotation(glm::vec3(0), glm::quat(1, 0, 0, 0));
         SetQuadMesh(go->GetComponent<engine::MeshFilter>(), c3, c2, c4, c1);
         const glm::vec3 centre = (c1 + c2 + c3 + c4) / 4.0f;
-        images_.push_back({go, centre});
+        images_.push_back({go, centre, mr});
 
         if (IsTileName(objName)) continue;
         NebulaObject rec;
@@ -140,10 +140,7 @@ void NebulaManager::SetNebulaAlphaByView(float view) {
         if (!img.go) continue;
         const bool visible = visibleAt(img.centre);
         img.go->SetActive(visible);
-        for (auto* r : img.go->GetComponentsInChildren<engine::Renderer>(true)) {
-            const bool isCircle = r->gameObject() != img.go.get();
-            if (!isCircle) r->material()->SetFloat("_Alpha", alpha);
-        }
+        if (img.picture) img.picture->material()->SetFloat("_Alpha", alpha);
     }
     for (const auto& [key, no] : nebulas) {
         if (!no->cricleMR) continue;

@@ -48,7 +48,8 @@ private:
     std::vector<std::unique_ptr<NebulaObject>> owned_;
     struct Image {
         engine::Ref<engine::GameObject> go;
-        glm::vec3 centre;  // star-sphere frame
+        glm::vec3 centre;                        // star-sphere frame
+        engine::Ref<engine::MeshRenderer> picture;  // fades with the view (its circle does not)
     };
     std::vector<Image> images_;  // every picture, tiles included
 };
