@@ -136,15 +136,7 @@ std::string Global::FloatToAngleString(float v, bool hasAddSign, std::string_vie
 }
 
 namespace {
-std::string DecText(float dec) {
-    const float b = std::fabs(dec);
-    const int d = int(b);
-    const float fracMin = (b - float(d)) * 60.0f;
-    const int dm = int(fracMin);
-    const float ds = (fracMin - float(dm)) * 60.0f;
-    const char* sign = dec > 0 ? "+" : dec < 0 ? "-" : "";
-    return fmt::format("{}{}° {}' {}\"", sign, d, dm, Global::FormatNumber(ds, "0.00"));
-}
+std::string DecText(float dec) { return Global::FloatToAngleString(dec, true, "0.00"); }
 void RaParts(float ra, int& h, int& m, int& s) {
     h = int(ra);
     const float fracMin = (ra - float(h)) * 60.0f;
