@@ -219,8 +219,6 @@ void RenderPipeline::RenderCamera(Camera& camera) {
   RenderTexture* target = camera.targetTexture.get();
   const GLuint fbo = target ? target->Framebuffer() : GraphicsDevice::Current()->screenFramebuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  const int tw = target ? target->width() : Screen::width();
-  const int th = target ? target->height() : Screen::height();
   const glm::ivec4 r = camera.pixelRect();
   glViewport(r.x, r.y, r.z, r.w);
   glEnable(GL_SCISSOR_TEST);
@@ -251,8 +249,6 @@ void RenderPipeline::RenderCamera(Camera& camera) {
   ctx.cameraForward = camera.transform()->forward();
   ctx.screenParams = {static_cast<float>(r.z), static_cast<float>(r.w), 1.0f / r.z, 1.0f / r.w};
   ctx.time = static_cast<float>(Time::time());
-  (void)tw;
-  (void)th;
 
   glm::vec4 planes[6];
   FrustumPlanes(ctx.projection * ctx.view, planes);
@@ -262,13 +258,14 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     GameObject* go = rend->gameObject();
     if (!go || !rend->isActiveAndEnabled()) continue;
     if (go->layer < 0 || go->layer > 31 || !((camera.cullingMask >> go->layer) & 1u)) continue;
-    if (!rend->PrepareForCamera(ctx)) continue;
+    // Cull before preparing: a line off screen need not rebuild its strip.
     bool hasBounds = false;
     const Bounds b = rend->worldBounds(hasBounds);
     if (hasBounds && Outside(planes, b)) {
       ++g_stats.renderersCulled;
       continue;
     }
+    if (!rend->PrepareForCamera(ctx)) continue;
     const glm::vec3 centre = hasBounds ? b.center : glm::vec3(rend->localToWorld()[3]);
     const float distance = glm::dot(centre - ctx.cameraPosition, ctx.cameraForward);
     bool any = false;

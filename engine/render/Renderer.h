@@ -66,7 +66,8 @@ class Renderer : public Component {
   virtual glm::mat4 localToWorld() const;
   // Issues the draw call(s) for the bound shader pass. The program is bound already.
   virtual void DrawGeometry(const DrawContext& ctx) = 0;
-  // Called once per camera before sorting (e.g. to build camera-facing geometry); false skips.
+  // Called once per camera for a renderer inside its view, before sorting (e.g. to build
+  // camera-facing geometry); false skips.
   virtual bool PrepareForCamera(const DrawContext& ctx) { return true; }
 
   void OnEnable() override;
