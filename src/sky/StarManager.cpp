@@ -246,12 +246,12 @@ void StarManager::SetTimeUpdate() {
 
     const float alpha = StarAlpha(d, view, SkyAtmosphereManager::isMilkyWay);
     auto& sun = SunSystemManager::Instance();
+    const bool arVisible = hooks.arCameraVisible && hooks.arCameraVisible();
     for (PlanetObject* po : sun.planets) {
         if (!po || !po->gameObject) continue;
         auto* r = RendererOf(po->gameObject.get());
         if (!r || !r->sharedMaterial()) continue;
         r->sharedMaterial()->SetVector("_WorldPosition", glm::vec4(po->gameObject->transform()->position(), 0));
-        const bool arVisible = hooks.arCameraVisible && hooks.arCameraVisible();
         if (po->name == PlanetName::MOON && !arVisible) r->sharedMaterial()->SetFloat("_BackgroundBlend", 1 - alpha);
     }
     C_StarPositionCalculator::Instance().RefreshBodyDraws();
