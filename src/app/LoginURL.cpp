@@ -119,6 +119,13 @@ std::string UrlDecode(std::string_view s) {
     return out;
 }
 
+// The parsed answer; when the text was not the expected JSON, also a warning naming the request.
+template <class R>
+std::optional<R> Expected(std::string_view path, std::optional<R> answer) {
+    if (!answer) LogWarning(fmt::format("{}: the answer is not the expected JSON", path));
+    return answer;
+}
+
 std::string AnswerSummary(std::string_view text) {
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return "(not JSON)";
@@ -255,9 +262,8 @@ void LoginURL::PostStarSystemAsync() {
         "system", BuildForm(CurrentCommon(), {}, {}, tail),
         [this](const std::string& text) {
             LogInfo("<color=yellow>系统信息:" + text + "</color>");
-            auto answer = ParseStarSystem(text);
+            auto answer = Expected("/celvane/system", ParseStarSystem(text));
             if (!answer) {
-                LogWarning("/celvane/system: the answer is not the expected JSON");
                 starSystemFailure = "the answer is not the expected JSON";
                 return;
             }
@@ -288,12 +294,8 @@ void LoginURL::PostSendCollectListAsync() {
     collectList = {};
     Post("collectList", BuildForm(CurrentCommon(), {}, {{"page", "0"}}, {}), [this](const std::string& text) {
         LogInfo("收藏列表:" + text);
-        auto answer = ParseCollectList(text);
-        if (!answer) {
-            LogWarning("/celvane/collectList: the answer is not the expected JSON");
-            return;
-        }
-        if (!answer->data.empty()) collectList = DistinctIds(answer->data);
+        auto answer = Expected("/celvane/collectList", ParseCollectList(text));
+        if (answer && !answer->data.empty()) collectList = DistinctIds(answer->data);
     });
 }
 
@@ -302,12 +304,8 @@ void LoginURL::PostSendsmsAsync(const std::string& mobile, std::function<void(co
          [callBack = std::move(callBack)](const std::string& text) {
              // The answer carries the code itself: only its code and message are logged.
              LogInfo("/celvane/sendsms: " + AnswerSummary(text));
-             auto answer = ParseSendsms(text);
-             if (!answer) {
-                 LogWarning("/celvane/sendsms: the answer is not the expected JSON");
-                 return;
-             }
-             if (callBack) callBack(*answer);
+             auto answer = Expected("/celvane/sendsms", ParseSendsms(text));
+             if (answer && callBack) callBack(*answer);
          });
 }
 
@@ -316,12 +314,8 @@ void LoginURL::PostCaptchaAsync(const std::string& mobile, const std::string& ca
     Post("login", BuildForm(CurrentCommon(), {{"mobile", mobile}, {"captcha", captcha}}, {}, {}),
          [callBack = std::move(callBack)](const std::string& text) {
              LogInfo("登录:" + AnswerSummary(text));
-             auto answer = ParseLogin(text);
-             if (!answer) {
-                 LogWarning("/celvane/login: the answer is not the expected JSON");
-                 return;
-             }
-             if (callBack) callBack(*answer);
+             auto answer = Expected("/celvane/login", ParseLogin(text));
+             if (answer && callBack) callBack(*answer);
          });
 }
 
