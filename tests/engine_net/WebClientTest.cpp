@@ -20,9 +20,10 @@ using engine::WebClient;
 using engine::WebClientOptions;
 using engine::WebResponse;
 
-// Polls as a frame loop would, until `done` or a generous deadline.
+// Polls as a frame loop would, until `done` or a deadline that only guards against a hang
+// (a loaded machine can take seconds to serve 40 loopback connections).
 template <class Pred>
-bool PollUntil(WebClient& client, Pred done, std::chrono::seconds limit = 15s) {
+bool PollUntil(WebClient& client, Pred done, std::chrono::seconds limit = 60s) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
