@@ -3,19 +3,10 @@
 #pragma blend alpha
 #pragma zwrite off
 #pragma cull off
-uniform mat4 engine_MatrixMVP;
 uniform vec4 _Color = vec4(1.0);
 uniform float _Alpha = 1.0;
 
-#ifdef VERTEX
-in vec3 a_position;
-in vec4 a_color;
-out vec4 v_color;
-void main() {
-  v_color = a_color;
-  gl_Position = engine_MatrixMVP * vec4(a_position, 1.0);
-}
-#endif
+#include "engine/FlatVertex.inc"
 
 #ifdef FRAGMENT
 in vec4 v_color;

@@ -1,21 +1,9 @@
 // Opaque colour: _Color × _MainTex × vertex colour.
 #pragma queue Geometry
-uniform mat4 engine_MatrixMVP;
 uniform vec4 _Color = vec4(1.0);
 uniform sampler2D _MainTex;
 
-#ifdef VERTEX
-in vec3 a_position;
-in vec2 a_uv;
-in vec4 a_color;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-  v_uv = a_uv;
-  v_color = a_color;
-  gl_Position = engine_MatrixMVP * vec4(a_position, 1.0);
-}
-#endif
+#include "engine/FlatVertex.inc"
 
 #ifdef FRAGMENT
 in vec2 v_uv;

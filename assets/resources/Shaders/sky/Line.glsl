@@ -10,19 +10,7 @@ uniform vec4 _Color;
 uniform float _Alpha;
 uniform float _LinePixels;  // core width in pixels; 0 takes 2
 
-#ifdef VERTEX
-in vec3 a_position;
-in vec2 a_uv;
-in vec4 a_color;
-uniform mat4 engine_MatrixMVP;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-    gl_Position = engine_MatrixMVP * vec4(a_position, 1.0);
-    v_uv = a_uv;
-    v_color = a_color;
-}
-#endif
+#include "engine/FlatVertex.inc"
 
 #ifdef FRAGMENT
 in vec2 v_uv;

@@ -9,16 +9,7 @@ uniform sampler2D _Texture;
 uniform float _Alpha;
 uniform float _BrightnessBoost;
 
-#ifdef VERTEX
-in vec3 a_position;
-in vec2 a_uv;
-uniform mat4 engine_MatrixMVP;
-out vec2 v_uv;
-void main() {
-    gl_Position = engine_MatrixMVP * vec4(a_position, 1.0);
-    v_uv = a_uv;
-}
-#endif
+#include "engine/FlatVertex.inc"
 
 #ifdef FRAGMENT
 in vec2 v_uv;
