@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 BUILD=${ORVANTA_BUILD_DIR:-$ROOT/build}
+# Several checkouts building at once share the cores: ORVANTA_JOBS caps each.
+JOBS=${ORVANTA_JOBS:-$(nproc)}
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
@@ -13,7 +15,7 @@ PACKAGES=(
   libglm-dev libstb-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-wqy-microhei
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
   liberfa-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  python3 python3-ephem python3-sgp4 espeak-ng
+  python3 python3-ephem python3-sgp4 espeak-ng clang-format
 )
 
 setup() {
@@ -40,7 +42,7 @@ build() {
   if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
-  cmake --build "$BUILD" -j"$(nproc)"
+  cmake --build "$BUILD" -j"$JOBS"
 }
 
 cmd=${1:-run}
@@ -53,7 +55,7 @@ case "$cmd" in
   test)
     setup; build
     cd "$BUILD"
-    exec ctest --output-on-failure -j"$(nproc)" --timeout 600
+    exec ctest --output-on-failure -j"$JOBS" --timeout 600
     ;;
   *)
     echo "usage: ./build.sh run [options] | ./build.sh test" >&2

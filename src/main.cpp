@@ -1,4 +1,6 @@
 #include "app/AppScene.h"
 #include "engine/player/Player.h"
 
-int main(int argc, char** argv) { return engine::RunPlayer(argc, argv, AppScene::Hooks()); }
+int main(int argc, char** argv) {
+    return engine::RunPlayer(argc, argv, AppScene::Hooks());
+}

@@ -27,15 +27,18 @@ void BM_GetAzAltHa(benchmark::State& state) {
 BENCHMARK(BM_GetAzAltHa);
 
 void BM_GetFullUrl(benchmark::State& state) {
-    const std::string body = "mobile=13800138000&captcha=123456&uid=4321&deviceCode=0123456789abcdef0123456789abcdef"
-                             "&app_channel=huawei&versioncode=21&app_version=2.1.0";
+    const std::string body =
+        "mobile=13800138000&captcha=123456&uid=4321&deviceCode=0123456789abcdef0123456789abcdef"
+        "&app_channel=huawei&versioncode=21&app_version=2.1.0";
     for (auto _ : state)
-        benchmark::DoNotOptimize(VorelWebRequestExtensions::GetFullUrl("POST", "https://h/celvane/login", body));
+        benchmark::DoNotOptimize(
+            VorelWebRequestExtensions::GetFullUrl("POST", "https://h/celvane/login", body));
 }
 BENCHMARK(BM_GetFullUrl);
 
 void BM_ParseStarSystem(benchmark::State& state) {
-    const std::string text = R"({"code":0,"msg":"ok","data":{"privateAgreementUrl":"https://a/p","userAgreementUrl":"https://a/u",
+    const std::string text =
+        R"({"code":0,"msg":"ok","data":{"privateAgreementUrl":"https://a/p","userAgreementUrl":"https://a/u",
         "aboutUsUrl":"https://a/about","contactUrl":"https://a/c","nameStarUrl":"https://a/n","shippAddUrl":"https://a/s",
         "baiKeUrl":"https://a/b","openLogin":1,"weather":2,"tagDetailUrl":"https://a/t","starUpdateVersion":12,
         "shieldGpu":["Mali-400","Adreno 305","PowerVR SGX544"]}})";

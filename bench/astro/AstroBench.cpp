@@ -34,7 +34,8 @@ void BM_MoonPosition(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
         const DateTime t{kT0.Ticks + i++ * TimeSpan::TicksPerSecond};
-        benchmark::DoNotOptimize(CelestialCoordinates::CalculateHorizontalCoordinatesMoon(116.38, 39.9, t, pd));
+        benchmark::DoNotOptimize(
+            CelestialCoordinates::CalculateHorizontalCoordinatesMoon(116.38, 39.9, t, pd));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -43,8 +44,8 @@ BENCHMARK(BM_MoonPosition);
 void BM_StarConversion(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            CelestialCoordinates::CalculateHorizontalCoordinatesStar(116.38, 39.9, (i % 240) * 0.1, -16.7, kT0));
+        benchmark::DoNotOptimize(CelestialCoordinates::CalculateHorizontalCoordinatesStar(
+            116.38, 39.9, (i % 240) * 0.1, -16.7, kT0));
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
@@ -68,7 +69,9 @@ const Sets& GpredictSets() {
     static Sets sets = [] {
         Sets s;
         const char* env = std::getenv("ORVANTA_GPREDICT_OMM");
-        std::string path = env ? env : std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.cache/orvanta/gpredict_omm.json";
+        std::string path = env ? env
+                               : std::string(std::getenv("HOME") ? std::getenv("HOME") : "") +
+                                     "/.cache/orvanta/gpredict_omm.json";
         std::ifstream in(path);
         if (!in) return s;
         const auto j = nlohmann::json::parse(in, nullptr, false);
@@ -145,7 +148,8 @@ void BM_ObserverFrameStep(benchmark::State& state) {
     UtilsAstro::SetHooks({});
     UtilsAstro::Init(777, kT0);
     int64_t i = 0;
-    for (auto _ : state) UtilsAstro::Step(DateTime{kT0.Ticks + (i++) * 166667 + 2 * TimeSpan::TicksPerHour}, std::nullopt);
+    for (auto _ : state)
+        UtilsAstro::Step(DateTime{kT0.Ticks + (i++) * 166667 + 2 * TimeSpan::TicksPerHour}, std::nullopt);
     benchmark::DoNotOptimize(UtilsAstro::EarchQuaternion);
     state.SetItemsProcessed(state.iterations());
 }

@@ -22,7 +22,9 @@ std::vector<uint8_t> FileBytes(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void Quiet() { DataLog::SetSink([](DataLog::Level, const std::string&) {}); }
+void Quiet() {
+    DataLog::SetSink([](DataLog::Level, const std::string&) {});
+}
 
 // Unit vectors of every catalogue star (RA hours, Dec degrees), as the sky lays them out.
 const std::vector<glm::vec3>& StarPositions() {

@@ -32,7 +32,8 @@ struct Sphere {
         stars.reserve(n);
         for (int i = 0; i < n; ++i) {
             GameObject* go = GameObject::Create("Star", parent);
-            go->transform()->SetLocalPosition(Quat::Euler(-(i % 90) * 1.f, i * 0.036f, 0) * glm::vec3(0, 0, 777));
+            go->transform()->SetLocalPosition(Quat::Euler(-(i % 90) * 1.f, i * 0.036f, 0) *
+                                              glm::vec3(0, 0, 777));
             if (withUpdate)
                 go->AddComponent<Counter>();
             else
@@ -86,7 +87,8 @@ void BM_Frame_TurningParent_10kUpdates(benchmark::State& state) {
         });
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["updates/frame"] = benchmark::Counter(static_cast<double>(g_updates) / static_cast<double>(state.iterations()));
+    state.counters["updates/frame"] =
+        benchmark::Counter(static_cast<double>(g_updates) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_Frame_TurningParent_10kUpdates)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

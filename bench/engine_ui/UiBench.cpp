@@ -22,8 +22,9 @@ using namespace engine::ui;
 namespace {
 
 constexpr int kLabels = 500;
-const char* kNames[] = {"天狼星", "老人星", "Arcturus", "织女一", "Capella", "参宿七", "南河三", "Achernar",
-                        "参宿四", "马腹一", "Altair", "十字架二", "毕宿五", "心宿二", "Spica", "北落师门"};
+const char* kNames[] = {"天狼星", "老人星",   "Arcturus", "织女一",  "Capella", "参宿七",
+                        "南河三", "Achernar", "参宿四",   "马腹一",  "Altair",  "十字架二",
+                        "毕宿五", "心宿二",   "Spica",    "北落师门"};
 
 struct Scene {
     std::unique_ptr<testing::App> app;
@@ -42,7 +43,8 @@ Scene& Setup() {
     AppHooks hooks;
     hooks.registerTypes = [](Player& p) { UISystem::Install(p); };
     s.app = std::make_unique<testing::App>(o, hooks);
-    const auto canvasJson = nlohmann::json::parse(R"({"name": "UIRoot", "transform": {"type": "RectTransform"},
+    const auto canvasJson =
+        nlohmann::json::parse(R"({"name": "UIRoot", "transform": {"type": "RectTransform"},
         "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}],
         "children": [{"name": "Label", "active": false,
                       "transform": {"type": "RectTransform", "sizeDelta": [300, 50]},
@@ -72,7 +74,7 @@ void MoveLabels(Scene& s, int frame) {
 }
 
 void DrawFrame() {
-    UISystem::Render(1080, 1920);   // lays out, then draws
+    UISystem::Render(1080, 1920);  // lays out, then draws
     glFinish();
 }
 

@@ -36,7 +36,9 @@ std::unique_ptr<engine::testing::App> MakeApp(int width, int height) {
     return std::make_unique<engine::testing::App>(o, AppScene::Hooks());
 }
 
-bool StartedUp() { return ClientMain::Instance().initSucceed && !DlgLoading::Instance().IsVisible(); }
+bool StartedUp() {
+    return ClientMain::Instance().initSucceed && !DlgLoading::Instance().IsVisible();
+}
 
 // Steps until the loading screen is gone; frames stepped, or -1.
 int StepToSky(engine::testing::App& app, int limit = 600) {

@@ -7,7 +7,8 @@
 //     public:
 //         float degreesPerSecond = 90;                          // copied by Instantiate
 //         engine::Ref<engine::GameObject> target;               // remapped, see RemapReferences
-//         void Update() override { transform()->Rotate({0, degreesPerSecond * engine::Time::deltaTime(), 0}); }
+//         void Update() override { transform()->Rotate({0, degreesPerSecond * engine::Time::deltaTime(), 0});
+//         }
 //     };
 //     go->AddComponent<Spinner>();
 //
@@ -58,7 +59,9 @@ public:
         return it == map_.end() ? original : static_cast<T*>(it->second);
     }
     template <class T>
-    Ref<T> Map(const Ref<T>& original) const { return Ref<T>(Map(original.get())); }
+    Ref<T> Map(const Ref<T>& original) const {
+        return Ref<T>(Map(original.get()));
+    }
 
     void Add(const Object* original, Object* clone) { map_[original] = clone; }
 
@@ -82,7 +85,8 @@ public:
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const { return activeAndEnabled_; }
 
-    template <class T> T* GetComponent() const;
+    template <class T>
+    T* GetComponent() const;
 
     // Lifecycle hooks (see the table above).
     virtual void Awake() {}
@@ -121,7 +125,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
-    int32_t updateIndex_ = -1;      // slot in the scene's update list, -1 when not listed
+    int32_t updateIndex_ = -1;  // slot in the scene's update list, -1 when not listed
     int32_t lateUpdateIndex_ = -1;
 };
 
@@ -139,10 +143,13 @@ public:
             return nullptr;
     }
     uint8_t PerFrameCalls() const override {
-        if (typeid(*this) != typeid(Self)) return Component::kUpdate | Component::kLateUpdate | Component::kStart;
+        if (typeid(*this) != typeid(Self))
+            return Component::kUpdate | Component::kLateUpdate | Component::kStart;
         uint8_t m = 0;
-        if constexpr (!std::is_same_v<decltype(&Self::Update), void (Component::*)()>) m |= Component::kUpdate;
-        if constexpr (!std::is_same_v<decltype(&Self::LateUpdate), void (Component::*)()>) m |= Component::kLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&Self::Update), void (Component::*)()>)
+            m |= Component::kUpdate;
+        if constexpr (!std::is_same_v<decltype(&Self::LateUpdate), void (Component::*)()>)
+            m |= Component::kLateUpdate;
         if constexpr (!std::is_same_v<decltype(&Self::Start), void (Component::*)()>) m |= Component::kStart;
         return m;
     }

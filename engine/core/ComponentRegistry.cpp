@@ -38,14 +38,16 @@ void ReadTransform(Transform& t, const nlohmann::json& j) {
     if (r != j.end() && r->is_array() && r->size() == 4) {
         bool ok = true;
         for (auto& v : *r) ok = ok && v.is_number();
-        if (ok) t.SetLocalRotation(glm::quat((*r)[3].get<float>(), (*r)[0].get<float>(), (*r)[1].get<float>(), (*r)[2].get<float>()));
+        if (ok)
+            t.SetLocalRotation(glm::quat((*r)[3].get<float>(), (*r)[0].get<float>(), (*r)[1].get<float>(),
+                                         (*r)[2].get<float>()));
     }
     if (auto s = Vec3Of(j, "scale")) t.SetLocalScale(*s);
 }
 
 // Runs a loader; a malformed field (a JSON type error) is logged and the component keeps its defaults.
-bool RunLoader(const ComponentRegistry::Loader& load, Component& c, const nlohmann::json& j, TemplateContext& ctx,
-               std::string_view type) {
+bool RunLoader(const ComponentRegistry::Loader& load, Component& c, const nlohmann::json& j,
+               TemplateContext& ctx, std::string_view type) {
     if (!load) return true;
     try {
         load(c, j, ctx);
@@ -65,10 +67,12 @@ bool ComponentRegistry::IsRegistered(std::string_view typeName) {
     return Registry().find(typeName) != Registry().end() || typeName == "Transform";
 }
 
-Component* ComponentRegistry::AddTo(GameObject& go, std::string_view typeName, const nlohmann::json& j, TemplateContext& ctx) {
+Component* ComponentRegistry::AddTo(GameObject& go, std::string_view typeName, const nlohmann::json& j,
+                                    TemplateContext& ctx) {
     auto it = Registry().find(typeName);
     if (it == Registry().end()) {
-        Log::Warning("Template {}: unknown component type '{}' on '{}'", ctx.resourcePath(), typeName, go.name);
+        Log::Warning("Template {}: unknown component type '{}' on '{}'", ctx.resourcePath(), typeName,
+                     go.name);
         return nullptr;
     }
     std::unique_ptr<Component> c = it->second.factory();

@@ -65,15 +65,21 @@ public:
     static void Register(std::string typeName,
                          std::function<void(T&, const nlohmann::json&, TemplateContext&)> load = {}) {
         Loader l;
-        if (load) l = [load](Component& c, const nlohmann::json& j, TemplateContext& ctx) { load(static_cast<T&>(c), j, ctx); };
-        RegisterRaw(std::move(typeName), [] { return std::unique_ptr<Component>(std::make_unique<T>()); }, std::move(l));
+        if (load)
+            l = [load](Component& c, const nlohmann::json& j, TemplateContext& ctx) {
+                load(static_cast<T&>(c), j, ctx);
+            };
+        RegisterRaw(
+            std::move(typeName), [] { return std::unique_ptr<Component>(std::make_unique<T>()); },
+            std::move(l));
     }
     static void RegisterRaw(std::string typeName, Factory factory, Loader load);
     static bool IsRegistered(std::string_view typeName);
 
     // A new component of that type with its fields read from `j`, attached to `go`;
     // null (and a log line) when the type is unknown.
-    static Component* AddTo(GameObject& go, std::string_view typeName, const nlohmann::json& j, TemplateContext& ctx);
+    static Component* AddTo(GameObject& go, std::string_view typeName, const nlohmann::json& j,
+                            TemplateContext& ctx);
 };
 
 // Builds GameObject trees from template JSON.

@@ -20,8 +20,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -37,7 +37,8 @@ public:
     using HandlerId = uint64_t;
 
     template <class F>
-    HandlerId Add(F&& f) requires(!std::is_convertible_v<F, void (*)(Args...)> && std::is_invocable_v<F&, Args...>) {
+    HandlerId Add(F&& f) requires(!std::is_convertible_v<F, void (*)(Args...)> &&
+                                  std::is_invocable_v<F&, Args...>) {
         return Push(Key{}, Handler(std::forward<F>(f)));
     }
     HandlerId Add(void (*fn)(Args...)) { return Push(KeyOf(fn), Handler(fn)); }

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-void Frame::BeginFrame() { Time::BeginFrame(); }
+void Frame::BeginFrame() {
+    Time::BeginFrame();
+}
 
 void Frame::RunUpdate() {
     TaskScheduler::RunStage(Stage::BeforeUpdate);
@@ -21,7 +23,9 @@ void Frame::RunLateUpdate() {
     TaskScheduler::RunStage(Stage::AfterLateUpdate);
 }
 
-void Frame::EndFrame() { Scene::RunEndOfFrame(); }
+void Frame::EndFrame() {
+    Scene::RunEndOfFrame();
+}
 
 void Frame::Step(const std::function<void()>& input, const std::function<void()>& render) {
     BeginFrame();

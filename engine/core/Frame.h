@@ -33,7 +33,9 @@ public:
     // One whole frame; input and render are the player's (either may be empty).
     static void Step(const std::function<void()>& input = {}, const std::function<void()>& render = {});
     // n whole frames without input or render (time moves only as the clock says).
-    static void Steps(int n) { for (int i = 0; i < n; ++i) Step(); }
+    static void Steps(int n) {
+        for (int i = 0; i < n; ++i) Step();
+    }
 
     // Everything back to the start: pending tasks cancelled, scene and assets destroyed
     // (objects made with NewObject too: keep them as Ref<T> and make them again when absent),

@@ -130,12 +130,15 @@ private:
 //  - no parent: a root with original's world position/rotation/scale;
 //  - parent given, worldPositionStays false: original's local values under the parent;
 //  - parent given, worldPositionStays true: original's world values kept.
-GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
+                        bool worldPositionStays = false);
 GameObject* Instantiate(const GameObject* original, const glm::vec3& position, const glm::quat& rotation,
                         Transform* parent = nullptr);
 // Instantiate the object of a component and return the matching component of the clone.
 template <class T>
-T* Instantiate(const T* original, Transform* parent = nullptr, bool worldPositionStays = false) requires(!std::is_same_v<T, GameObject> && std::is_base_of_v<Component, T>);
+T* Instantiate(const T* original, Transform* parent = nullptr,
+               bool worldPositionStays = false) requires(!std::is_same_v<T, GameObject> &&
+                                                         std::is_base_of_v<Component, T>);
 
 }  // namespace engine
 
@@ -166,7 +169,8 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     auto walk = [&](auto& self, const GameObject* g) -> void {
         if (!includeInactive && !g->activeSelf()) return;
         for (auto* p : g->GetComponents<T>()) out.push_back(p);
-        for (int i = 0; i < g->transform()->childCount(); ++i) self(self, g->transform()->GetChild(i)->gameObject());
+        for (int i = 0; i < g->transform()->childCount(); ++i)
+            self(self, g->transform()->GetChild(i)->gameObject());
     };
     if (includeInactive || activeInHierarchy_ || isAsset_) walk(walk, this);
     return out;
@@ -180,7 +184,9 @@ T* GameObject::GetComponentInParent() const {
 }
 
 template <class T>
-T* Instantiate(const T* original, Transform* parent, bool worldPositionStays) requires(!std::is_same_v<T, GameObject> && std::is_base_of_v<Component, T>) {
+T* Instantiate(const T* original, Transform* parent,
+               bool worldPositionStays) requires(!std::is_same_v<T, GameObject> &&
+                                                 std::is_base_of_v<Component, T>) {
     if (!original) return nullptr;
     const GameObject* src = original->gameObject();
     GameObject* clone = Instantiate(src, parent, worldPositionStays);

@@ -8,7 +8,8 @@ namespace engine {
 namespace {
 
 // Copies `src` and its subtree into new, not yet active, scene objects linked under `parent`.
-GameObject* CloneTree(const GameObject* src, Transform* parent, CloneMap& map, std::vector<Component*>& clones) {
+GameObject* CloneTree(const GameObject* src, Transform* parent, CloneMap& map,
+                      std::vector<Component*>& clones) {
     GameObject* go = ObjectAccess::NewGameObject(src->name, false);
     ObjectAccess::Unlink(go->transform());
     go->layer = src->layer;
@@ -37,7 +38,8 @@ GameObject* CloneTree(const GameObject* src, Transform* parent, CloneMap& map, s
             continue;
         }
         if (!copy) {
-            Log::Warning("Instantiate: {} on '{}' cannot be copied; left out", ObjectAccess::TypeName(*c), src->name);
+            Log::Warning("Instantiate: {} on '{}' cannot be copied; left out", ObjectAccess::TypeName(*c),
+                         src->name);
             continue;
         }
         Component* raw = go->AddComponentPtr(std::move(copy));  // inactive: no calls yet
@@ -45,7 +47,8 @@ GameObject* CloneTree(const GameObject* src, Transform* parent, CloneMap& map, s
         clones.push_back(raw);
     }
     ObjectAccess::Link(go->transform(), parent);
-    for (Transform* child : src->transform()->children()) CloneTree(child->gameObject(), go->transform(), map, clones);
+    for (Transform* child : src->transform()->children())
+        CloneTree(child->gameObject(), go->transform(), map, clones);
     return go;
 }
 
@@ -83,7 +86,8 @@ static GameObject* DoInstantiate(const GameObject* original, Transform* parent, 
             t->SetPosition(wp);
             t->SetRotation(wr);
             glm::vec3 ps = parent->lossyScale();
-            t->SetLocalScale({ps.x != 0 ? ws.x / ps.x : 0.f, ps.y != 0 ? ws.y / ps.y : 0.f, ps.z != 0 ? ws.z / ps.z : 0.f});
+            t->SetLocalScale({ps.x != 0 ? ws.x / ps.x : 0.f, ps.y != 0 ? ws.y / ps.y : 0.f,
+                              ps.z != 0 ? ws.z / ps.z : 0.f});
         } else {
             t->SetLocalPosition(wp);
             t->SetLocalRotation(wr);
@@ -105,7 +109,8 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
     return DoInstantiate(original, parent, worldPositionStays, nullptr, nullptr);
 }
 
-GameObject* Instantiate(const GameObject* original, const glm::vec3& position, const glm::quat& rotation, Transform* parent) {
+GameObject* Instantiate(const GameObject* original, const glm::vec3& position, const glm::quat& rotation,
+                        Transform* parent) {
     return DoInstantiate(original, parent, true, &position, &rotation);
 }
 

@@ -54,19 +54,30 @@ std::optional<Tag> ParseTag(std::string_view s) {
         t.value = body.substr(6);
         if (!t.value.empty() && (t.value.front() == '"' || t.value.front() == '\'')) t.value.remove_prefix(1);
         if (!t.value.empty() && (t.value.back() == '"' || t.value.back() == '\'')) t.value.remove_suffix(1);
-    } else if (body == "/color") t.kind = Tag::EndColor;
-    else if (body == "b") t.kind = Tag::Bold;
-    else if (body == "/b") t.kind = Tag::EndBold;
-    else if (body == "i") t.kind = Tag::Italic;
-    else if (body == "/i") t.kind = Tag::EndItalic;
-    else if (starts("size=")) t.kind = Tag::Size;
-    else if (body == "/size") t.kind = Tag::EndSize;
-    else return std::nullopt;
+    } else if (body == "/color")
+        t.kind = Tag::EndColor;
+    else if (body == "b")
+        t.kind = Tag::Bold;
+    else if (body == "/b")
+        t.kind = Tag::EndBold;
+    else if (body == "i")
+        t.kind = Tag::Italic;
+    else if (body == "/i")
+        t.kind = Tag::EndItalic;
+    else if (starts("size="))
+        t.kind = Tag::Size;
+    else if (body == "/size")
+        t.kind = Tag::EndSize;
+    else
+        return std::nullopt;
     return t;
 }
 
 std::string AnsiColor(std::string_view c) {
-    struct Named { std::string_view name; int r, g, b; };
+    struct Named {
+        std::string_view name;
+        int r, g, b;
+    };
     static const Named names[] = {
         {"red", 255, 0, 0},       {"green", 0, 128, 0},    {"blue", 0, 0, 255},     {"yellow", 255, 255, 0},
         {"white", 255, 255, 255}, {"black", 0, 0, 0},      {"cyan", 0, 255, 255},   {"magenta", 255, 0, 255},
@@ -76,7 +87,9 @@ std::string AnsiColor(std::string_view c) {
     for (auto& n : names)
         if (n.name == c) return fmt::format("\x1b[38;2;{};{};{}m", n.r, n.g, n.b);
     if (c.size() >= 7 && c[0] == '#') {
-        auto hex = [&](size_t i) { return static_cast<int>(std::strtol(std::string(c.substr(i, 2)).c_str(), nullptr, 16)); };
+        auto hex = [&](size_t i) {
+            return static_cast<int>(std::strtol(std::string(c.substr(i, 2)).c_str(), nullptr, 16));
+        };
         return fmt::format("\x1b[38;2;{};{};{}m", hex(1), hex(3), hex(5));
     }
     return {};
@@ -84,9 +97,12 @@ std::string AnsiColor(std::string_view c) {
 
 bool UseAnsi() {
     switch (g_console) {
-        case Log::Console::Ansi: return true;
-        case Log::Console::Auto: return isatty(STDERR_FILENO) != 0;
-        default: return false;
+        case Log::Console::Ansi:
+            return true;
+        case Log::Console::Auto:
+            return isatty(STDERR_FILENO) != 0;
+        default:
+            return false;
     }
 }
 }  // namespace
@@ -119,11 +135,24 @@ std::string Log::MarkupToAnsi(std::string_view m) {
             if (auto t = ParseTag(m.substr(i))) {
                 i += t->length;
                 switch (t->kind) {
-                    case Tag::Color: colours.push_back(AnsiColor(t->value)); out += colours.back(); break;
-                    case Tag::EndColor: if (!colours.empty()) colours.pop_back(); restore(); break;
-                    case Tag::Bold: bold = true; out += "\x1b[1m"; break;
-                    case Tag::EndBold: bold = false; restore(); break;
-                    default: break;
+                    case Tag::Color:
+                        colours.push_back(AnsiColor(t->value));
+                        out += colours.back();
+                        break;
+                    case Tag::EndColor:
+                        if (!colours.empty()) colours.pop_back();
+                        restore();
+                        break;
+                    case Tag::Bold:
+                        bold = true;
+                        out += "\x1b[1m";
+                        break;
+                    case Tag::EndBold:
+                        bold = false;
+                        restore();
+                        break;
+                    default:
+                        break;
                 }
                 continue;
             }
@@ -143,12 +172,18 @@ void Log::Write(LogLevel level, std::string_view message) {
     for (LogCapture* c : Captures()) c->lines_.push_back({level, std::string(message)});
     if (g_console == Console::None || level < g_consoleLevel) return;
     std::string text = UseAnsi() ? MarkupToAnsi(message) : StripMarkup(message);
-    auto lvl = level == LogLevel::Error ? spdlog::level::err : level == LogLevel::Warning ? spdlog::level::warn : spdlog::level::info;
+    auto lvl = level == LogLevel::Error     ? spdlog::level::err
+               : level == LogLevel::Warning ? spdlog::level::warn
+                                            : spdlog::level::info;
     Logger()->log(lvl, "{}", text);
 }
 
-void Log::SetConsole(Console mode) { g_console = mode; }
-void Log::SetConsoleLevel(LogLevel level) { g_consoleLevel = level; }
+void Log::SetConsole(Console mode) {
+    g_console = mode;
+}
+void Log::SetConsoleLevel(LogLevel level) {
+    g_consoleLevel = level;
+}
 
 LogCapture::LogCapture() {
     std::lock_guard<std::mutex> lock(LogMutex());
@@ -159,14 +194,20 @@ LogCapture::~LogCapture() {
     auto& c = Captures();
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
 }
-bool LogCapture::Contains(std::string_view f) const { return Count(f) > 0; }
+bool LogCapture::Contains(std::string_view f) const {
+    return Count(f) > 0;
+}
 int LogCapture::Count(std::string_view f) const {
-    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text.find(f) != std::string::npos; }));
+    return static_cast<int>(std::count_if(
+        lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text.find(f) != std::string::npos; }));
 }
 int LogCapture::Count(LogLevel level) const {
-    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+    return static_cast<int>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
 }
 
-void detail::LogEventHandlerError(std::string_view what) { Log::Error("Exception in event handler: {}", what); }
+void detail::LogEventHandlerError(std::string_view what) {
+    Log::Error("Exception in event handler: {}", what);
+}
 
 }  // namespace engine

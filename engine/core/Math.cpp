@@ -42,7 +42,9 @@ float Mathf::DeltaAngle(float current, float target) {
     return d;
 }
 
-float Mathf::LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float Mathf::LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float Mathf::MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -57,8 +59,12 @@ double Mathf::RoundToEven(double v) {
     if (diff > 0.5) return f + 1.0;
     return std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
 }
-float Mathf::RoundToEven(float v) { return static_cast<float>(RoundToEven(static_cast<double>(v))); }
-int Mathf::RoundToInt(float v) { return static_cast<int>(RoundToEven(static_cast<double>(v))); }
+float Mathf::RoundToEven(float v) {
+    return static_cast<float>(RoundToEven(static_cast<double>(v)));
+}
+int Mathf::RoundToInt(float v) {
+    return static_cast<int>(RoundToEven(static_cast<double>(v)));
+}
 
 bool Mathf::Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), Epsilon * 8.f);
@@ -70,8 +76,12 @@ glm::vec3 Vec3::Normalize(const glm::vec3& v) {
     float m = Magnitude(v);
     return m > kNormalizeEpsilon ? v / m : glm::vec3(0.f);
 }
-float Vec3::Magnitude(const glm::vec3& v) { return std::sqrt(SqrMagnitude(v)); }
-float Vec3::Distance(const glm::vec3& a, const glm::vec3& b) { return Magnitude(a - b); }
+float Vec3::Magnitude(const glm::vec3& v) {
+    return std::sqrt(SqrMagnitude(v));
+}
+float Vec3::Distance(const glm::vec3& a, const glm::vec3& b) {
+    return Magnitude(a - b);
+}
 
 // atan2 of |a x b| and a . b keeps small angles exact where acos of the dot does not.
 static double AngleRad(const glm::dvec3& a, const glm::dvec3& b) {
@@ -94,7 +104,9 @@ glm::vec3 Vec3::Project(const glm::vec3& v, const glm::vec3& n) {
     if (sq < 1e-15f) return glm::vec3(0.f);
     return n * (Dot(v, n) / sq);
 }
-glm::vec3 Vec3::ProjectOnPlane(const glm::vec3& v, const glm::vec3& n) { return v - Project(v, n); }
+glm::vec3 Vec3::ProjectOnPlane(const glm::vec3& v, const glm::vec3& n) {
+    return v - Project(v, n);
+}
 
 glm::vec3 Vec3::MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDistance) {
     glm::vec3 d = target - current;
@@ -112,8 +124,12 @@ glm::vec2 Vec2::Normalize(const glm::vec2& v) {
     float m = Magnitude(v);
     return m > Vec3::kNormalizeEpsilon ? v / m : glm::vec2(0.f);
 }
-float Vec2::Magnitude(const glm::vec2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-float Vec2::Distance(const glm::vec2& a, const glm::vec2& b) { return Magnitude(a - b); }
+float Vec2::Magnitude(const glm::vec2& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+float Vec2::Distance(const glm::vec2& a, const glm::vec2& b) {
+    return Magnitude(a - b);
+}
 float Vec2::Angle(const glm::vec2& from, const glm::vec2& to) {
     if (Magnitude(from) * Magnitude(to) < 1e-15f) return 0.f;
     return static_cast<float>(AngleRad(glm::dvec3(from, 0.0), glm::dvec3(to, 0.0)) * kRadToDeg);
@@ -191,7 +207,7 @@ glm::quat Quat::FromToRotation(const glm::vec3& from, const glm::vec3& to) {
     if (d >= 1.0 - 1e-12) return identity;
     if (d <= -1.0 + 1e-12) {
         // Opposite: half a turn about any axis perpendicular to `from`.
-        glm::dvec3 axis{0.0, a.z, -a.y};  // x × a
+        glm::dvec3 axis{0.0, a.z, -a.y};                                         // x × a
         if (axis.y * axis.y + axis.z * axis.z < 1e-12) axis = {-a.z, 0.0, a.x};  // y × a
         axis = glm::normalize(axis);
         return glm::quat(glm::dquat(0.0, axis.x, axis.y, axis.z));
@@ -203,12 +219,15 @@ glm::quat Quat::FromToRotation(const glm::vec3& from, const glm::vec3& to) {
 glm::quat Quat::SlerpUnclamped(const glm::quat& a, const glm::quat& b, float t) {
     return Normalize(glm::slerp(a, b, t));
 }
-glm::quat Quat::Slerp(const glm::quat& a, const glm::quat& b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+glm::quat Quat::Slerp(const glm::quat& a, const glm::quat& b, float t) {
+    return SlerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 
 glm::quat Quat::Lerp(const glm::quat& a, const glm::quat& b, float t) {
     t = Mathf::Clamp01(t);
     glm::quat bb = Dot(a, b) < 0.f ? -b : b;
-    glm::quat r(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t);
+    glm::quat r(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
+                a.z + (bb.z - a.z) * t);
     return Normalize(r);
 }
 
@@ -225,7 +244,9 @@ glm::quat Quat::RotateTowards(const glm::quat& from, const glm::quat& to, float 
     return SlerpUnclamped(from, to, std::min(1.f, maxDegrees / angle));
 }
 
-glm::quat Quat::Inverse(const glm::quat& q) { return glm::inverse(q); }
+glm::quat Quat::Inverse(const glm::quat& q) {
+    return glm::inverse(q);
+}
 
 glm::quat Quat::Normalize(const glm::quat& q) {
     float n = std::sqrt(Dot(q, q));

@@ -32,13 +32,25 @@ inline constexpr float Deg2Rad = 0.0174532924f;
 inline constexpr float Rad2Deg = 57.29578f;
 inline constexpr float Epsilon = 1.401298e-45f;
 
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Clamp01(float v) {
+    return Clamp(v, 0.f, 1.f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 // Where v lies between a and b, clamped to [0, 1]; 0 when a == b.
-inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.f; }
+inline float InverseLerp(float a, float b, float v) {
+    return a != b ? Clamp01((v - a) / (b - a)) : 0.f;
+}
 // t wrapped into [0, length).
 float Repeat(float t, float length);
 // Back and forth between 0 and length.
@@ -52,7 +64,9 @@ float MoveTowards(float current, float target, float maxDelta);
 double RoundToEven(double v);
 float RoundToEven(float v);
 int RoundToInt(float v);  // half to even
-inline float Sign(float v) { return v >= 0.f ? 1.f : -1.f; }
+inline float Sign(float v) {
+    return v >= 0.f ? 1.f : -1.f;
+}
 // Equal within a relative tolerance of single precision.
 bool Approximately(float a, float b);
 }  // namespace Mathf
@@ -71,9 +85,13 @@ inline constexpr float kNormalizeEpsilon = 1e-5f;
 // Unit vector, or zero when shorter than 1e-5.
 glm::vec3 Normalize(const glm::vec3& v);
 float Magnitude(const glm::vec3& v);
-inline float SqrMagnitude(const glm::vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+inline float SqrMagnitude(const glm::vec3& v) {
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
 float Distance(const glm::vec3& a, const glm::vec3& b);
-inline float Dot(const glm::vec3& a, const glm::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Dot(const glm::vec3& a, const glm::vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline glm::vec3 Cross(const glm::vec3& a, const glm::vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -81,8 +99,12 @@ inline glm::vec3 Cross(const glm::vec3& a, const glm::vec3& b) {
 float Angle(const glm::vec3& from, const glm::vec3& to);
 // Signed angle about `axis` (degrees, (-180, 180]); positive clockwise seen looking along axis.
 float SignedAngle(const glm::vec3& from, const glm::vec3& to, const glm::vec3& axis);
-inline glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * Mathf::Clamp01(t); }
-inline glm::vec3 LerpUnclamped(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * t; }
+inline glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) {
+    return a + (b - a) * Mathf::Clamp01(t);
+}
+inline glm::vec3 LerpUnclamped(const glm::vec3& a, const glm::vec3& b, float t) {
+    return a + (b - a) * t;
+}
 glm::vec3 Project(const glm::vec3& v, const glm::vec3& onNormal);
 glm::vec3 ProjectOnPlane(const glm::vec3& v, const glm::vec3& planeNormal);
 glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDistance);
@@ -100,7 +122,9 @@ namespace Quat {
 inline const glm::quat identity{1.f, 0.f, 0.f, 0.f};
 // Euler degrees (pitch x, yaw y, roll z) -> q = qy * qx * qz.
 glm::quat Euler(float xDeg, float yDeg, float zDeg);
-inline glm::quat Euler(const glm::vec3& deg) { return Euler(deg.x, deg.y, deg.z); }
+inline glm::quat Euler(const glm::vec3& deg) {
+    return Euler(deg.x, deg.y, deg.z);
+}
 // The inverse of Euler, each angle in [0, 360). At the poles (pitch +-90) roll reads 0.
 glm::vec3 ToEuler(const glm::quat& q);
 glm::quat AngleAxis(float angleDeg, const glm::vec3& axis);
@@ -114,7 +138,9 @@ glm::quat Lerp(const glm::quat& a, const glm::quat& b, float t);  // normalised,
 glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees);
 // Angle between two rotations in degrees, [0, 180].
 float Angle(const glm::quat& a, const glm::quat& b);
-inline float Dot(const glm::quat& a, const glm::quat& b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Dot(const glm::quat& a, const glm::quat& b) {
+    return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+}
 glm::quat Inverse(const glm::quat& q);
 glm::quat Normalize(const glm::quat& q);  // identity when (nearly) zero
 }  // namespace Quat

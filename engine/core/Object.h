@@ -28,8 +28,12 @@ struct LifeBlock {
     Object* obj = nullptr;
     uint32_t refs = 0;
 };
-inline void Acquire(LifeBlock* b) { if (b) ++b->refs; }
-inline void Release(LifeBlock* b) { if (b && --b->refs == 0) delete b; }
+inline void Acquire(LifeBlock* b) {
+    if (b) ++b->refs;
+}
+inline void Release(LifeBlock* b) {
+    if (b && --b->refs == 0) delete b;
+}
 }  // namespace detail
 
 class Object {
@@ -48,7 +52,8 @@ public:
     bool IsDestroyQueued() const { return destroyQueued_; }
 
 private:
-    template <class T> friend class Ref;
+    template <class T>
+    friend class Ref;
     friend class Scene;
     friend struct ObjectAccess;
     friend Object* AdoptObject(std::unique_ptr<Object> obj);
@@ -56,7 +61,7 @@ private:
     int64_t id_;
     int32_t storeIndex_ = -1;  // slot in the object store, -1 when owned elsewhere
     bool destroyQueued_ = false;
-    bool dying_ = false;       // destruction has begun
+    bool dying_ = false;  // destruction has begun
 };
 
 // A handle that knows when its object is gone. Copying is cheap (a non-atomic count).
@@ -88,10 +93,13 @@ public:
     friend bool operator==(const Ref& a, std::nullptr_t) { return !a; }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
     template <class U>
-    friend bool operator==(const Ref& a, const Ref<U>& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, const Ref<U>& b) {
+        return a.get() == b.get();
+    }
 
 private:
-    template <class U> friend class Ref;
+    template <class U>
+    friend class Ref;
     detail::LifeBlock* life_ = nullptr;
     T* ptr_ = nullptr;
 };

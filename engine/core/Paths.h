@@ -13,35 +13,35 @@
 namespace engine {
 
 struct FileWriteResult {
-  bool ok = false;
-  std::string error;  // why the write failed; empty when ok
-  explicit operator bool() const { return ok; }
+    bool ok = false;
+    std::string error;  // why the write failed; empty when ok
+    explicit operator bool() const { return ok; }
 };
 
 class Paths {
- public:
-  // Packaged, read-only files (the data tables, ini files, star catalogue, pictures).
-  static std::filesystem::path AssetsDir();
-  static void SetAssetsDir(std::filesystem::path dir);
+public:
+    // Packaged, read-only files (the data tables, ini files, star catalogue, pictures).
+    static std::filesystem::path AssetsDir();
+    static void SetAssetsDir(std::filesystem::path dir);
 
-  // Templates, shaders and the app's own sprites, loaded by path.
-  static std::filesystem::path ResourcesDir();
-  static void SetResourcesDir(std::filesystem::path dir);
+    // Templates, shaders and the app's own sprites, loaded by path.
+    static std::filesystem::path ResourcesDir();
+    static void SetResourcesDir(std::filesystem::path dir);
 
-  // The app's private, persistent data folder (preferences, caches, downloaded pictures).
-  // Created on first call; a failure to create it is logged once and the path still returned,
-  // so that the writes into it fail with their own clear errors.
-  static std::filesystem::path DataDir();
-  // An empty path goes back to the default.
-  static void SetDataDir(std::filesystem::path dir);
+    // The app's private, persistent data folder (preferences, caches, downloaded pictures).
+    // Created on first call; a failure to create it is logged once and the path still returned,
+    // so that the writes into it fail with their own clear errors.
+    static std::filesystem::path DataDir();
+    // An empty path goes back to the default.
+    static void SetDataDir(std::filesystem::path dir);
 
-  // The default data folder from the environment (without creating it).
-  static std::filesystem::path DefaultDataDir();
+    // The default data folder from the environment (without creating it).
+    static std::filesystem::path DefaultDataDir();
 
-  // Writes `bytes` to `path` whole or not at all: a temporary file in the same folder,
-  // flushed to disk, then renamed over `path`. On failure `path` is untouched, no temporary
-  // file is left and the result says why. Does not log; the caller knows what the file is.
-  static FileWriteResult WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+    // Writes `bytes` to `path` whole or not at all: a temporary file in the same folder,
+    // flushed to disk, then renamed over `path`. On failure `path` is untouched, no temporary
+    // file is left and the result says why. Does not log; the caller knows what the file is.
+    static FileWriteResult WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 };
 
 }  // namespace engine

@@ -51,15 +51,22 @@ bool SafePath(std::string_view path) {
 
 }  // namespace
 
-void Resources::SetFolders(std::vector<std::filesystem::path> folders) { R().folders = std::move(folders); }
-void Resources::AddFolder(std::filesystem::path folder) { R().folders.push_back(std::move(folder)); }
-const std::vector<std::filesystem::path>& Resources::folders() { return R().folders; }
+void Resources::SetFolders(std::vector<std::filesystem::path> folders) {
+    R().folders = std::move(folders);
+}
+void Resources::AddFolder(std::filesystem::path folder) {
+    R().folders.push_back(std::move(folder));
+}
+const std::vector<std::filesystem::path>& Resources::folders() {
+    return R().folders;
+}
 
 void Resources::RegisterLoaderRaw(std::type_index type, std::vector<std::string> extensions, RawLoader load) {
     R().loaders[type] = LoaderEntry{std::move(extensions), std::move(load)};
 }
 
-std::optional<std::filesystem::path> Resources::FindFile(std::string_view path, const std::vector<std::string>& extensions) {
+std::optional<std::filesystem::path> Resources::FindFile(std::string_view path,
+                                                         const std::vector<std::string>& extensions) {
     if (!SafePath(path)) return std::nullopt;
     for (const auto& folder : R().folders)
         for (const auto& ext : extensions) {

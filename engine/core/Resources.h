@@ -36,8 +36,8 @@ public:
 };
 
 struct ResourceRequest {
-    std::filesystem::path file;   // the file found
-    std::string resourcePath;     // the path asked for
+    std::filesystem::path file;  // the file found
+    std::string resourcePath;    // the path asked for
 };
 
 class Resources {
@@ -60,7 +60,8 @@ public:
     }
 
     // The first file for `path` with one of the extensions ("" matches the path as given).
-    static std::optional<std::filesystem::path> FindFile(std::string_view path, const std::vector<std::string>& extensions);
+    static std::optional<std::filesystem::path> FindFile(std::string_view path,
+                                                         const std::vector<std::string>& extensions);
     // A text resource's content without caching an asset: the path as given (with its own
     // extension, e.g. "Shaders/Star.glsl") or with one of TextAsset's; nullopt when missing.
     static std::optional<std::string> ReadText(std::string_view path);

@@ -133,7 +133,8 @@ GameObject* FindIn(Transform* t, const std::vector<std::string_view>& segs) {
 // ------------------------------------------------------------------------- Object
 
 Object::Object() : life_(new detail::LifeBlock{this, 1}), id_(g_nextId++) {}
-Object::Object(const Object& other) : name(other.name), life_(new detail::LifeBlock{this, 1}), id_(g_nextId++) {}
+Object::Object(const Object& other)
+    : name(other.name), life_(new detail::LifeBlock{this, 1}), id_(g_nextId++) {}
 Object::~Object() {
     life_->obj = nullptr;
     detail::Release(life_);
@@ -157,15 +158,21 @@ Object* AdoptObject(std::unique_ptr<Object> obj) {
     return raw;
 }
 
-void Destroy(Object* obj) { ObjectAccess::QueueDestroy(obj); }
-void DestroyImmediate(Object* obj) { ObjectAccess::DestroyNow(obj); }
+void Destroy(Object* obj) {
+    ObjectAccess::QueueDestroy(obj);
+}
+void DestroyImmediate(Object* obj) {
+    ObjectAccess::DestroyNow(obj);
+}
 
 // ------------------------------------------------------------------------- Component
 
 Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
@@ -202,7 +209,9 @@ void ObjectAccess::RefreshComponent(Component* c) {
 
 // ------------------------------------------------------------------------- GameObject
 
-GameObject::GameObject() { name = "GameObject"; }
+GameObject::GameObject() {
+    name = "GameObject";
+}
 GameObject::~GameObject() {
     // Components go in reverse order, the Transform last.
     while (!components_.empty()) components_.pop_back();
@@ -235,7 +244,9 @@ GameObject* GameObject::Create(std::string_view name, Transform* parent) {
     return go;
 }
 
-GameObject* GameObject::Find(std::string_view nameOrPath) { return Scene::Find(nameOrPath); }
+GameObject* GameObject::Find(std::string_view nameOrPath) {
+    return Scene::Find(nameOrPath);
+}
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
@@ -437,9 +448,15 @@ void ObjectAccess::DestroyNow(Object* obj) {
 
 // ------------------------------------------------------------------------- Scene
 
-const std::vector<Transform*>& Scene::roots() { return S().roots; }
-int Scene::rootCount() { return static_cast<int>(S().roots.size()); }
-int Scene::objectCount() { return S().sceneObjects; }
+const std::vector<Transform*>& Scene::roots() {
+    return S().roots;
+}
+int Scene::rootCount() {
+    return static_cast<int>(S().roots.size());
+}
+int Scene::objectCount() {
+    return S().sceneObjects;
+}
 
 GameObject* Scene::Find(std::string_view nameOrPath) {
     if (nameOrPath.empty()) return nullptr;
@@ -449,7 +466,8 @@ GameObject* Scene::Find(std::string_view nameOrPath) {
     size_t start = 0;
     while (true) {
         size_t slash = nameOrPath.find('/', start);
-        segs.push_back(nameOrPath.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        segs.push_back(nameOrPath.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
         if (slash == std::string_view::npos) break;
         start = slash + 1;
     }
@@ -493,7 +511,8 @@ void Scene::RunUpdate() {
             if (!c) continue;
             s.starting[i] = nullptr;
             c->startQueued_ = false;
-            if (c->dying_ || c->started_ || !c->activeAndEnabled_) continue;  // queued again when next enabled
+            if (c->dying_ || c->started_ || !c->activeAndEnabled_)
+                continue;  // queued again when next enabled
             c->started_ = true;
             Ref<Component> alive(c);
             Call(c, "Start", [&] { c->Start(); });

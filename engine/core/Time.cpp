@@ -31,19 +31,41 @@ TimeState& T() {
     return t;
 }
 
-double Now() { return T().clock ? T().clock->Now() : SteadyNow(); }
+double Now() {
+    return T().clock ? T().clock->Now() : SteadyNow();
+}
 }  // namespace
 
-int64_t Time::frameCount() { return T().frameCount; }
-float Time::deltaTime() { return T().deltaTime; }
-float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
-double Time::time() { return T().time; }
-double Time::unscaledTime() { return T().unscaledTime; }
-double Time::realtimeSinceStartup() { return Now() - T().start; }
-float Time::timeScale() { return T().timeScale; }
-void Time::SetTimeScale(float scale) { T().timeScale = std::max(0.f, scale); }
-float Time::maximumDeltaTime() { return T().maximumDeltaTime; }
-void Time::SetMaximumDeltaTime(float seconds) { T().maximumDeltaTime = std::max(0.f, seconds); }
+int64_t Time::frameCount() {
+    return T().frameCount;
+}
+float Time::deltaTime() {
+    return T().deltaTime;
+}
+float Time::unscaledDeltaTime() {
+    return T().unscaledDeltaTime;
+}
+double Time::time() {
+    return T().time;
+}
+double Time::unscaledTime() {
+    return T().unscaledTime;
+}
+double Time::realtimeSinceStartup() {
+    return Now() - T().start;
+}
+float Time::timeScale() {
+    return T().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    T().timeScale = std::max(0.f, scale);
+}
+float Time::maximumDeltaTime() {
+    return T().maximumDeltaTime;
+}
+void Time::SetMaximumDeltaTime(float seconds) {
+    T().maximumDeltaTime = std::max(0.f, seconds);
+}
 
 void Time::SetClock(const Clock* clock) {
     T().clock = clock;

@@ -29,14 +29,15 @@ glm::mat4 Trs(const glm::vec3& p, const glm::quat& q, const glm::vec3& s) {
 // a * b for affine matrices (last row 0 0 0 1), as every transform matrix here is: the last
 // row comes out right by itself, and whole-column arithmetic avoids partial stores.
 glm::mat4 MulAffine(const glm::mat4& a, const glm::mat4& b) {
-    return glm::mat4(a[0] * b[0].x + a[1] * b[0].y + a[2] * b[0].z,
-                     a[0] * b[1].x + a[1] * b[1].y + a[2] * b[1].z,
-                     a[0] * b[2].x + a[1] * b[2].y + a[2] * b[2].z,
-                     a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3]);
+    return glm::mat4(
+        a[0] * b[0].x + a[1] * b[0].y + a[2] * b[0].z, a[0] * b[1].x + a[1] * b[1].y + a[2] * b[1].z,
+        a[0] * b[2].x + a[1] * b[2].y + a[2] * b[2].z, a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3]);
 }
 }  // namespace
 
-uint64_t Transform::matrixRecomputations() { return g_recomputations; }
+uint64_t Transform::matrixRecomputations() {
+    return g_recomputations;
+}
 
 Transform::Transform(const Transform& other)
     : Behaviour<Transform>(other),
@@ -75,24 +76,37 @@ void Transform::UpdateMatrix() const {
 void Transform::SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
     localDirty_ = true;
-    if (dirty_) OnTransformChanged(); else MarkDirty();
+    if (dirty_)
+        OnTransformChanged();
+    else
+        MarkDirty();
 }
 void Transform::SetLocalRotation(const glm::quat& q) {
     localRotation_ = Quat::Normalize(q);
     localDirty_ = true;
-    if (dirty_) OnTransformChanged(); else MarkDirty();
+    if (dirty_)
+        OnTransformChanged();
+    else
+        MarkDirty();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
     localDirty_ = true;
-    if (dirty_) OnTransformChanged(); else MarkDirty();
+    if (dirty_)
+        OnTransformChanged();
+    else
+        MarkDirty();
 }
 void Transform::SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     localPosition_ = p;
     SetLocalRotation(q);
 }
-glm::vec3 Transform::localEulerAngles() const { return Quat::ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& deg) { SetLocalRotation(Quat::Euler(deg)); }
+glm::vec3 Transform::localEulerAngles() const {
+    return Quat::ToEuler(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& deg) {
+    SetLocalRotation(Quat::Euler(deg));
+}
 
 glm::vec3 Transform::position() const {
     UpdateMatrix();
@@ -119,19 +133,33 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     SetPosition(p);
     SetRotation(q);
 }
-glm::vec3 Transform::eulerAngles() const { return Quat::ToEuler(rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& deg) { SetRotation(Quat::Euler(deg)); }
+glm::vec3 Transform::eulerAngles() const {
+    return Quat::ToEuler(rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& deg) {
+    SetRotation(Quat::Euler(deg));
+}
 
-glm::vec3 Transform::forward() const { return rotation() * Vec3::forward; }
-glm::vec3 Transform::right() const { return rotation() * Vec3::right; }
-glm::vec3 Transform::up() const { return rotation() * Vec3::up; }
-void Transform::SetForward(const glm::vec3& dir) { SetRotation(Quat::LookRotation(dir, Vec3::up)); }
+glm::vec3 Transform::forward() const {
+    return rotation() * Vec3::forward;
+}
+glm::vec3 Transform::right() const {
+    return rotation() * Vec3::right;
+}
+glm::vec3 Transform::up() const {
+    return rotation() * Vec3::up;
+}
+void Transform::SetForward(const glm::vec3& dir) {
+    SetRotation(Quat::LookRotation(dir, Vec3::up));
+}
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     UpdateMatrix();
     return localToWorld_;
 }
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.f));
@@ -139,9 +167,15 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.f));
 }
-glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
-glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
-glm::vec3 Transform::TransformVector(const glm::vec3& v) const { return glm::mat3(localToWorldMatrix()) * v; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const {
+    return rotation() * d;
+}
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
+    return glm::inverse(rotation()) * d;
+}
+glm::vec3 Transform::TransformVector(const glm::vec3& v) const {
+    return glm::mat3(localToWorldMatrix()) * v;
+}
 
 static void RotateBy(Transform& t, const glm::quat& q, Space relativeTo) {
     if (relativeTo == Space::Self)
@@ -149,7 +183,9 @@ static void RotateBy(Transform& t, const glm::quat& q, Space relativeTo) {
     else
         t.SetRotation(q * t.rotation());
 }
-void Transform::Rotate(const glm::vec3& eulerDeg, Space relativeTo) { RotateBy(*this, Quat::Euler(eulerDeg), relativeTo); }
+void Transform::Rotate(const glm::vec3& eulerDeg, Space relativeTo) {
+    RotateBy(*this, Quat::Euler(eulerDeg), relativeTo);
+}
 void Transform::Rotate(const glm::vec3& axis, float angleDeg, Space relativeTo) {
     RotateBy(*this, Quat::AngleAxis(angleDeg, axis), relativeTo);
 }
@@ -178,11 +214,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     GameObject* go = gameObject();
     if (!go) return;
     if (newParent && newParent->IsChildOf(this)) {
-        Log::Error("SetParent: '{}' cannot go under its own descendant '{}'", go->name, newParent->gameObject()->name);
+        Log::Error("SetParent: '{}' cannot go under its own descendant '{}'", go->name,
+                   newParent->gameObject()->name);
         return;
     }
     if (newParent && newParent->gameObject()->isAsset() != go->isAsset()) {
-        Log::Error("SetParent: '{}' and '{}' are not both in the scene", go->name, newParent->gameObject()->name);
+        Log::Error("SetParent: '{}' and '{}' are not both in the scene", go->name,
+                   newParent->gameObject()->name);
         return;
     }
     glm::vec3 wp{}, ws{};
@@ -201,7 +239,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localPosition_ = glm::vec3(glm::inverse(newParent->localToWorldMatrix()) * glm::vec4(wp, 1.f));
             localRotation_ = Quat::Normalize(glm::inverse(newParent->rotation()) * wr);
             glm::vec3 ps = newParent->lossyScale();
-            localScale_ = {ps.x != 0 ? ws.x / ps.x : 0.f, ps.y != 0 ? ws.y / ps.y : 0.f, ps.z != 0 ? ws.z / ps.z : 0.f};
+            localScale_ = {ps.x != 0 ? ws.x / ps.x : 0.f, ps.y != 0 ? ws.y / ps.y : 0.f,
+                           ps.z != 0 ? ws.z / ps.z : 0.f};
         } else {
             localPosition_ = wp;
             localRotation_ = wr;
@@ -232,7 +271,8 @@ Transform* Transform::root() const {
 
 static std::vector<Transform*>* Siblings(const Transform* t) {
     if (t->parent()) return const_cast<std::vector<Transform*>*>(&t->parent()->children());
-    if (t->gameObject() && !t->gameObject()->isAsset()) return const_cast<std::vector<Transform*>*>(&Scene::roots());
+    if (t->gameObject() && !t->gameObject()->isAsset())
+        return const_cast<std::vector<Transform*>*>(&Scene::roots());
     return nullptr;
 }
 

@@ -63,9 +63,9 @@ public:
 
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
-    glm::vec3 TransformDirection(const glm::vec3& d) const;       // rotation only
+    glm::vec3 TransformDirection(const glm::vec3& d) const;  // rotation only
     glm::vec3 InverseTransformDirection(const glm::vec3& d) const;
-    glm::vec3 TransformVector(const glm::vec3& v) const;          // rotation and scale
+    glm::vec3 TransformVector(const glm::vec3& v) const;  // rotation and scale
 
     // Euler degrees; Space::Self applies after the current rotation, World before it.
     void Rotate(const glm::vec3& eulerDeg, Space relativeTo = Space::Self);
@@ -116,11 +116,11 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
-    mutable glm::mat4 localMatrix_{1.f};   // T * R * S of the local values
+    mutable glm::mat4 localMatrix_{1.f};  // T * R * S of the local values
     mutable glm::mat4 localToWorld_{1.f};
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
-    mutable bool dirty_ = true;        // world matrix stale (then so are the children's)
-    mutable bool localDirty_ = true;   // local matrix stale
+    mutable bool dirty_ = true;       // world matrix stale (then so are the children's)
+    mutable bool localDirty_ = true;  // local matrix stale
 };
 
 }  // namespace engine

@@ -20,32 +20,32 @@
 namespace engine {
 
 struct DesktopHostOptions {
-  bool grantLocationPermission = true;
-  bool speech = true;
-  std::string speechProgram = "espeak-ng";
+    bool grantLocationPermission = true;
+    bool speech = true;
+    std::string speechProgram = "espeak-ng";
 };
 
 class DesktopHost : public IHost {
- public:
-  // `bridge` receives the host's calls in; it must outlive the host.
-  explicit DesktopHost(HostBridge& bridge, DesktopHostOptions options = {});
+public:
+    // `bridge` receives the host's calls in; it must outlive the host.
+    explicit DesktopHost(HostBridge& bridge, DesktopHostOptions options = {});
 
-  void SetQuitCallback(std::function<void()> quit) { quit_ = std::move(quit); }
-  void SetInitCompletedHook(std::function<void()> hook) { initCompleted_ = std::move(hook); }
+    void SetQuitCallback(std::function<void()> quit) { quit_ = std::move(quit); }
+    void SetInitCompletedHook(std::function<void()> hook) { initCompleted_ = std::move(hook); }
 
-  void Update() override;
+    void Update() override;
 
- protected:
-  void OnCall(std::string_view method, std::optional<std::string_view> arg) override;
+protected:
+    void OnCall(std::string_view method, std::optional<std::string_view> arg) override;
 
- private:
-  void GrantLocation();
+private:
+    void GrantLocation();
 
-  HostBridge& bridge_;
-  DesktopHostOptions options_;
-  std::function<void()> quit_;
-  std::function<void()> initCompleted_;
-  std::unique_ptr<SpeechReader> speech_;
+    HostBridge& bridge_;
+    DesktopHostOptions options_;
+    std::function<void()> quit_;
+    std::function<void()> initCompleted_;
+    std::unique_ptr<SpeechReader> speech_;
 };
 
 }  // namespace engine

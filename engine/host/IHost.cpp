@@ -7,19 +7,19 @@
 namespace engine {
 
 void IHost::Call(std::string_view method, std::optional<std::string_view> arg) noexcept {
-  try {
-    OnCall(method, arg);
-  } catch (const std::exception& e) {
     try {
-      Log::Error("Host call {} failed: {}", method, e.what());
+        OnCall(method, arg);
+    } catch (const std::exception& e) {
+        try {
+            Log::Error("Host call {} failed: {}", method, e.what());
+        } catch (...) {
+        }
     } catch (...) {
+        try {
+            Log::Error("Host call {} failed with an unknown error", method);
+        } catch (...) {
+        }
     }
-  } catch (...) {
-    try {
-      Log::Error("Host call {} failed with an unknown error", method);
-    } catch (...) {
-    }
-  }
 }
 
 }  // namespace engine

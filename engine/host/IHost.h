@@ -9,19 +9,19 @@
 namespace engine {
 
 class IHost {
- public:
-  virtual ~IHost() = default;
+public:
+    virtual ~IHost() = default;
 
-  // Calls the host's method `method`. Never throws.
-  void Call(std::string_view method, std::optional<std::string_view> arg = std::nullopt) noexcept;
+    // Calls the host's method `method`. Never throws.
+    void Call(std::string_view method, std::optional<std::string_view> arg = std::nullopt) noexcept;
 
-  // Once per frame on the main thread, before the update stage (a host may have work of its
-  // own, such as a child process to watch).
-  virtual void Update() {}
+    // Once per frame on the main thread, before the update stage (a host may have work of its
+    // own, such as a child process to watch).
+    virtual void Update() {}
 
- protected:
-  // What the host does with a call; may throw, Call() catches it.
-  virtual void OnCall(std::string_view method, std::optional<std::string_view> arg) = 0;
+protected:
+    // What the host does with a call; may throw, Call() catches it.
+    virtual void OnCall(std::string_view method, std::optional<std::string_view> arg) = 0;
 };
 
 }  // namespace engine

@@ -11,26 +11,26 @@
 namespace engine {
 
 struct HostCall {
-  std::string method;
-  std::optional<std::string> arg;
-  bool operator==(const HostCall&) const = default;
+    std::string method;
+    std::optional<std::string> arg;
+    bool operator==(const HostCall&) const = default;
 };
 
 class RecordingHost : public IHost {
- public:
-  const std::vector<HostCall>& Calls() const { return calls_; }
-  size_t CountOf(std::string_view method) const;
-  void Clear() { calls_.clear(); }
+public:
+    const std::vector<HostCall>& Calls() const { return calls_; }
+    size_t CountOf(std::string_view method) const;
+    void Clear() { calls_.clear(); }
 
-  // Runs after each call is recorded, e.g. to post an answer to a bridge.
-  void SetScript(std::function<void(const HostCall&)> script) { script_ = std::move(script); }
+    // Runs after each call is recorded, e.g. to post an answer to a bridge.
+    void SetScript(std::function<void(const HostCall&)> script) { script_ = std::move(script); }
 
- protected:
-  void OnCall(std::string_view method, std::optional<std::string_view> arg) override;
+protected:
+    void OnCall(std::string_view method, std::optional<std::string_view> arg) override;
 
- private:
-  std::vector<HostCall> calls_;
-  std::function<void(const HostCall&)> script_;
+private:
+    std::vector<HostCall> calls_;
+    std::function<void(const HostCall&)> script_;
 };
 
 }  // namespace engine

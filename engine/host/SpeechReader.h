@@ -22,39 +22,40 @@ std::vector<std::string> SplitSentences(std::string_view text);
 std::vector<std::string> BuildSpeechArgv(std::string_view program, std::string_view sentence);
 
 class SpeechReader {
- public:
-  // `onSentence` hears each sentence as its reading begins, and "" once the text is done.
-  explicit SpeechReader(std::string program = "espeak-ng", std::function<void(std::string)> onSentence = {});
-  ~SpeechReader();
-  SpeechReader(const SpeechReader&) = delete;
-  SpeechReader& operator=(const SpeechReader&) = delete;
+public:
+    // `onSentence` hears each sentence as its reading begins, and "" once the text is done.
+    explicit SpeechReader(std::string program = "espeak-ng",
+                          std::function<void(std::string)> onSentence = {});
+    ~SpeechReader();
+    SpeechReader(const SpeechReader&) = delete;
+    SpeechReader& operator=(const SpeechReader&) = delete;
 
-  // Whether the program can be found (on PATH, or as given when it holds a "/").
-  bool Available() const;
+    // Whether the program can be found (on PATH, or as given when it holds a "/").
+    bool Available() const;
 
-  // Starts `text` from its beginning, ending whatever was being read.
-  void Play(std::string_view text);
-  void Pause();
-  void Continue();
-  // Ends the reading without a further report.
-  void Stop();
+    // Starts `text` from its beginning, ending whatever was being read.
+    void Play(std::string_view text);
+    void Pause();
+    void Continue();
+    // Ends the reading without a further report.
+    void Stop();
 
-  // Once per frame: notices a finished sentence and starts the next.
-  void Update();
+    // Once per frame: notices a finished sentence and starts the next.
+    void Update();
 
-  bool Speaking() const { return child_ > 0 || !queue_.empty(); }
-  bool Paused() const { return paused_; }
+    bool Speaking() const { return child_ > 0 || !queue_.empty(); }
+    bool Paused() const { return paused_; }
 
- private:
-  bool StartNext();
-  void EndChild();
+private:
+    bool StartNext();
+    void EndChild();
 
-  std::string program_;
-  std::function<void(std::string)> onSentence_;
-  std::deque<std::string> queue_;
-  pid_t child_ = -1;
-  bool paused_ = false;
-  mutable int available_ = -1;  // unknown until asked
+    std::string program_;
+    std::function<void(std::string)> onSentence_;
+    std::deque<std::string> queue_;
+    pid_t child_ = -1;
+    bool paused_ = false;
+    mutable int available_ = -1;  // unknown until asked
 };
 
 }  // namespace engine

@@ -22,21 +22,21 @@
 namespace engine {
 
 struct WebResponse {
-  // True when an HTTP answer arrived with a status below 400 (after redirects).
-  bool success = false;
-  // The final HTTP status; 0 when no answer arrived (refused, stalled, bad address...).
-  long statusCode = 0;
-  // The answer's bytes as received (also the error page of an HTTP error status).
-  std::string body;
-  // The "Content-Type" of the answer, empty when there was none.
-  std::string contentType;
-  // Why the request failed, for the log; empty on success.
-  std::string error;
-  std::string url;
+    // True when an HTTP answer arrived with a status below 400 (after redirects).
+    bool success = false;
+    // The final HTTP status; 0 when no answer arrived (refused, stalled, bad address...).
+    long statusCode = 0;
+    // The answer's bytes as received (also the error page of an HTTP error status).
+    std::string body;
+    // The "Content-Type" of the answer, empty when there was none.
+    std::string contentType;
+    // Why the request failed, for the log; empty on success.
+    std::string error;
+    std::string url;
 
-  std::span<const unsigned char> Bytes() const {
-    return {reinterpret_cast<const unsigned char*>(body.data()), body.size()};
-  }
+    std::span<const unsigned char> Bytes() const {
+        return {reinterpret_cast<const unsigned char*>(body.data()), body.size()};
+    }
 };
 
 using WebCallback = std::function<void(const WebResponse&)>;
@@ -45,60 +45,60 @@ using WebCallback = std::function<void(const WebResponse&)>;
 using WebRequestId = uint64_t;
 
 struct WebClientOptions {
-  long connectTimeoutMs = 30000;
-  // A transfer slower than lowSpeedBytesPerSecond for lowSpeedTimeSeconds is ended as stalled.
-  long lowSpeedBytesPerSecond = 1;
-  long lowSpeedTimeSeconds = 60;
-  // Redirects followed (http and https only).
-  long maxRedirects = 10;
-  // Certificate authorities; empty uses the system's store.
-  std::string caBundlePath;
+    long connectTimeoutMs = 30000;
+    // A transfer slower than lowSpeedBytesPerSecond for lowSpeedTimeSeconds is ended as stalled.
+    long lowSpeedBytesPerSecond = 1;
+    long lowSpeedTimeSeconds = 60;
+    // Redirects followed (http and https only).
+    long maxRedirects = 10;
+    // Certificate authorities; empty uses the system's store.
+    std::string caBundlePath;
 };
 
 class WebClient {
- public:
-  explicit WebClient(WebClientOptions options = {});
-  ~WebClient();  // drops what is still running, calling no callback and no cancel handler
-  WebClient(const WebClient&) = delete;
-  WebClient& operator=(const WebClient&) = delete;
+public:
+    explicit WebClient(WebClientOptions options = {});
+    ~WebClient();  // drops what is still running, calling no callback and no cancel handler
+    WebClient(const WebClient&) = delete;
+    WebClient& operator=(const WebClient&) = delete;
 
-  // The app's client, polled by the player.
-  static WebClient& Default();
+    // The app's client, polled by the player.
+    static WebClient& Default();
 
-  // GET; the answer is text, bytes or a picture only in what the caller does with `body`
-  // (a picture's bytes are decoded by the renderer; `contentType` tells what came).
-  WebRequestId Get(std::string url, WebCallback done);
+    // GET; the answer is text, bytes or a picture only in what the caller does with `body`
+    // (a picture's bytes are decoded by the renderer; `contentType` tells what came).
+    WebRequestId Get(std::string url, WebCallback done);
 
-  // POST of `fields` as "application/x-www-form-urlencoded", in the order given.
-  WebRequestId PostForm(std::string url, const WebForm& fields, WebCallback done);
+    // POST of `fields` as "application/x-www-form-urlencoded", in the order given.
+    WebRequestId PostForm(std::string url, const WebForm& fields, WebCallback done);
 
-  // Advances every request as far as it can go without waiting and delivers the finished
-  // ones, in the order they finished. A callback may start or cancel requests; a callback
-  // that throws is logged and the others still run.
-  void Poll();
+    // Advances every request as far as it can go without waiting and delivers the finished
+    // ones, in the order they finished. A callback may start or cancel requests; a callback
+    // that throws is logged and the others still run.
+    void Poll();
 
-  // Ends a request without calling its callback. Returns false when it was not running.
-  bool Cancel(WebRequestId id);
-  // Ends every request without calling their callbacks (shutdown).
-  void CancelAll();
-  // Runs `onCancel` if that request is cancelled by Cancel or CancelAll, after it has been
-  // withdrawn; for whoever must not wait forever on its callback.
-  void SetCancelHandler(WebRequestId id, std::function<void()> onCancel);
+    // Ends a request without calling its callback. Returns false when it was not running.
+    bool Cancel(WebRequestId id);
+    // Ends every request without calling their callbacks (shutdown).
+    void CancelAll();
+    // Runs `onCancel` if that request is cancelled by Cancel or CancelAll, after it has been
+    // withdrawn; for whoever must not wait forever on its callback.
+    void SetCancelHandler(WebRequestId id, std::function<void()> onCancel);
 
-  size_t ActiveCount() const;
-  const WebClientOptions& Options() const { return options_; }
+    size_t ActiveCount() const;
+    const WebClientOptions& Options() const { return options_; }
 
- private:
-  struct Request;
-  WebRequestId Start(std::string url, const WebForm* form, WebCallback done);
-  void Finish(Request& request, int curlCode);
+private:
+    struct Request;
+    WebRequestId Start(std::string url, const WebForm* form, WebCallback done);
+    void Finish(Request& request, int curlCode);
 
-  WebClientOptions options_;
-  void* multi_ = nullptr;  // CURLM*, kept out of this header
-  WebRequestId nextId_ = 1;
-  std::vector<std::unique_ptr<Request>> running_;
-  // Finished in this Poll but not yet delivered; Cancel can still withdraw them.
-  std::vector<std::unique_ptr<Request>> finished_;
+    WebClientOptions options_;
+    void* multi_ = nullptr;  // CURLM*, kept out of this header
+    WebRequestId nextId_ = 1;
+    std::vector<std::unique_ptr<Request>> running_;
+    // Finished in this Poll but not yet delivered; Cancel can still withdraw them.
+    std::vector<std::unique_ptr<Request>> finished_;
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 namespace engine {
 
 Task<WebResponse> GetAsync(WebClient& client, std::string url, CancellationToken ct = {});
-Task<WebResponse> PostFormAsync(WebClient& client, std::string url, const WebForm& fields, CancellationToken ct = {});
+Task<WebResponse> PostFormAsync(WebClient& client, std::string url, const WebForm& fields,
+                                CancellationToken ct = {});
 
 }  // namespace engine

@@ -24,230 +24,251 @@ namespace {
 Player* g_current = nullptr;
 
 double SteadySeconds() {
-  using namespace std::chrono;
-  return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
+    using namespace std::chrono;
+    return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
 }
 
 // Headless runs use SDL's offscreen driver (EGL, no display); a video subsystem started with
 // another driver is restarted.
 bool InitVideo(bool headless) {
-  const char* want = headless ? "offscreen" : nullptr;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) {
-    const char* current = SDL_GetCurrentVideoDriver();
-    const bool isOffscreen = current && std::string_view(current) == "offscreen";
-    if (headless == isOffscreen) return true;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-  if (want) SDL_SetHint(SDL_HINT_VIDEODRIVER, want);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Log::Error("SDL video ({}) could not start: {}", want ? want : "default", SDL_GetError());
-    return false;
-  }
-  return true;
+    const char* want = headless ? "offscreen" : nullptr;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        const char* current = SDL_GetCurrentVideoDriver();
+        const bool isOffscreen = current && std::string_view(current) == "offscreen";
+        if (headless == isOffscreen) return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (want) SDL_SetHint(SDL_HINT_VIDEODRIVER, want);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error("SDL video ({}) could not start: {}", want ? want : "default", SDL_GetError());
+        return false;
+    }
+    return true;
 }
 }  // namespace
 
 std::optional<PlayerOptions> ParsePlayerOptions(int argc, char** argv, int& exitCode) {
-  PlayerOptions o;
-  CLI::App app{"Orvanta: a sky map"};
-  app.add_option("--width", o.width, "window width in screen pixels")->check(CLI::Range(16, 16384))->capture_default_str();
-  app.add_option("--height", o.height, "window height in screen pixels")->check(CLI::Range(16, 16384))->capture_default_str();
-  app.add_flag("--headless", o.headless, "draw offscreen without a display (SDL offscreen driver)");
-  app.add_option("--frames", o.frames, "stop after this many frames (0: run until closed)")->check(CLI::NonNegativeNumber);
-  app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this path");
-  app.add_option("--data-dir", o.dataDir, "folder of the app's own data (default $XDG_DATA_HOME/orvanta)");
-  app.add_option("--assets-dir", o.assetsDir, "packaged assets folder (data tables, catalogue, pictures)");
-  app.add_option("--resources-dir", o.resourcesDir, "resources folder (templates, shaders, sprites)");
-  app.add_option("--server", o.server, "server base address (empty: offline)");
-  app.add_option("--params", o.params, "launch parameters, as the host passes them");
-  app.add_option("--clock", o.clock, "device clock start, ISO 8601 (UTC unless a zone is given), for reproducible runs");
-  app.add_option("--fps", o.fps, "frames per second to pace to (overrides the app's choice)")->check(CLI::NonNegativeNumber);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    exitCode = app.exit(e);
-    return std::nullopt;
-  }
-  if (!o.clock.empty()) {
-    o.clockUnixSeconds = DeviceClock::ParseIso8601(o.clock);
-    if (!o.clockUnixSeconds) {
-      std::fprintf(stderr, "--clock: not an ISO 8601 date-time: %s\n", o.clock.c_str());
-      exitCode = 2;
-      return std::nullopt;
+    PlayerOptions o;
+    CLI::App app{"Orvanta: a sky map"};
+    app.add_option("--width", o.width, "window width in screen pixels")
+        ->check(CLI::Range(16, 16384))
+        ->capture_default_str();
+    app.add_option("--height", o.height, "window height in screen pixels")
+        ->check(CLI::Range(16, 16384))
+        ->capture_default_str();
+    app.add_flag("--headless", o.headless, "draw offscreen without a display (SDL offscreen driver)");
+    app.add_option("--frames", o.frames, "stop after this many frames (0: run until closed)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this path");
+    app.add_option("--data-dir", o.dataDir, "folder of the app's own data (default $XDG_DATA_HOME/orvanta)");
+    app.add_option("--assets-dir", o.assetsDir, "packaged assets folder (data tables, catalogue, pictures)");
+    app.add_option("--resources-dir", o.resourcesDir, "resources folder (templates, shaders, sprites)");
+    app.add_option("--server", o.server, "server base address (empty: offline)");
+    app.add_option("--params", o.params, "launch parameters, as the host passes them");
+    app.add_option("--clock", o.clock,
+                   "device clock start, ISO 8601 (UTC unless a zone is given), for reproducible runs");
+    app.add_option("--fps", o.fps, "frames per second to pace to (overrides the app's choice)")
+        ->check(CLI::NonNegativeNumber);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        exitCode = app.exit(e);
+        return std::nullopt;
     }
-  }
-  exitCode = 0;
-  return o;
+    if (!o.clock.empty()) {
+        o.clockUnixSeconds = DeviceClock::ParseIso8601(o.clock);
+        if (!o.clockUnixSeconds) {
+            std::fprintf(stderr, "--clock: not an ISO 8601 date-time: %s\n", o.clock.c_str());
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
+    exitCode = 0;
+    return o;
 }
 
-Player::Player(PlayerOptions options, AppHooks hooks) : options_(std::move(options)), hooks_(std::move(hooks)) {}
+Player::Player(PlayerOptions options, AppHooks hooks)
+    : options_(std::move(options)), hooks_(std::move(hooks)) {}
 
-Player::~Player() { Shutdown(); }
+Player::~Player() {
+    Shutdown();
+}
 
-Player* Player::Current() { return g_current; }
+Player* Player::Current() {
+    return g_current;
+}
 
 bool Player::Start() {
-  if (started_) return true;
-  if (g_current) {
-    Log::Error("Player: another player is running");
-    return false;
-  }
-  if (!options_.clock.empty() && !options_.clockUnixSeconds) options_.clockUnixSeconds = DeviceClock::ParseIso8601(options_.clock);
-  Application::ResetForRun(options_.headless);
-  if (!options_.dataDir.empty()) Paths::SetDataDir(options_.dataDir);
-  if (!options_.assetsDir.empty()) Paths::SetAssetsDir(options_.assetsDir);
-  if (!options_.resourcesDir.empty()) Paths::SetResourcesDir(options_.resourcesDir);
-  Resources::SetFolders({Paths::ResourcesDir()});
+    if (started_) return true;
+    if (g_current) {
+        Log::Error("Player: another player is running");
+        return false;
+    }
+    if (!options_.clock.empty() && !options_.clockUnixSeconds)
+        options_.clockUnixSeconds = DeviceClock::ParseIso8601(options_.clock);
+    Application::ResetForRun(options_.headless);
+    if (!options_.dataDir.empty()) Paths::SetDataDir(options_.dataDir);
+    if (!options_.assetsDir.empty()) Paths::SetAssetsDir(options_.assetsDir);
+    if (!options_.resourcesDir.empty()) Paths::SetResourcesDir(options_.resourcesDir);
+    Resources::SetFolders({Paths::ResourcesDir()});
 
-  if (!InitVideo(options_.headless)) return false;
-  GraphicsDeviceOptions gd;
-  gd.width = options_.width;
-  gd.height = options_.height;
-  gd.visible = !options_.headless;
-  gd.resizable = true;
-  gd.title = options_.title;
-  gd.maxGlVersion = options_.maxGlVersion;
-  device_ = GraphicsDevice::Create(gd);
-  if (!device_) return false;
-  g_current = this;
-  started_ = true;
+    if (!InitVideo(options_.headless)) return false;
+    GraphicsDeviceOptions gd;
+    gd.width = options_.width;
+    gd.height = options_.height;
+    gd.visible = !options_.headless;
+    gd.resizable = true;
+    gd.title = options_.title;
+    gd.maxGlVersion = options_.maxGlVersion;
+    device_ = GraphicsDevice::Create(gd);
+    if (!device_) return false;
+    g_current = this;
+    started_ = true;
 
-  if (options_.fixedTimeStep()) {
-    fixedClock_ = std::make_unique<ManualClock>(0.0);
-    Time::SetClock(fixedClock_.get());
-    DeviceClock::SetFixedStart(*options_.clockUnixSeconds);
-  } else {
-    Time::SetClock(nullptr);
-    DeviceClock::UseSystemClock();
-  }
-  Input::Reset();
-  UpdateSizes();
-  RegisterRenderTypes();
-  if (hooks_.registerTypes) hooks_.registerTypes(*this);
-  if (hooks_.createScene) hooks_.createScene(*this);
-  nextFrameDue_ = SteadySeconds();
-  return true;
+    if (options_.fixedTimeStep()) {
+        fixedClock_ = std::make_unique<ManualClock>(0.0);
+        Time::SetClock(fixedClock_.get());
+        DeviceClock::SetFixedStart(*options_.clockUnixSeconds);
+    } else {
+        Time::SetClock(nullptr);
+        DeviceClock::UseSystemClock();
+    }
+    Input::Reset();
+    UpdateSizes();
+    RegisterRenderTypes();
+    if (hooks_.registerTypes) hooks_.registerTypes(*this);
+    if (hooks_.createScene) hooks_.createScene(*this);
+    nextFrameDue_ = SteadySeconds();
+    return true;
 }
 
 void Player::UpdateSizes() {
-  if (!device_) return;
-  Screen::SetSize(device_->drawableWidth(), device_->drawableHeight());
-  Input::SetWindowMetrics(device_->windowWidth(), device_->windowHeight(), device_->drawableWidth(),
-                          device_->drawableHeight());
+    if (!device_) return;
+    Screen::SetSize(device_->drawableWidth(), device_->drawableHeight());
+    Input::SetWindowMetrics(device_->windowWidth(), device_->windowHeight(), device_->drawableWidth(),
+                            device_->drawableHeight());
 }
 
 void Player::PumpEvents() {
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) quit_ = true;
-    if (e.type == SDL_WINDOWEVENT) {
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: UpdateSizes(); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          if (hooks_.onFocus) hooks_.onFocus(*this, true);
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          if (hooks_.onFocus) hooks_.onFocus(*this, false);
-          break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-          if (hooks_.onPause) hooks_.onPause(*this, true);
-          break;
-        case SDL_WINDOWEVENT_RESTORED:
-          if (hooks_.onPause) hooks_.onPause(*this, false);
-          break;
-        default: break;
-      }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quit_ = true;
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    UpdateSizes();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (hooks_.onFocus) hooks_.onFocus(*this, true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (hooks_.onFocus) hooks_.onFocus(*this, false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (hooks_.onPause) hooks_.onPause(*this, true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (hooks_.onPause) hooks_.onPause(*this, false);
+                    break;
+                default:
+                    break;
+            }
+        }
+        Input::ProcessEvent(e);
     }
-    Input::ProcessEvent(e);
-  }
 }
 
 void Player::StepFrame() {
-  if (!started_) return;
-  if (fixedClock_) {
-    const int fps = options_.fps > 0 ? options_.fps : 60;
-    fixedClock_->Advance(1.0 / fps);
-  }
-  Frame::Step(
-      [this] {
-        Input::BeginFrame(Time::unscaledDeltaTime());
-        PumpEvents();
-        for (auto& fn : afterInputCalls_) fn();
-        if (hooks_.afterInput) hooks_.afterInput(*this);
-      },
-      [this] {
-        UpdateSizes();
-        RenderPipeline::RenderFrame();
-      });
-  if (Application::vSyncCount() != appliedVSync_) {
-    appliedVSync_ = Application::vSyncCount();
-    device_->SetVSync(appliedVSync_ > 0);
-  }
-  device_->Present();
-  ++framesRun_;
-  if (Application::quitRequested()) quit_ = true;
+    if (!started_) return;
+    if (fixedClock_) {
+        const int fps = options_.fps > 0 ? options_.fps : 60;
+        fixedClock_->Advance(1.0 / fps);
+    }
+    Frame::Step(
+        [this] {
+            Input::BeginFrame(Time::unscaledDeltaTime());
+            PumpEvents();
+            for (auto& fn : afterInputCalls_) fn();
+            if (hooks_.afterInput) hooks_.afterInput(*this);
+        },
+        [this] {
+            UpdateSizes();
+            RenderPipeline::RenderFrame();
+        });
+    if (Application::vSyncCount() != appliedVSync_) {
+        appliedVSync_ = Application::vSyncCount();
+        device_->SetVSync(appliedVSync_ > 0);
+    }
+    device_->Present();
+    ++framesRun_;
+    if (Application::quitRequested()) quit_ = true;
 }
 
 void Player::Pace() {
-  int fps = options_.fps;
-  if (fps <= 0 && !options_.headless) fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
-  if (fps <= 0) return;
-  const double period = 1.0 / fps;
-  nextFrameDue_ += period;
-  const double now = SteadySeconds();
-  if (nextFrameDue_ < now - period) nextFrameDue_ = now;  // fell behind: do not race to catch up
-  const double wait = nextFrameDue_ - now;
-  if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    int fps = options_.fps;
+    if (fps <= 0 && !options_.headless)
+        fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+    if (fps <= 0) return;
+    const double period = 1.0 / fps;
+    nextFrameDue_ += period;
+    const double now = SteadySeconds();
+    if (nextFrameDue_ < now - period) nextFrameDue_ = now;  // fell behind: do not race to catch up
+    const double wait = nextFrameDue_ - now;
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 void Player::Run() {
-  if (!Start()) return;
-  while (!quit_ && (options_.frames <= 0 || framesRun_ < options_.frames)) {
-    StepFrame();
-    Pace();
-  }
+    if (!Start()) return;
+    while (!quit_ && (options_.frames <= 0 || framesRun_ < options_.frames)) {
+        StepFrame();
+        Pace();
+    }
 }
 
-Image Player::ReadScreen() const { return device_ ? device_->ReadScreenPixels() : Image{}; }
+Image Player::ReadScreen() const {
+    return device_ ? device_->ReadScreenPixels() : Image{};
+}
 
 bool Player::SaveScreenshot(const std::string& path) const {
-  Image image = ReadScreen();
-  if (image.empty()) {
-    Log::Error("screenshot {}: nothing was drawn", path);
-    return false;
-  }
-  // The screen's alpha is what blending left there; a screenshot is opaque like the display.
-  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-  return WritePngFile(image, path);
+    Image image = ReadScreen();
+    if (image.empty()) {
+        Log::Error("screenshot {}: nothing was drawn", path);
+        return false;
+    }
+    // The screen's alpha is what blending left there; a screenshot is opaque like the display.
+    for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    return WritePngFile(image, path);
 }
 
 void Player::Shutdown() {
-  if (!started_) return;
-  if (hooks_.shutdown) hooks_.shutdown(*this);
-  Frame::ResetEngine();
-  RenderPipeline::Reset();
-  Input::Reset();
-  device_.reset();
-  Time::SetClock(nullptr);
-  fixedClock_.reset();
-  DeviceClock::UseSystemClock();
-  started_ = false;
-  if (g_current == this) g_current = nullptr;
+    if (!started_) return;
+    if (hooks_.shutdown) hooks_.shutdown(*this);
+    Frame::ResetEngine();
+    RenderPipeline::Reset();
+    Input::Reset();
+    device_.reset();
+    Time::SetClock(nullptr);
+    fixedClock_.reset();
+    DeviceClock::UseSystemClock();
+    started_ = false;
+    if (g_current == this) g_current = nullptr;
 }
 
 int RunPlayer(int argc, char** argv, const AppHooks& hooks) {
-  int exitCode = 0;
-  auto options = ParsePlayerOptions(argc, argv, exitCode);
-  if (!options) return exitCode;
-  Player player(*options, hooks);
-  if (!player.Start()) return 1;
-  player.Run();
-  int code = 0;
-  if (!options->screenshot.empty() && !player.SaveScreenshot(options->screenshot)) code = 1;
-  else if (!options->screenshot.empty()) Log::Debug("screenshot written to {}", options->screenshot);
-  player.Shutdown();
-  return code;
+    int exitCode = 0;
+    auto options = ParsePlayerOptions(argc, argv, exitCode);
+    if (!options) return exitCode;
+    Player player(*options, hooks);
+    if (!player.Start()) return 1;
+    player.Run();
+    int code = 0;
+    if (!options->screenshot.empty() && !player.SaveScreenshot(options->screenshot))
+        code = 1;
+    else if (!options->screenshot.empty())
+        Log::Debug("screenshot written to {}", options->screenshot);
+    player.Shutdown();
+    return code;
 }
 
 }  // namespace engine

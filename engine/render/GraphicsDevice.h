@@ -10,69 +10,69 @@ namespace engine {
 
 // What the driver offers; callers with a CPU fallback test these rather than the version.
 struct GraphicsCaps {
-  int glMajor = 0;
-  int glMinor = 0;
-  bool supportsComputeShaders = false;  // GL 4.3: compute shaders and shader storage buffers
-  std::string renderer;                 // driver's renderer string, for the log
+    int glMajor = 0;
+    int glMinor = 0;
+    bool supportsComputeShaders = false;  // GL 4.3: compute shaders and shader storage buffers
+    std::string renderer;                 // driver's renderer string, for the log
 };
 
 struct GraphicsDeviceOptions {
-  int width = 540;       // window size in screen pixels
-  int height = 960;
-  bool visible = true;   // false: hidden window (headless runs use SDL's offscreen driver)
-  bool resizable = true;
-  bool vsync = false;
-  std::string title = "Orvanta";
-  // Highest GL version to ask for, as major*10+minor (45, 43, 33): tests of the 3.3 path.
-  int maxGlVersion = 45;
+    int width = 540;  // window size in screen pixels
+    int height = 960;
+    bool visible = true;  // false: hidden window (headless runs use SDL's offscreen driver)
+    bool resizable = true;
+    bool vsync = false;
+    std::string title = "Orvanta";
+    // Highest GL version to ask for, as major*10+minor (45, 43, 33): tests of the 3.3 path.
+    int maxGlVersion = 45;
 };
 
 // The SDL window and its OpenGL core context. One exists at a time; rendering code reaches it
 // through Current(). Creating it initialises SDL's video subsystem; destroying it closes the
 // window and the context (SDL itself stays initialised for the process).
 class GraphicsDevice {
- public:
-  // Tries GL 4.5, 4.3 and 3.3 core in that order. nullptr (and a log line) when none works.
-  static std::unique_ptr<GraphicsDevice> Create(const GraphicsDeviceOptions& options);
-  ~GraphicsDevice();
-  GraphicsDevice(const GraphicsDevice&) = delete;
-  GraphicsDevice& operator=(const GraphicsDevice&) = delete;
+public:
+    // Tries GL 4.5, 4.3 and 3.3 core in that order. nullptr (and a log line) when none works.
+    static std::unique_ptr<GraphicsDevice> Create(const GraphicsDeviceOptions& options);
+    ~GraphicsDevice();
+    GraphicsDevice(const GraphicsDevice&) = delete;
+    GraphicsDevice& operator=(const GraphicsDevice&) = delete;
 
-  static GraphicsDevice* Current();
-  static const GraphicsCaps& Caps();  // all false without a device
-  // Changes with every device made. GL names are only valid in the context that made them:
-  // objects keep the generation of their GL copy and remake it when it differs.
-  static unsigned Generation();
+    static GraphicsDevice* Current();
+    static const GraphicsCaps& Caps();  // all false without a device
+    // Changes with every device made. GL names are only valid in the context that made them:
+    // objects keep the generation of their GL copy and remake it when it differs.
+    static unsigned Generation();
 
-  SDL_Window* window() const { return window_; }
-  // Size of the default framebuffer in pixels (can differ from the window size on HiDPI).
-  int drawableWidth() const;
-  int drawableHeight() const;
-  // Window size in screen coordinates, the units of SDL's mouse events.
-  int windowWidth() const;
-  int windowHeight() const;
-  void SetWindowSize(int width, int height);
-  void SetVSync(bool on);
+    SDL_Window* window() const { return window_; }
+    // Size of the default framebuffer in pixels (can differ from the window size on HiDPI).
+    int drawableWidth() const;
+    int drawableHeight() const;
+    // Window size in screen coordinates, the units of SDL's mouse events.
+    int windowWidth() const;
+    int windowHeight() const;
+    void SetWindowSize(int width, int height);
+    void SetVSync(bool on);
 
-  // The frame is drawn into an offscreen "screen" target of the drawable size and copied to
-  // the window by Present, so that its pixels can be read back at any time (screenshots,
-  // tests) in windowed and headless runs alike. Bind this instead of framebuffer 0.
-  unsigned screenFramebuffer();
-  // Pixels of the screen target, bottom row first.
-  Image ReadScreenPixels();
-  // Copies the screen target to the window and swaps buffers; a hidden (headless) window
-  // shows nothing, so there it only flushes.
-  void Present();
+    // The frame is drawn into an offscreen "screen" target of the drawable size and copied to
+    // the window by Present, so that its pixels can be read back at any time (screenshots,
+    // tests) in windowed and headless runs alike. Bind this instead of framebuffer 0.
+    unsigned screenFramebuffer();
+    // Pixels of the screen target, bottom row first.
+    Image ReadScreenPixels();
+    // Copies the screen target to the window and swaps buffers; a hidden (headless) window
+    // shows nothing, so there it only flushes.
+    void Present();
 
- private:
-  GraphicsDevice() = default;
-  void DestroyScreenTarget();
-  SDL_Window* window_ = nullptr;
-  void* context_ = nullptr;
-  GraphicsCaps caps_;
-  bool visible_ = true;
-  unsigned screenFbo_ = 0, screenColor_ = 0, screenDepth_ = 0;
-  int screenW_ = 0, screenH_ = 0;
+private:
+    GraphicsDevice() = default;
+    void DestroyScreenTarget();
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    GraphicsCaps caps_;
+    bool visible_ = true;
+    unsigned screenFbo_ = 0, screenColor_ = 0, screenDepth_ = 0;
+    int screenW_ = 0, screenH_ = 0;
 };
 
 }  // namespace engine

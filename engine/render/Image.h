@@ -10,15 +10,15 @@ namespace engine {
 // 8-bit RGBA pixels, rows stored bottom row first (row 0 is the bottom of the picture, as in
 // OpenGL and the engine's texture coordinates). Files store the top row first; the codec flips.
 struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
 
-  bool empty() const { return width <= 0 || height <= 0; }
-  std::uint8_t* Pixel(int x, int y) { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
-  const std::uint8_t* Pixel(int x, int y) const {
-    return rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
-  }
+    bool empty() const { return width <= 0 || height <= 0; }
+    std::uint8_t* Pixel(int x, int y) { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
+    const std::uint8_t* Pixel(int x, int y) const {
+        return rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+    }
 };
 
 // PNG, JPEG (and the other formats stb_image reads) from memory. nullopt for damaged data.

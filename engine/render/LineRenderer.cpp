@@ -18,86 +18,89 @@ LineRenderer::LineRenderer(const LineRenderer& o)
       loop(o.loop),
       positions_(o.positions_) {}
 
-void LineRenderer::SetPositionCount(int n) { positions_.resize(static_cast<size_t>(std::max(n, 0)), glm::vec3(0.0f)); }
+void LineRenderer::SetPositionCount(int n) {
+    positions_.resize(static_cast<size_t>(std::max(n, 0)), glm::vec3(0.0f));
+}
 
 void LineRenderer::SetPosition(int index, const glm::vec3& p) {
-  if (index >= 0 && index < positionCount()) positions_[static_cast<size_t>(index)] = p;
+    if (index >= 0 && index < positionCount()) positions_[static_cast<size_t>(index)] = p;
 }
 
 glm::vec3 LineRenderer::GetPosition(int index) const {
-  return index >= 0 && index < positionCount() ? positions_[static_cast<size_t>(index)] : glm::vec3(0.0f);
+    return index >= 0 && index < positionCount() ? positions_[static_cast<size_t>(index)] : glm::vec3(0.0f);
 }
 
 glm::mat4 LineRenderer::localToWorld() const {
-  return useWorldSpace ? glm::mat4(1.0f) : transform()->localToWorldMatrix();
+    return useWorldSpace ? glm::mat4(1.0f) : transform()->localToWorldMatrix();
 }
 
 Bounds LineRenderer::worldBounds(bool& hasBounds) const {
-  hasBounds = !positions_.empty();
-  if (!hasBounds) return {};
-  const glm::mat4 m = localToWorld();
-  Bounds b{glm::vec3(m * glm::vec4(positions_[0], 1.0f)), glm::vec3(0.0f)};
-  for (const auto& p : positions_) b.Encapsulate(glm::vec3(m * glm::vec4(p, 1.0f)));
-  const float w = std::max(startWidth, endWidth) * widthMultiplier * 0.5f;
-  b.extents += glm::vec3(w);
-  return b;
+    hasBounds = !positions_.empty();
+    if (!hasBounds) return {};
+    const glm::mat4 m = localToWorld();
+    Bounds b{glm::vec3(m * glm::vec4(positions_[0], 1.0f)), glm::vec3(0.0f)};
+    for (const auto& p : positions_) b.Encapsulate(glm::vec3(m * glm::vec4(p, 1.0f)));
+    const float w = std::max(startWidth, endWidth) * widthMultiplier * 0.5f;
+    b.extents += glm::vec3(w);
+    return b;
 }
 
 bool LineRenderer::PrepareForCamera(const DrawContext& ctx) {
-  std::vector<glm::vec3> pts = positions_;
-  if (loop && pts.size() > 2) pts.push_back(pts.front());
-  if (pts.size() < 2) return false;
-  const glm::mat4 m = localToWorld();
-  const glm::mat4 inv = glm::inverse(m);
-  // Lengths along the line, for width, colour and uv.
-  std::vector<float> along(pts.size(), 0.0f);
-  for (size_t i = 1; i < pts.size(); ++i) along[i] = along[i - 1] + glm::distance(pts[i], pts[i - 1]);
-  const float total = along.back();
-  if (total <= 0.0f) return false;  // zero length: nothing to see
+    std::vector<glm::vec3> pts = positions_;
+    if (loop && pts.size() > 2) pts.push_back(pts.front());
+    if (pts.size() < 2) return false;
+    const glm::mat4 m = localToWorld();
+    const glm::mat4 inv = glm::inverse(m);
+    // Lengths along the line, for width, colour and uv.
+    std::vector<float> along(pts.size(), 0.0f);
+    for (size_t i = 1; i < pts.size(); ++i) along[i] = along[i - 1] + glm::distance(pts[i], pts[i - 1]);
+    const float total = along.back();
+    if (total <= 0.0f) return false;  // zero length: nothing to see
 
-  std::vector<glm::vec3> verts;
-  std::vector<glm::vec4> colors;
-  std::vector<glm::vec2> uvs;
-  std::vector<std::uint32_t> idx;
-  verts.reserve(pts.size() * 2);
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const glm::vec3 wp = glm::vec3(m * glm::vec4(pts[i], 1.0f));
-    const glm::vec3 prev = glm::vec3(m * glm::vec4(pts[i > 0 ? i - 1 : i], 1.0f));
-    const glm::vec3 next = glm::vec3(m * glm::vec4(pts[i + 1 < pts.size() ? i + 1 : i], 1.0f));
-    glm::vec3 tangent = next - prev;
-    if (glm::length(tangent) < 1e-12f) tangent = glm::vec3(1, 0, 0);
-    const glm::vec3 toCamera = ctx.camera && ctx.camera->orthographic ? -ctx.cameraForward : ctx.cameraPosition - wp;
-    glm::vec3 side = glm::cross(tangent, toCamera);
-    const float len = glm::length(side);
-    side = len > 1e-12f ? side / len : glm::vec3(0, 1, 0);
-    const float t = along[i] / total;
-    const float width = (startWidth + (endWidth - startWidth) * t) * widthMultiplier;
-    const glm::vec4 color = startColor + (endColor - startColor) * t;
-    const glm::vec3 a = wp - side * (width * 0.5f), b = wp + side * (width * 0.5f);
-    verts.push_back(glm::vec3(inv * glm::vec4(a, 1.0f)));
-    verts.push_back(glm::vec3(inv * glm::vec4(b, 1.0f)));
-    colors.push_back(color);
-    colors.push_back(color);
-    uvs.emplace_back(t, 0.0f);
-    uvs.emplace_back(t, 1.0f);
-    if (i + 1 < pts.size()) {
-      const auto k = static_cast<std::uint32_t>(i * 2);
-      idx.insert(idx.end(), {k, k + 1, k + 2, k + 2, k + 1, k + 3});
+    std::vector<glm::vec3> verts;
+    std::vector<glm::vec4> colors;
+    std::vector<glm::vec2> uvs;
+    std::vector<std::uint32_t> idx;
+    verts.reserve(pts.size() * 2);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const glm::vec3 wp = glm::vec3(m * glm::vec4(pts[i], 1.0f));
+        const glm::vec3 prev = glm::vec3(m * glm::vec4(pts[i > 0 ? i - 1 : i], 1.0f));
+        const glm::vec3 next = glm::vec3(m * glm::vec4(pts[i + 1 < pts.size() ? i + 1 : i], 1.0f));
+        glm::vec3 tangent = next - prev;
+        if (glm::length(tangent) < 1e-12f) tangent = glm::vec3(1, 0, 0);
+        const glm::vec3 toCamera =
+            ctx.camera && ctx.camera->orthographic ? -ctx.cameraForward : ctx.cameraPosition - wp;
+        glm::vec3 side = glm::cross(tangent, toCamera);
+        const float len = glm::length(side);
+        side = len > 1e-12f ? side / len : glm::vec3(0, 1, 0);
+        const float t = along[i] / total;
+        const float width = (startWidth + (endWidth - startWidth) * t) * widthMultiplier;
+        const glm::vec4 color = startColor + (endColor - startColor) * t;
+        const glm::vec3 a = wp - side * (width * 0.5f), b = wp + side * (width * 0.5f);
+        verts.push_back(glm::vec3(inv * glm::vec4(a, 1.0f)));
+        verts.push_back(glm::vec3(inv * glm::vec4(b, 1.0f)));
+        colors.push_back(color);
+        colors.push_back(color);
+        uvs.emplace_back(t, 0.0f);
+        uvs.emplace_back(t, 1.0f);
+        if (i + 1 < pts.size()) {
+            const auto k = static_cast<std::uint32_t>(i * 2);
+            idx.insert(idx.end(), {k, k + 1, k + 2, k + 2, k + 1, k + 3});
+        }
     }
-  }
-  if (!strip_) {
-    strip_ = std::make_unique<Mesh>();
-    strip_->name = "LineStrip";
-  }
-  strip_->SetVertices(std::move(verts));
-  strip_->SetColors(std::move(colors));
-  strip_->SetUVs(std::move(uvs));
-  strip_->SetTriangles(std::move(idx));
-  return true;
+    if (!strip_) {
+        strip_ = std::make_unique<Mesh>();
+        strip_->name = "LineStrip";
+    }
+    strip_->SetVertices(std::move(verts));
+    strip_->SetColors(std::move(colors));
+    strip_->SetUVs(std::move(uvs));
+    strip_->SetTriangles(std::move(idx));
+    return true;
 }
 
 void LineRenderer::DrawGeometry(const DrawContext&) {
-  if (strip_) strip_->Draw();
+    if (strip_) strip_->Draw();
 }
 
 }  // namespace engine

@@ -8,7 +8,8 @@ class TemplateContext;
 
 // Registers the render side with the rest of the engine; the player calls it once at start
 // (calling it again is harmless):
-//  - Resources loaders: Texture2D from ".png", ".jpg", ".jpeg" (with mipmaps, trilinear); Shader from ".glsl";
+//  - Resources loaders: Texture2D from ".png", ".jpg", ".jpeg" (with mipmaps, trilinear); Shader from
+//  ".glsl";
 //    ComputeShader from ".comp"; Material from ".mat" (JSON, see MaterialFromJson);
 //  - Shader::Find and ComputeShader::Find read their texts through Resources;
 //  - template components "Camera", "MeshFilter", "MeshRenderer", "LineRenderer".

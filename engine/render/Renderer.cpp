@@ -8,129 +8,136 @@
 namespace engine {
 namespace {
 std::vector<Renderer*>& Registry() {
-  static std::vector<Renderer*> all;
-  return all;
+    static std::vector<Renderer*> all;
+    return all;
 }
 }  // namespace
 
 Renderer::Renderer(const Renderer& other)
     : Component(other), sortingOrder(other.sortingOrder), materials_(other.materials_) {
-  if (other.block_) block_ = std::make_unique<MaterialPropertyBlock>(*other.block_);
+    if (other.block_) block_ = std::make_unique<MaterialPropertyBlock>(*other.block_);
 }
 
-Renderer::~Renderer() { OnDisable(); }
+Renderer::~Renderer() {
+    OnDisable();
+}
 
 void Renderer::SetSharedMaterial(Material* m) {
-  if (materials_.empty()) materials_.emplace_back();
-  materials_[0] = Ref<Material>(m);
-  ownsInstance_ = false;
+    if (materials_.empty()) materials_.emplace_back();
+    materials_[0] = Ref<Material>(m);
+    ownsInstance_ = false;
 }
 
 std::vector<Material*> Renderer::sharedMaterials() const {
-  std::vector<Material*> out;
-  for (const auto& m : materials_) out.push_back(m.get());
-  return out;
+    std::vector<Material*> out;
+    for (const auto& m : materials_) out.push_back(m.get());
+    return out;
 }
 
 void Renderer::SetSharedMaterials(const std::vector<Material*>& ms) {
-  materials_.clear();
-  for (Material* m : ms) materials_.emplace_back(m);
-  ownsInstance_ = false;
+    materials_.clear();
+    for (Material* m : ms) materials_.emplace_back(m);
+    ownsInstance_ = false;
 }
 
 Material* Renderer::material() {
-  Material* shared = sharedMaterial();
-  if (!shared) return nullptr;
-  if (ownsInstance_) return shared;
-  auto* instance = NewObject<Material>(*shared);
-  instance->name = shared->name + " (Instance)";
-  materials_[0] = Ref<Material>(instance);
-  ownsInstance_ = true;
-  return instance;
+    Material* shared = sharedMaterial();
+    if (!shared) return nullptr;
+    if (ownsInstance_) return shared;
+    auto* instance = NewObject<Material>(*shared);
+    instance->name = shared->name + " (Instance)";
+    materials_[0] = Ref<Material>(instance);
+    ownsInstance_ = true;
+    return instance;
 }
 
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block) {
-  if (block.isEmpty()) {
-    block_.reset();
-    return;
-  }
-  block_ = std::make_unique<MaterialPropertyBlock>(block);
+    if (block.isEmpty()) {
+        block_.reset();
+        return;
+    }
+    block_ = std::make_unique<MaterialPropertyBlock>(block);
 }
 
 void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const {
-  out = block_ ? *block_ : MaterialPropertyBlock();
+    out = block_ ? *block_ : MaterialPropertyBlock();
 }
 
 Bounds Renderer::worldBounds(bool& hasBounds) const {
-  hasBounds = false;
-  return {};
+    hasBounds = false;
+    return {};
 }
 
-glm::mat4 Renderer::localToWorld() const { return transform()->localToWorldMatrix(); }
+glm::mat4 Renderer::localToWorld() const {
+    return transform()->localToWorldMatrix();
+}
 
 void Renderer::OnEnable() {
-  if (registryIndex_ >= 0) return;
-  static std::uint64_t sequence = 0;
-  auto& all = Registry();
-  registryIndex_ = static_cast<std::int32_t>(all.size());
-  enableSequence_ = ++sequence;
-  all.push_back(this);
+    if (registryIndex_ >= 0) return;
+    static std::uint64_t sequence = 0;
+    auto& all = Registry();
+    registryIndex_ = static_cast<std::int32_t>(all.size());
+    enableSequence_ = ++sequence;
+    all.push_back(this);
 }
 
 void Renderer::OnDisable() {
-  if (registryIndex_ < 0) return;
-  auto& all = Registry();
-  all[registryIndex_] = all.back();
-  all[registryIndex_]->registryIndex_ = registryIndex_;
-  all.pop_back();
-  registryIndex_ = -1;
+    if (registryIndex_ < 0) return;
+    auto& all = Registry();
+    all[registryIndex_] = all.back();
+    all[registryIndex_]->registryIndex_ = registryIndex_;
+    all.pop_back();
+    registryIndex_ = -1;
 }
 
-const std::vector<Renderer*>& Renderer::All() { return Registry(); }
+const std::vector<Renderer*>& Renderer::All() {
+    return Registry();
+}
 
 Mesh* MeshFilter::mesh() {
-  Mesh* shared = mesh_.get();
-  if (!shared) {
-    auto* fresh = NewObject<Mesh>();
-    mesh_ = Ref<Mesh>(fresh);
+    Mesh* shared = mesh_.get();
+    if (!shared) {
+        auto* fresh = NewObject<Mesh>();
+        mesh_ = Ref<Mesh>(fresh);
+        ownsInstance_ = true;
+        return fresh;
+    }
+    if (ownsInstance_) return shared;
+    auto* copy = NewObject<Mesh>(*shared);
+    copy->name = shared->name + " Instance";
+    mesh_ = Ref<Mesh>(copy);
     ownsInstance_ = true;
-    return fresh;
-  }
-  if (ownsInstance_) return shared;
-  auto* copy = NewObject<Mesh>(*shared);
-  copy->name = shared->name + " Instance";
-  mesh_ = Ref<Mesh>(copy);
-  ownsInstance_ = true;
-  return copy;
+    return copy;
 }
 
 Bounds TransformBounds(const Bounds& local, const glm::mat4& m) {
-  const glm::vec3 c = glm::vec3(m * glm::vec4(local.center, 1.0f));
-  glm::vec3 e(0.0f);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) e[i] += std::abs(m[j][i]) * local.extents[j];
-  return {c, e};
+    const glm::vec3 c = glm::vec3(m * glm::vec4(local.center, 1.0f));
+    glm::vec3 e(0.0f);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) e[i] += std::abs(m[j][i]) * local.extents[j];
+    return {c, e};
 }
 
 Mesh* MeshRenderer::CurrentMesh() const {
-  if (!filter_ || filter_->gameObject() != gameObject()) filter_ = Ref<MeshFilter>(GetComponent<MeshFilter>());
-  return filter_ ? filter_->sharedMesh() : nullptr;
+    if (!filter_ || filter_->gameObject() != gameObject())
+        filter_ = Ref<MeshFilter>(GetComponent<MeshFilter>());
+    return filter_ ? filter_->sharedMesh() : nullptr;
 }
 
 Bounds MeshRenderer::worldBounds(bool& hasBounds) const {
-  Mesh* mesh = CurrentMesh();
-  hasBounds = mesh != nullptr;
-  if (!mesh) return {};
-  return TransformBounds(mesh->bounds(), localToWorld());
+    Mesh* mesh = CurrentMesh();
+    hasBounds = mesh != nullptr;
+    if (!mesh) return {};
+    return TransformBounds(mesh->bounds(), localToWorld());
 }
 
 bool MeshRenderer::PrepareForCamera(const DrawContext&) {
-  Mesh* mesh = CurrentMesh();
-  return mesh && mesh->vertexCount() > 0;
+    Mesh* mesh = CurrentMesh();
+    return mesh && mesh->vertexCount() > 0;
 }
 
 void MeshRenderer::DrawGeometry(const DrawContext&) {
-  if (Mesh* mesh = CurrentMesh()) mesh->Draw();
+    if (Mesh* mesh = CurrentMesh()) mesh->Draw();
 }
 
 }  // namespace engine

@@ -11,20 +11,28 @@
 namespace engine {
 
 enum class BlendFactor {
-  Zero, One, SrcColor, OneMinusSrcColor, SrcAlpha, OneMinusSrcAlpha, DstColor, OneMinusDstColor,
-  DstAlpha, OneMinusDstAlpha
+    Zero,
+    One,
+    SrcColor,
+    OneMinusSrcColor,
+    SrcAlpha,
+    OneMinusSrcAlpha,
+    DstColor,
+    OneMinusDstColor,
+    DstAlpha,
+    OneMinusDstAlpha
 };
 enum class CompareFunction { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
 enum class CullMode { Off, Front, Back };
 
 // Fixed-function state of one pass. Blending is off when src = One and dst = Zero.
 struct RenderState {
-  BlendFactor srcBlend = BlendFactor::One;
-  BlendFactor dstBlend = BlendFactor::Zero;
-  bool zWrite = true;
-  CompareFunction zTest = CompareFunction::LessEqual;
-  CullMode cull = CullMode::Back;
-  bool blending() const { return !(srcBlend == BlendFactor::One && dstBlend == BlendFactor::Zero); }
+    BlendFactor srcBlend = BlendFactor::One;
+    BlendFactor dstBlend = BlendFactor::Zero;
+    bool zWrite = true;
+    CompareFunction zTest = CompareFunction::LessEqual;
+    CullMode cull = CullMode::Back;
+    bool blending() const { return !(srcBlend == BlendFactor::One && dstBlend == BlendFactor::Zero); }
 };
 
 // Render queue values of the usual engine: opaque geometry first, transparent after,
@@ -50,71 +58,73 @@ inline constexpr int kRenderQueueOverlay = 4000;
 // Every other uniform is looked up by name: renderer's property block, then the material,
 // then the global properties. Samplers without a texture read opaque white.
 class Shader : public Object {
- public:
-  struct Pass {
-    std::string name;
-    RenderState state;
-    std::string vertexSource;
-    std::string fragmentSource;
-  };
+public:
+    struct Pass {
+        std::string name;
+        RenderState state;
+        std::string vertexSource;
+        std::string fragmentSource;
+    };
 
-  // A new shader asset from the text; compilation happens on first use (a graphics device
-  // must exist then).
-  static Shader* FromSource(const std::string& name, const std::string& source);
-  // Loads "Shaders/<name>.glsl" through the source provider; cached by name. Null (and one
-  // log line per name) when the text is missing.
-  static Shader* Find(const std::string& name);
-  // Where Find reads its texts (resource path → text); the player points it at the resources.
-  using SourceProvider = std::function<std::optional<std::string>(const std::string& resourcePath)>;
-  static void SetSourceProvider(SourceProvider provider);
-  static void ClearCache();
+    // A new shader asset from the text; compilation happens on first use (a graphics device
+    // must exist then).
+    static Shader* FromSource(const std::string& name, const std::string& source);
+    // Loads "Shaders/<name>.glsl" through the source provider; cached by name. Null (and one
+    // log line per name) when the text is missing.
+    static Shader* Find(const std::string& name);
+    // Where Find reads its texts (resource path → text); the player points it at the resources.
+    using SourceProvider = std::function<std::optional<std::string>(const std::string& resourcePath)>;
+    static void SetSourceProvider(SourceProvider provider);
+    static void ClearCache();
 
-  // Global properties, read by every shader after block and material.
-  static ShaderProperties& Globals();
-  static void SetGlobalFloat(const std::string& name, float v) { Globals().Set(name, v); }
-  static void SetGlobalInt(const std::string& name, int v) { Globals().Set(name, v); }
-  static void SetGlobalVector(const std::string& name, glm::vec4 v) { Globals().Set(name, v); }
-  static void SetGlobalColor(const std::string& name, glm::vec4 v) { Globals().Set(name, v); }
-  static void SetGlobalMatrix(const std::string& name, const glm::mat4& m) { Globals().Set(name, m); }
-  static void SetGlobalTexture(const std::string& name, Texture* t) { Globals().Set(name, Ref<Texture>(t)); }
+    // Global properties, read by every shader after block and material.
+    static ShaderProperties& Globals();
+    static void SetGlobalFloat(const std::string& name, float v) { Globals().Set(name, v); }
+    static void SetGlobalInt(const std::string& name, int v) { Globals().Set(name, v); }
+    static void SetGlobalVector(const std::string& name, glm::vec4 v) { Globals().Set(name, v); }
+    static void SetGlobalColor(const std::string& name, glm::vec4 v) { Globals().Set(name, v); }
+    static void SetGlobalMatrix(const std::string& name, const glm::mat4& m) { Globals().Set(name, m); }
+    static void SetGlobalTexture(const std::string& name, Texture* t) {
+        Globals().Set(name, Ref<Texture>(t));
+    }
 
-  Shader() = default;
-  ~Shader() override;
-  const std::string& name() const { return name_; }
-  int renderQueue() const { return renderQueue_; }
-  int passCount() const { return static_cast<int>(passes_.size()); }
-  const Pass& pass(int i) const { return passes_[i]; }
-  // Compiles all passes now; false when any pass fails (logged once).
-  bool Compile();
-  bool isSupported();
-  // Whether the linked program of pass 0 declares this uniform / storage block.
-  bool HasProperty(const std::string& name);
+    Shader() = default;
+    ~Shader() override;
+    const std::string& name() const { return name_; }
+    int renderQueue() const { return renderQueue_; }
+    int passCount() const { return static_cast<int>(passes_.size()); }
+    const Pass& pass(int i) const { return passes_[i]; }
+    // Compiles all passes now; false when any pass fails (logged once).
+    bool Compile();
+    bool isSupported();
+    // Whether the linked program of pass 0 declares this uniform / storage block.
+    bool HasProperty(const std::string& name);
 
-  // Binds pass `index`, sets its uniforms from the sheets (any may be null) and applies `state`.
-  // False when the pass cannot draw.
-  struct BuiltIns;
-  bool Bind(int index, const BuiltIns& builtIns, const ShaderProperties* block,
-            const ShaderProperties* material, const RenderState& state);
+    // Binds pass `index`, sets its uniforms from the sheets (any may be null) and applies `state`.
+    // False when the pass cannot draw.
+    struct BuiltIns;
+    bool Bind(int index, const BuiltIns& builtIns, const ShaderProperties* block,
+              const ShaderProperties* material, const RenderState& state);
 
-  struct BuiltIns {
-    glm::mat4 objectToWorld{1.0f};
-    glm::mat4 view{1.0f};
-    glm::mat4 projection{1.0f};
-    glm::vec3 cameraPosition{0.0f};
-    glm::vec4 screenParams{1.0f};
-    float time = 0.0f;
-  };
+    struct BuiltIns {
+        glm::mat4 objectToWorld{1.0f};
+        glm::mat4 view{1.0f};
+        glm::mat4 projection{1.0f};
+        glm::vec3 cameraPosition{0.0f};
+        glm::vec4 screenParams{1.0f};
+        float time = 0.0f;
+    };
 
-  struct Program;  // compiled pass (implementation detail)
+    struct Program;  // compiled pass (implementation detail)
 
- private:
-  std::string name_;
-  int renderQueue_ = kRenderQueueGeometry;
-  int version_ = 330;
-  std::vector<Pass> passes_;
-  std::vector<std::unique_ptr<Program>> programs_;
-  bool compiled_ = false;
-  bool failed_ = false;
+private:
+    std::string name_;
+    int renderQueue_ = kRenderQueueGeometry;
+    int version_ = 330;
+    std::vector<Pass> passes_;
+    std::vector<std::unique_ptr<Program>> programs_;
+    bool compiled_ = false;
+    bool failed_ = false;
 };
 
 // Names as the shader directives and material JSON write them, case ignored: blend factors

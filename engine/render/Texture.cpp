@@ -12,240 +12,249 @@ namespace engine {
 namespace {
 
 std::uint8_t ToByte(float v) {
-  return static_cast<std::uint8_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    return static_cast<std::uint8_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
 }  // namespace
 
 void Texture::ApplySampler(unsigned tex, bool hasMips) {
-  glBindTexture(GL_TEXTURE_2D, tex);
-  GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
-  switch (filterMode) {
-    case FilterMode::Point:
-      minFilter = hasMips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
-      magFilter = GL_NEAREST;
-      break;
-    case FilterMode::Bilinear:
-      minFilter = hasMips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
-      break;
-    case FilterMode::Trilinear:
-      minFilter = hasMips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
-      break;
-  }
-  GLint wrap = wrapMode == TextureWrapMode::Repeat ? GL_REPEAT
-               : wrapMode == TextureWrapMode::Mirror ? GL_MIRRORED_REPEAT
-                                                     : GL_CLAMP_TO_EDGE;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+    switch (filterMode) {
+        case FilterMode::Point:
+            minFilter = hasMips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+            magFilter = GL_NEAREST;
+            break;
+        case FilterMode::Bilinear:
+            minFilter = hasMips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+            break;
+        case FilterMode::Trilinear:
+            minFilter = hasMips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+            break;
+    }
+    GLint wrap = wrapMode == TextureWrapMode::Repeat   ? GL_REPEAT
+                 : wrapMode == TextureWrapMode::Mirror ? GL_MIRRORED_REPEAT
+                                                       : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
 Texture2D::Texture2D(int width, int height, bool mipChain) : mipChain_(mipChain) {
-  image_.width = std::max(width, 0);
-  image_.height = std::max(height, 0);
-  image_.rgba.assign(static_cast<size_t>(image_.width) * image_.height * 4, 0);
-  width_ = image_.width;
-  height_ = image_.height;
+    image_.width = std::max(width, 0);
+    image_.height = std::max(height, 0);
+    image_.rgba.assign(static_cast<size_t>(image_.width) * image_.height * 4, 0);
+    width_ = image_.width;
+    height_ = image_.height;
 }
 
-Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain) : Texture2D(width, height, mipChain) {
-  format_ = format;
-  if (format_ == TextureFormat::RGB24)
-    for (size_t i = 3; i < image_.rgba.size(); i += 4) image_.rgba[i] = 255;
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
+    : Texture2D(width, height, mipChain) {
+    format_ = format;
+    if (format_ == TextureFormat::RGB24)
+        for (size_t i = 3; i < image_.rgba.size(); i += 4) image_.rgba[i] = 255;
 }
 
 Texture2D::Texture2D(Image image, bool mipChain) : image_(std::move(image)), mipChain_(mipChain) {
-  width_ = image_.width;
-  height_ = image_.height;
+    width_ = image_.width;
+    height_ = image_.height;
 }
 
 Texture2D::~Texture2D() {
-  if (tex_ && GraphicsDevice::Current() && generation_ == GraphicsDevice::Generation())
-    glDeleteTextures(1, &tex_);
+    if (tex_ && GraphicsDevice::Current() && generation_ == GraphicsDevice::Generation())
+        glDeleteTextures(1, &tex_);
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
-  auto decoded = DecodeImage(bytes);
-  if (!decoded) return false;
-  SetPixels(*decoded);
-  return true;
+    auto decoded = DecodeImage(bytes);
+    if (!decoded) return false;
+    SetPixels(*decoded);
+    return true;
 }
 
 Texture2D* Texture2D::FromFile(const std::string& path) {
-  auto image = LoadImageFile(path);
-  if (!image) return nullptr;
-  auto* tex = NewObject<Texture2D>(std::move(*image));
-  tex->name = path;
-  return tex;
+    auto image = LoadImageFile(path);
+    if (!image) return nullptr;
+    auto* tex = NewObject<Texture2D>(std::move(*image));
+    tex->name = path;
+    return tex;
 }
 
 void Texture2D::SetPixel(int x, int y, glm::vec4 c) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  std::uint8_t* p = image_.Pixel(x, y);
-  p[0] = ToByte(c.r);
-  p[1] = ToByte(c.g);
-  p[2] = ToByte(c.b);
-  p[3] = ToByte(c.a);
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    std::uint8_t* p = image_.Pixel(x, y);
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    p[3] = ToByte(c.a);
 }
 
 glm::vec4 Texture2D::GetPixel(int x, int y) const {
-  if (image_.empty()) return glm::vec4(0.0f);
-  x = std::clamp(x, 0, width_ - 1);
-  y = std::clamp(y, 0, height_ - 1);
-  const std::uint8_t* p = image_.Pixel(x, y);
-  return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+    if (image_.empty()) return glm::vec4(0.0f);
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    const std::uint8_t* p = image_.Pixel(x, y);
+    return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
 glm::vec4 Texture2D::GetPixelBilinear(float u, float v) const {
-  if (image_.empty()) return glm::vec4(0.0f);
-  const float fx = std::clamp(u, 0.0f, 1.0f) * width_ - 0.5f;
-  const float fy = std::clamp(v, 0.0f, 1.0f) * height_ - 0.5f;
-  const int x0 = static_cast<int>(std::floor(fx));
-  const int y0 = static_cast<int>(std::floor(fy));
-  const float tx = fx - x0, ty = fy - y0;
-  const glm::vec4 a = GetPixel(x0, y0), b = GetPixel(x0 + 1, y0);
-  const glm::vec4 c = GetPixel(x0, y0 + 1), d = GetPixel(x0 + 1, y0 + 1);
-  return (a * (1 - tx) + b * tx) * (1 - ty) + (c * (1 - tx) + d * tx) * ty;
+    if (image_.empty()) return glm::vec4(0.0f);
+    const float fx = std::clamp(u, 0.0f, 1.0f) * width_ - 0.5f;
+    const float fy = std::clamp(v, 0.0f, 1.0f) * height_ - 0.5f;
+    const int x0 = static_cast<int>(std::floor(fx));
+    const int y0 = static_cast<int>(std::floor(fy));
+    const float tx = fx - x0, ty = fy - y0;
+    const glm::vec4 a = GetPixel(x0, y0), b = GetPixel(x0 + 1, y0);
+    const glm::vec4 c = GetPixel(x0, y0 + 1), d = GetPixel(x0 + 1, y0 + 1);
+    return (a * (1 - tx) + b * tx) * (1 - ty) + (c * (1 - tx) + d * tx) * ty;
 }
 
 void Texture2D::SetPixels(const Image& image) {
-  image_ = image;
-  width_ = image_.width;
-  height_ = image_.height;
-  dirty_ = true;
+    image_ = image;
+    width_ = image_.width;
+    height_ = image_.height;
+    dirty_ = true;
 }
 
 unsigned Texture2D::NativeTexture() {
-  if (!GraphicsDevice::Current()) return 0;
-  if (tex_ && generation_ != GraphicsDevice::Generation()) {
-    tex_ = 0;
-    dirty_ = true;
-  }
-  if (!tex_) {
-    glGenTextures(1, &tex_);
-    generation_ = GraphicsDevice::Generation();
-  }
-  if (dirty_) {
-    glBindTexture(GL_TEXTURE_2D, tex_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image_.rgba.empty() ? nullptr : image_.rgba.data());
-    if (mipChain_) glGenerateMipmap(GL_TEXTURE_2D);
-    dirty_ = false;
-  }
-  ApplySampler(tex_, mipChain_);
-  return tex_;
+    if (!GraphicsDevice::Current()) return 0;
+    if (tex_ && generation_ != GraphicsDevice::Generation()) {
+        tex_ = 0;
+        dirty_ = true;
+    }
+    if (!tex_) {
+        glGenTextures(1, &tex_);
+        generation_ = GraphicsDevice::Generation();
+    }
+    if (dirty_) {
+        glBindTexture(GL_TEXTURE_2D, tex_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image_.rgba.empty() ? nullptr : image_.rgba.data());
+        if (mipChain_) glGenerateMipmap(GL_TEXTURE_2D);
+        dirty_ = false;
+    }
+    ApplySampler(tex_, mipChain_);
+    return tex_;
 }
 
 RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTextureFormat format)
     : format_(format), depthBits_(depthBits) {
-  width_ = std::max(width, 1);
-  height_ = std::max(height, 1);
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
 }
 
-RenderTexture::~RenderTexture() { Release(); }
+RenderTexture::~RenderTexture() {
+    Release();
+}
 
 namespace {
 Ref<RenderTexture> g_active;
 }  // namespace
 
-RenderTexture* RenderTexture::active() { return g_active.get(); }
-void RenderTexture::SetActive(RenderTexture* target) { g_active = Ref<RenderTexture>(target); }
+RenderTexture* RenderTexture::active() {
+    return g_active.get();
+}
+void RenderTexture::SetActive(RenderTexture* target) {
+    g_active = Ref<RenderTexture>(target);
+}
 
 void RenderTexture::Release() {
-  if (GraphicsDevice::Current() && generation_ == GraphicsDevice::Generation()) {
-    if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (depth_) glDeleteRenderbuffers(1, &depth_);
-    if (tex_) glDeleteTextures(1, &tex_);
-  }
-  fbo_ = tex_ = depth_ = 0;
+    if (GraphicsDevice::Current() && generation_ == GraphicsDevice::Generation()) {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (depth_) glDeleteRenderbuffers(1, &depth_);
+        if (tex_) glDeleteTextures(1, &tex_);
+    }
+    fbo_ = tex_ = depth_ = 0;
 }
 
 bool RenderTexture::Create() {
-  if (!GraphicsDevice::Current()) return false;
-  if (fbo_ && generation_ != GraphicsDevice::Generation()) fbo_ = tex_ = depth_ = 0;
-  if (fbo_) return true;
-  generation_ = GraphicsDevice::Generation();
-  GLint previous = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-  glGenTextures(1, &tex_);
-  glBindTexture(GL_TEXTURE_2D, tex_);
-  if (format_ == RenderTextureFormat::ARGBFloat)
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width_, height_, 0, GL_RGBA, GL_FLOAT, nullptr);
-  else
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  ApplySampler(tex_, false);
-  glGenFramebuffers(1, &fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_, 0);
-  if (depthBits_ > 0) {
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
-  }
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-  if (!complete) {
-    Log::Error("RenderTexture {}x{}: framebuffer incomplete", width_, height_);
-    Release();
-    return false;
-  }
-  return true;
+    if (!GraphicsDevice::Current()) return false;
+    if (fbo_ && generation_ != GraphicsDevice::Generation()) fbo_ = tex_ = depth_ = 0;
+    if (fbo_) return true;
+    generation_ = GraphicsDevice::Generation();
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glGenTextures(1, &tex_);
+    glBindTexture(GL_TEXTURE_2D, tex_);
+    if (format_ == RenderTextureFormat::ARGBFloat)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width_, height_, 0, GL_RGBA, GL_FLOAT, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    ApplySampler(tex_, false);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_, 0);
+    if (depthBits_ > 0) {
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    }
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        Log::Error("RenderTexture {}x{}: framebuffer incomplete", width_, height_);
+        Release();
+        return false;
+    }
+    return true;
 }
 
 unsigned RenderTexture::NativeTexture() {
-  Create();
-  if (tex_) ApplySampler(tex_, false);
-  return tex_;
+    Create();
+    if (tex_) ApplySampler(tex_, false);
+    return tex_;
 }
 
 unsigned RenderTexture::Framebuffer() {
-  Create();
-  return fbo_;
+    Create();
+    return fbo_;
 }
 
 Image RenderTexture::ReadPixels() {
-  if (!Framebuffer()) return {};
-  return ReadFramebufferPixels(fbo_, 0, 0, width_, height_);
+    if (!Framebuffer()) return {};
+    return ReadFramebufferPixels(fbo_, 0, 0, width_, height_);
 }
 
-Texture2D* RenderTexture::ToTexture2D() { return NewObject<Texture2D>(ReadPixels()); }
+Texture2D* RenderTexture::ToTexture2D() {
+    return NewObject<Texture2D>(ReadPixels());
+}
 
 void Texture2D::ReadPixels(int x, int y, int w, int h, int destX, int destY) {
-  RenderTexture* source = RenderTexture::active();
-  GraphicsDevice* device = GraphicsDevice::Current();
-  if (!device) return;
-  const unsigned fbo = source ? source->Framebuffer() : device->screenFramebuffer();
-  const Image part = ReadFramebufferPixels(fbo, x, y, w, h);
-  for (int row = 0; row < part.height; ++row)
-    for (int col = 0; col < part.width; ++col) {
-      const int tx = destX + col, ty = destY + row;
-      if (tx < 0 || ty < 0 || tx >= width_ || ty >= height_) continue;
-      std::uint8_t* d = image_.Pixel(tx, ty);
-      const std::uint8_t* p = part.Pixel(col, row);
-      d[0] = p[0];
-      d[1] = p[1];
-      d[2] = p[2];
-      d[3] = format_ == TextureFormat::RGB24 ? 255 : p[3];
-    }
+    RenderTexture* source = RenderTexture::active();
+    GraphicsDevice* device = GraphicsDevice::Current();
+    if (!device) return;
+    const unsigned fbo = source ? source->Framebuffer() : device->screenFramebuffer();
+    const Image part = ReadFramebufferPixels(fbo, x, y, w, h);
+    for (int row = 0; row < part.height; ++row)
+        for (int col = 0; col < part.width; ++col) {
+            const int tx = destX + col, ty = destY + row;
+            if (tx < 0 || ty < 0 || tx >= width_ || ty >= height_) continue;
+            std::uint8_t* d = image_.Pixel(tx, ty);
+            const std::uint8_t* p = part.Pixel(col, row);
+            d[0] = p[0];
+            d[1] = p[1];
+            d[2] = p[2];
+            d[3] = format_ == TextureFormat::RGB24 ? 255 : p[3];
+        }
 }
 
 Image ReadFramebufferPixels(unsigned framebuffer, int x, int y, int width, int height) {
-  Image image;
-  if (!GraphicsDevice::Current() || width <= 0 || height <= 0) return image;
-  GLint previous = 0;
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-  if (framebuffer == 0) glReadBuffer(GL_BACK);
-  image.width = width;
-  image.height = height;
-  image.rgba.resize(static_cast<size_t>(width) * height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-  return image;
+    Image image;
+    if (!GraphicsDevice::Current() || width <= 0 || height <= 0) return image;
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    if (framebuffer == 0) glReadBuffer(GL_BACK);
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return image;
 }
 
 }  // namespace engine

@@ -22,98 +22,98 @@ enum class TextureWrapMode { Repeat, Clamp, Mirror };
 // absent after Destroy. GL objects are made lazily on first use, so textures can be built
 // before a graphics device exists (tests, loaders).
 class Texture : public Object {
- public:
-  ~Texture() override = default;
-  int width() const { return width_; }
-  int height() const { return height_; }
-  FilterMode filterMode = FilterMode::Bilinear;
-  TextureWrapMode wrapMode = TextureWrapMode::Clamp;
-  // GL texture name, uploading pending changes first. 0 without a graphics device.
-  virtual unsigned NativeTexture() = 0;
+public:
+    ~Texture() override = default;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    FilterMode filterMode = FilterMode::Bilinear;
+    TextureWrapMode wrapMode = TextureWrapMode::Clamp;
+    // GL texture name, uploading pending changes first. 0 without a graphics device.
+    virtual unsigned NativeTexture() = 0;
 
- protected:
-  void ApplySampler(unsigned tex, bool hasMips);
-  int width_ = 0;
-  int height_ = 0;
+protected:
+    void ApplySampler(unsigned tex, bool hasMips);
+    int width_ = 0;
+    int height_ = 0;
 };
 
 // A picture in CPU memory with a GPU copy; pixel (0, 0) is the bottom-left corner.
 class Texture2D : public Texture {
- public:
-  Texture2D(int width, int height, bool mipChain = false);
-  Texture2D(int width, int height, TextureFormat format, bool mipChain);
-  explicit Texture2D(Image image, bool mipChain = false);
-  ~Texture2D() override;
-  Texture2D(const Texture2D&) = delete;
-  Texture2D& operator=(const Texture2D&) = delete;
+public:
+    Texture2D(int width, int height, bool mipChain = false);
+    Texture2D(int width, int height, TextureFormat format, bool mipChain);
+    explicit Texture2D(Image image, bool mipChain = false);
+    ~Texture2D() override;
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
 
-  // Decodes PNG/JPEG bytes into this texture, taking the picture's size. False keeps the old
-  // pixels (the caller logs: it knows where the bytes came from).
-  bool LoadImage(std::span<const std::uint8_t> bytes);
-  // A new texture asset from a PNG/JPEG file; null when missing or damaged.
-  static Texture2D* FromFile(const std::string& path);
+    // Decodes PNG/JPEG bytes into this texture, taking the picture's size. False keeps the old
+    // pixels (the caller logs: it knows where the bytes came from).
+    bool LoadImage(std::span<const std::uint8_t> bytes);
+    // A new texture asset from a PNG/JPEG file; null when missing or damaged.
+    static Texture2D* FromFile(const std::string& path);
 
-  // Colours are linear 0..1 floats converted to 8 bits per channel.
-  void SetPixel(int x, int y, glm::vec4 color);
-  glm::vec4 GetPixel(int x, int y) const;
-  // Bilinear sample at texture coordinates in [0, 1] (clamped).
-  glm::vec4 GetPixelBilinear(float u, float v) const;
-  void SetPixels(const Image& image);
-  const Image& image() const { return image_; }
-  // Marks the pixels for upload; the upload happens on next use.
-  void Apply() { dirty_ = true; }
-  std::vector<std::uint8_t> EncodeToPNG() const { return EncodePng(image_); }
-  TextureFormat format() const { return format_; }
-  // Copies pixels of the active render target (RenderTexture::active(), the screen when none)
-  // from the rectangle (x, y, w, h) into this texture at (destX, destY); call Apply after.
-  void ReadPixels(int x, int y, int w, int h, int destX, int destY);
+    // Colours are linear 0..1 floats converted to 8 bits per channel.
+    void SetPixel(int x, int y, glm::vec4 color);
+    glm::vec4 GetPixel(int x, int y) const;
+    // Bilinear sample at texture coordinates in [0, 1] (clamped).
+    glm::vec4 GetPixelBilinear(float u, float v) const;
+    void SetPixels(const Image& image);
+    const Image& image() const { return image_; }
+    // Marks the pixels for upload; the upload happens on next use.
+    void Apply() { dirty_ = true; }
+    std::vector<std::uint8_t> EncodeToPNG() const { return EncodePng(image_); }
+    TextureFormat format() const { return format_; }
+    // Copies pixels of the active render target (RenderTexture::active(), the screen when none)
+    // from the rectangle (x, y, w, h) into this texture at (destX, destY); call Apply after.
+    void ReadPixels(int x, int y, int w, int h, int destX, int destY);
 
-  unsigned NativeTexture() override;
+    unsigned NativeTexture() override;
 
- private:
-  Image image_;
-  TextureFormat format_ = TextureFormat::RGBA32;
-  bool mipChain_ = false;
-  bool dirty_ = true;
-  unsigned tex_ = 0;
-  unsigned generation_ = 0;
+private:
+    Image image_;
+    TextureFormat format_ = TextureFormat::RGBA32;
+    bool mipChain_ = false;
+    bool dirty_ = true;
+    unsigned tex_ = 0;
+    unsigned generation_ = 0;
 };
 
 enum class RenderTextureFormat { ARGB32, ARGBFloat };
 
 // A colour target (with optional depth) a camera can draw into; readable back to the CPU.
 class RenderTexture : public Texture {
- public:
-  RenderTexture(int width, int height, int depthBits = 24,
-                RenderTextureFormat format = RenderTextureFormat::ARGB32);
-  ~RenderTexture() override;
-  RenderTexture(const RenderTexture&) = delete;
-  RenderTexture& operator=(const RenderTexture&) = delete;
+public:
+    RenderTexture(int width, int height, int depthBits = 24,
+                  RenderTextureFormat format = RenderTextureFormat::ARGB32);
+    ~RenderTexture() override;
+    RenderTexture(const RenderTexture&) = delete;
+    RenderTexture& operator=(const RenderTexture&) = delete;
 
-  RenderTextureFormat format() const { return format_; }
-  int depthBits() const { return depthBits_; }
-  unsigned NativeTexture() override;
-  unsigned Framebuffer();  // GL framebuffer name, made on first use; 0 without a device
-  // Makes the GL target now; false (logged) when the driver refuses it or there is no device.
-  bool Create();
-  bool IsCreated() const { return fbo_ != 0; }
-  // Frees the GL target (made again on next use).
-  void Release();
-  // The target that Texture2D::ReadPixels reads; null is the screen.
-  static RenderTexture* active();
-  static void SetActive(RenderTexture* target);
-  // Reads the target's pixels (bottom row first). Empty image without a device.
-  Image ReadPixels();
-  // Copies the pixels into a new readable texture asset.
-  Texture2D* ToTexture2D();
+    RenderTextureFormat format() const { return format_; }
+    int depthBits() const { return depthBits_; }
+    unsigned NativeTexture() override;
+    unsigned Framebuffer();  // GL framebuffer name, made on first use; 0 without a device
+    // Makes the GL target now; false (logged) when the driver refuses it or there is no device.
+    bool Create();
+    bool IsCreated() const { return fbo_ != 0; }
+    // Frees the GL target (made again on next use).
+    void Release();
+    // The target that Texture2D::ReadPixels reads; null is the screen.
+    static RenderTexture* active();
+    static void SetActive(RenderTexture* target);
+    // Reads the target's pixels (bottom row first). Empty image without a device.
+    Image ReadPixels();
+    // Copies the pixels into a new readable texture asset.
+    Texture2D* ToTexture2D();
 
- private:
-  RenderTextureFormat format_;
-  int depthBits_ = 24;
-  unsigned tex_ = 0;
-  unsigned depth_ = 0;
-  unsigned fbo_ = 0;
-  unsigned generation_ = 0;
+private:
+    RenderTextureFormat format_;
+    int depthBits_ = 24;
+    unsigned tex_ = 0;
+    unsigned depth_ = 0;
+    unsigned fbo_ = 0;
+    unsigned generation_ = 0;
 };
 
 // Reads a framebuffer's pixels in [x, x+w) × [y, y+h), bottom row first (0: the window's).

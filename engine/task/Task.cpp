@@ -66,7 +66,9 @@ void CancellationTokenSource::Cancel() {
 
 namespace detail {
 
-TaskStateBase::~TaskStateBase() { LogIfUnobserved(); }
+TaskStateBase::~TaskStateBase() {
+    LogIfUnobserved();
+}
 
 void TaskStateBase::SetError(std::exception_ptr e) {
     error = std::move(e);
@@ -91,24 +93,42 @@ void TaskStateBase::Rethrow() {
     if (status == TaskStatus::Faulted || status == TaskStatus::Canceled) std::rethrow_exception(error);
 }
 
-void Schedule(Stage stage, Waiter* w) { Sched().queues[static_cast<int>(stage)].push_back(w); }
-bool ShuttingDown() { return Sched().shuttingDown; }
+void Schedule(Stage stage, Waiter* w) {
+    Sched().queues[static_cast<int>(stage)].push_back(w);
+}
+bool ShuttingDown() {
+    return Sched().shuttingDown;
+}
 
 void ResumeAfterWait(Waiter& w) {
     if (w.error) std::rethrow_exception(w.error);
     if (w.canceled || w.token.IsCancellationRequested()) throw TaskCanceled();
 }
 
-bool FrameWait::ReadyNow() { return token.IsCancellationRequested() || Time::frameCount() >= targetFrame; }
-bool FrameWait::Poll() { return Time::frameCount() >= targetFrame; }
+bool FrameWait::ReadyNow() {
+    return token.IsCancellationRequested() || Time::frameCount() >= targetFrame;
+}
+bool FrameWait::Poll() {
+    return Time::frameCount() >= targetFrame;
+}
 
-static double DelayNow(TimeKind k) { return k == TimeKind::Scaled ? Time::time() : Time::realtimeSinceStartup(); }
+static double DelayNow(TimeKind k) {
+    return k == TimeKind::Scaled ? Time::time() : Time::realtimeSinceStartup();
+}
 // A nanosecond of slack so that sums of frame times that equal the delay on paper count.
-bool DelayWait::ReadyNow() { return token.IsCancellationRequested() || seconds <= 0; }
-bool DelayWait::Poll() { return DelayNow(kind) - start >= seconds - 1e-9; }
+bool DelayWait::ReadyNow() {
+    return token.IsCancellationRequested() || seconds <= 0;
+}
+bool DelayWait::Poll() {
+    return DelayNow(kind) - start >= seconds - 1e-9;
+}
 
-bool UntilWait::ReadyNow() { return token.IsCancellationRequested() || (pred() != negate); }
-bool UntilWait::Poll() { return pred() != negate; }
+bool UntilWait::ReadyNow() {
+    return token.IsCancellationRequested() || (pred() != negate);
+}
+bool UntilWait::Poll() {
+    return pred() != negate;
+}
 
 }  // namespace detail
 
@@ -129,7 +149,9 @@ detail::FrameWait Frames(int n, Stage stage, CancellationToken ct) {
     return w;
 }
 
-detail::FrameWait NextFrame(Stage stage, CancellationToken ct) { return Frames(1, stage, std::move(ct)); }
+detail::FrameWait NextFrame(Stage stage, CancellationToken ct) {
+    return Frames(1, stage, std::move(ct));
+}
 
 detail::DelayWait Delay(double seconds, TimeKind kind, Stage stage, CancellationToken ct) {
     detail::DelayWait w;

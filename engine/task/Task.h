@@ -104,8 +104,8 @@ enum class TaskStatus : uint8_t { Pending, Succeeded, Faulted, Canceled };
 struct TaskStateBase {
     TaskStatus status = TaskStatus::Pending;
     std::exception_ptr error;
-    bool observed = false;      // someone awaited the result (or the fault was logged)
-    bool forgotten = false;     // Forget(): log a fault at completion
+    bool observed = false;   // someone awaited the result (or the fault was logged)
+    bool forgotten = false;  // Forget(): log a fault at completion
     bool isCoroutine = false;
     std::vector<std::coroutine_handle<>> continuations;
 
@@ -131,7 +131,7 @@ struct Waiter {
     std::coroutine_handle<> handle;
     CancellationToken token;
     bool canceled = false;
-    std::exception_ptr error;   // Poll threw
+    std::exception_ptr error;  // Poll threw
     virtual ~Waiter() = default;
     virtual bool Poll() = 0;
 };
@@ -332,8 +332,10 @@ detail::YieldWait Yield(Stage stage = Stage::Update, CancellationToken ct = {});
 detail::FrameWait Frames(int n, Stage stage = Stage::Update, CancellationToken ct = {});
 detail::DelayWait Delay(double seconds, TimeKind kind = TimeKind::Scaled, Stage stage = Stage::Update,
                         CancellationToken ct = {});
-detail::UntilWait WaitUntil(std::function<bool()> pred, Stage stage = Stage::Update, CancellationToken ct = {});
-detail::UntilWait WaitWhile(std::function<bool()> pred, Stage stage = Stage::Update, CancellationToken ct = {});
+detail::UntilWait WaitUntil(std::function<bool()> pred, Stage stage = Stage::Update,
+                            CancellationToken ct = {});
+detail::UntilWait WaitWhile(std::function<bool()> pred, Stage stage = Stage::Update,
+                            CancellationToken ct = {});
 
 // All have finished; then the first fault (in list order) is passed on.
 Task<> WhenAll(std::vector<Task<>> tasks);

@@ -21,40 +21,40 @@ namespace engine::testing {
 // Settings of a test run. The clock is fixed, so each frame advances Time and the device
 // clock by exactly 1/fps seconds.
 struct AppOptions {
-  int width = 540;
-  int height = 960;
-  std::string clock = "2025-01-01T12:00:00Z";  // device clock at start (UTC)
-  int fps = 60;                                // frame step, not pacing
-  std::string dataDir;       // empty: a fresh temporary folder, removed with the App
-  std::string assetsDir;     // empty: the build's packaged assets
-  std::string resourcesDir;  // empty: the source tree's assets/resources
-  std::string server;
-  std::string params;
-  int maxGlVersion = 45;     // 33: run on GL 3.3 core, without compute shaders
+    int width = 540;
+    int height = 960;
+    std::string clock = "2025-01-01T12:00:00Z";  // device clock at start (UTC)
+    int fps = 60;                                // frame step, not pacing
+    std::string dataDir;                         // empty: a fresh temporary folder, removed with the App
+    std::string assetsDir;                       // empty: the build's packaged assets
+    std::string resourcesDir;                    // empty: the source tree's assets/resources
+    std::string server;
+    std::string params;
+    int maxGlVersion = 45;  // 33: run on GL 3.3 core, without compute shaders
 };
 
 // A fresh folder under the system's temporary folder, unique to this process and call (tests of
 // several build folders run at once on one machine), removed with everything in it at the end.
 class TempDir {
- public:
-  explicit TempDir(std::string_view prefix = "orvanta-test");
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+public:
+    explicit TempDir(std::string_view prefix = "orvanta-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
- private:
-  std::string path_;
+private:
+    std::string path_;
 };
 
 // An 8-bit RGBA pixel.
 struct Pixel {
-  std::uint8_t r = 0, g = 0, b = 0, a = 0;
-  bool operator==(const Pixel&) const = default;
-  // Each channel within `tolerance` of the other's.
-  bool Near(const Pixel& o, int tolerance = 2) const;
-  glm::vec4 ToColor() const { return glm::vec4(r, g, b, a) / 255.0f; }
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Pixel&) const = default;
+    // Each channel within `tolerance` of the other's.
+    bool Near(const Pixel& o, int tolerance = 2) const;
+    glm::vec4 ToColor() const { return glm::vec4(r, g, b, a) / 255.0f; }
 };
 
 // The whole player, in-process and headless (SDL's offscreen driver), stepped by the test.
@@ -70,63 +70,63 @@ struct Pixel {
 //
 // One App exists at a time; its destructor resets the engine (scene, assets, tasks, input).
 class App {
- public:
-  explicit App(const AppOptions& options = {}, AppHooks hooks = {});
-  ~App();
-  App(const App&) = delete;
-  App& operator=(const App&) = delete;
+public:
+    explicit App(const AppOptions& options = {}, AppHooks hooks = {});
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
 
-  bool ok() const { return ok_; }  // false when no GL context could be made
-  Player& player() { return player_; }
+    bool ok() const { return ok_; }  // false when no GL context could be made
+    Player& player() { return player_; }
 
-  void Step(int frames = 1);
-  // Steps until `done()` is true after a frame, at most `maxFrames` frames; true when it became true.
-  bool StepUntil(const std::function<bool()>& done, int maxFrames = 600);
-  long long frameCount() const { return player_.framesRun(); }
+    void Step(int frames = 1);
+    // Steps until `done()` is true after a frame, at most `maxFrames` frames; true when it became true.
+    bool StepUntil(const std::function<bool()>& done, int maxFrames = 600);
+    long long frameCount() const { return player_.framesRun(); }
 
-  // --- pointer (mouse; the first touch) ---
-  void MouseMove(glm::vec2 p);
-  void MouseDown(glm::vec2 p, int button = 0);
-  void MouseUp(glm::vec2 p, int button = 0);
-  // Down, one frame, up, one frame.
-  void Click(glm::vec2 p, int button = 0);
-  // Down at `from` and one frame; `moves` frames each moving evenly towards `to`; up at `to`
-  // and one frame. moves ≥ 1.
-  void Drag(glm::vec2 from, glm::vec2 to, int moves = 5, int button = 0);
-  // Wheel notches (y > 0 forward), at the current pointer position; does not step.
-  void Wheel(float notchesY, float notchesX = 0.0f);
+    // --- pointer (mouse; the first touch) ---
+    void MouseMove(glm::vec2 p);
+    void MouseDown(glm::vec2 p, int button = 0);
+    void MouseUp(glm::vec2 p, int button = 0);
+    // Down, one frame, up, one frame.
+    void Click(glm::vec2 p, int button = 0);
+    // Down at `from` and one frame; `moves` frames each moving evenly towards `to`; up at `to`
+    // and one frame. moves ≥ 1.
+    void Drag(glm::vec2 from, glm::vec2 to, int moves = 5, int button = 0);
+    // Wheel notches (y > 0 forward), at the current pointer position; does not step.
+    void Wheel(float notchesY, float notchesX = 0.0f);
 
-  // --- fingers (real multi-touch) ---
-  void FingerDown(int finger, glm::vec2 p);
-  void FingerMove(int finger, glm::vec2 p);
-  void FingerUp(int finger, glm::vec2 p);
+    // --- fingers (real multi-touch) ---
+    void FingerDown(int finger, glm::vec2 p);
+    void FingerMove(int finger, glm::vec2 p);
+    void FingerUp(int finger, glm::vec2 p);
 
-  // --- keys and text ---
-  void KeyDown(KeyCode key);
-  void KeyUp(KeyCode key);
-  // Down, one frame, up, one frame.
-  void PressKey(KeyCode key);
-  void TypeText(std::string_view utf8);
+    // --- keys and text ---
+    void KeyDown(KeyCode key);
+    void KeyUp(KeyCode key);
+    // Down, one frame, up, one frame.
+    void PressKey(KeyCode key);
+    void TypeText(std::string_view utf8);
 
-  // --- window (focus and pause reach AppHooks::onFocus / onPause at the next frame) ---
-  void SetFocus(bool focused);
-  void SetPaused(bool paused);  // minimised / restored
+    // --- window (focus and pause reach AppHooks::onFocus / onPause at the next frame) ---
+    void SetFocus(bool focused);
+    void SetPaused(bool paused);  // minimised / restored
 
-  // --- what was drawn (the last frame) ---
-  Pixel ReadPixel(int x, int y) const;
-  Image ReadPixels() const;
-  bool SaveScreenshot(const std::string& path) const;
+    // --- what was drawn (the last frame) ---
+    Pixel ReadPixel(int x, int y) const;
+    Image ReadPixels() const;
+    bool SaveScreenshot(const std::string& path) const;
 
-  // Scene state: a global find by name or path (active objects).
-  GameObject* Find(std::string_view nameOrPath) const;
+    // Scene state: a global find by name or path (active objects).
+    GameObject* Find(std::string_view nameOrPath) const;
 
- private:
-  void PushMouseButton(glm::vec2 p, int button, bool down);
-  glm::vec2 ToWindow(glm::vec2 p) const;
-  std::unique_ptr<TempDir> tempDataDir_;  // before player_: the player's options are made from it
-  Player player_;
-  bool ok_ = false;
-  glm::vec2 pointer_{0.0f};
+private:
+    void PushMouseButton(glm::vec2 p, int button, bool down);
+    glm::vec2 ToWindow(glm::vec2 p) const;
+    std::unique_ptr<TempDir> tempDataDir_;  // before player_: the player's options are made from it
+    Player player_;
+    bool ok_ = false;
+    glm::vec2 pointer_{0.0f};
 };
 
 }  // namespace engine::testing

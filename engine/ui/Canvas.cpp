@@ -11,10 +11,16 @@ namespace {
 glm::vec2 g_screen{1080, 1920};
 }
 
-glm::vec2 Canvas::ScreenSize() { return g_screen; }
-void Canvas::SetScreenSize(glm::vec2 pixels) { g_screen = pixels; }
+glm::vec2 Canvas::ScreenSize() {
+    return g_screen;
+}
+void Canvas::SetScreenSize(glm::vec2 pixels) {
+    g_screen = pixels;
+}
 
-void Canvas::SetScaleFactor(float f) { scaleFactor_ = f > 0 ? f : 1; }
+void Canvas::SetScaleFactor(float f) {
+    scaleFactor_ = f > 0 ? f : 1;
+}
 
 bool Canvas::isRootCanvas() const {
     const Transform* p = transform() ? transform()->parent() : nullptr;
@@ -35,8 +41,8 @@ void Canvas::ApplyScreen(glm::vec2 screenPixels) {
     if (!rt) return;
     const glm::vec2 size = screenPixels / scaleFactor_;
     // The root rectangle covers the screen; world units are pixels with the origin at the lower left.
-    if (rt->anchorMin() != glm::vec2(0) || rt->anchorMax() != glm::vec2(0) || rt->pivot() != glm::vec2(0.5f) ||
-        rt->sizeDelta() != size)
+    if (rt->anchorMin() != glm::vec2(0) || rt->anchorMax() != glm::vec2(0) ||
+        rt->pivot() != glm::vec2(0.5f) || rt->sizeDelta() != size)
         rt->SetLayout({0, 0}, {0, 0}, {0.5f, 0.5f}, rt->anchoredPosition(), size);
     const glm::vec3 scale(scaleFactor_, scaleFactor_, 1);
     if (rt->localScale() != scale) rt->SetLocalScale(scale);
@@ -46,10 +52,16 @@ void Canvas::ApplyScreen(glm::vec2 screenPixels) {
     rt->RefreshLayout();
 }
 
-void Canvas::ForceUpdateCanvases() { UISystem::UpdateLayout(); }
+void Canvas::ForceUpdateCanvases() {
+    UISystem::UpdateLayout();
+}
 
-void Canvas::OnEnable() { UISystem::RegisterCanvas(this); }
-void Canvas::OnDisable() { UISystem::UnregisterCanvas(this); }
+void Canvas::OnEnable() {
+    UISystem::RegisterCanvas(this);
+}
+void Canvas::OnDisable() {
+    UISystem::UnregisterCanvas(this);
+}
 
 float CanvasScaler::ComputeScale(glm::vec2 screenPixels) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;

@@ -16,8 +16,8 @@ public:
     enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     float planeDistance = 100;
-    int sortingOrder = 0;            // higher draws later (on top) and is hit first
-    bool overrideSorting = false;    // for a nested canvas: its own sortingOrder
+    int sortingOrder = 0;          // higher draws later (on top) and is hit first
+    bool overrideSorting = false;  // for a nested canvas: its own sortingOrder
 
     // The scale from canvas units to screen pixels (set by the CanvasScaler, 1 without one).
     float scaleFactor() const { return scaleFactor_; }
@@ -34,7 +34,8 @@ public:
     static void SetScreenSize(glm::vec2 pixels);
 
     // A camera canvas is drawn into its camera's target right after that camera's clear, behind everything
-    // the camera draws (also when the camera renders into a texture); without a camera it draws as an overlay.
+    // the camera draws (also when the camera renders into a texture); without a camera it draws as an
+    // overlay.
     Camera* worldCamera() const { return worldCamera_.get(); }
     void SetWorldCamera(Camera* camera) { worldCamera_ = camera; }
 
@@ -52,8 +53,8 @@ public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
     glm::vec2 referenceResolution{1080, 1920};
-    float matchWidthOrHeight = 0;   // 0: match width, 1: match height
-    float scaleFactor = 1;          // for ConstantPixelSize
+    float matchWidthOrHeight = 0;  // 0: match width, 1: match height
+    float scaleFactor = 1;         // for ConstantPixelSize
 
     float ComputeScale(glm::vec2 screenPixels) const;
 };

@@ -71,7 +71,8 @@ void EventSystem::SetSelectedGameObject(GameObject* go) {
     if (selected_.get() == go) return;
     selecting_ = true;
     BaseEventData e;
-    if (GameObject* old = selected_.get()) ExecuteEvent<IDeselectHandler>(old, [&](IDeselectHandler& h) { h.OnDeselect(e); });
+    if (GameObject* old = selected_.get())
+        ExecuteEvent<IDeselectHandler>(old, [&](IDeselectHandler& h) { h.OnDeselect(e); });
     selected_ = go;
     e.selectedObject = go;
     if (go) ExecuteEvent<ISelectHandler>(go, [&](ISelectHandler& h) { h.OnSelect(e); });
@@ -90,7 +91,8 @@ void EventSystem::ProcessKeys(const std::vector<int>& keys) {
     for (int k : keys) {
         GameObject* go = selected_.get();
         if (!go) return;
-        constexpr int kReturn = 13, kEscape = 27, kRight = 0x4000004F, kLeft = 0x40000050, kDown = 0x40000051, kUp = 0x40000052;
+        constexpr int kReturn = 13, kEscape = 27, kRight = 0x4000004F, kLeft = 0x40000050, kDown = 0x40000051,
+                      kUp = 0x40000052;
         if (k == kReturn || k == 0x40000058) {
             // An input field reads Return from the frame's keys itself.
             if (auto* f = go->GetComponent<InputField>(); f && f->enabled()) continue;
@@ -104,11 +106,14 @@ void EventSystem::ProcessKeys(const std::vector<int>& keys) {
         } else if (k == kLeft || k == kRight || k == kUp || k == kDown) {
             AxisEventData e;
             e.selectedObject = go;
-            e.moveDir = k == kLeft ? AxisEventData::MoveDirection::Left
-                      : k == kRight ? AxisEventData::MoveDirection::Right
-                      : k == kUp ? AxisEventData::MoveDirection::Up
-                                 : AxisEventData::MoveDirection::Down;
-            e.moveVector = k == kLeft ? glm::vec2(-1, 0) : k == kRight ? glm::vec2(1, 0) : k == kUp ? glm::vec2(0, 1) : glm::vec2(0, -1);
+            e.moveDir = k == kLeft    ? AxisEventData::MoveDirection::Left
+                        : k == kRight ? AxisEventData::MoveDirection::Right
+                        : k == kUp    ? AxisEventData::MoveDirection::Up
+                                      : AxisEventData::MoveDirection::Down;
+            e.moveVector = k == kLeft    ? glm::vec2(-1, 0)
+                           : k == kRight ? glm::vec2(1, 0)
+                           : k == kUp    ? glm::vec2(0, 1)
+                                         : glm::vec2(0, -1);
             ExecuteEvent<IMoveHandler>(go, [&](IMoveHandler& h) { h.OnMove(e); });
         }
     }
@@ -149,7 +154,8 @@ void EventSystem::Pointer::Store() {
 void EventSystem::UpdateHover(Pointer& p, GameObject* over) {
     // The chain of objects from `over` to its root.
     std::vector<GameObject*> chain;
-    for (Transform* t = over ? over->transform() : nullptr; t; t = t->parent()) chain.push_back(t->gameObject());
+    for (Transform* t = over ? over->transform() : nullptr; t; t = t->parent())
+        chain.push_back(t->gameObject());
     PointerEventData& e = p.data;
     // Leave what is no longer in the chain (innermost first), enter what is new (outermost first).
     std::vector<Ref<GameObject>> still;
@@ -164,8 +170,10 @@ void EventSystem::UpdateHover(Pointer& p, GameObject* over) {
     e.pointerEnter = over;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         GameObject* g = *it;
-        const bool was = std::any_of(still.begin(), still.end(), [&](const Ref<GameObject>& r) { return r.get() == g; });
-        if (!was) ExecuteEvent<IPointerEnterHandler>(g, [&](IPointerEnterHandler& x) { x.OnPointerEnter(e); });
+        const bool was =
+            std::any_of(still.begin(), still.end(), [&](const Ref<GameObject>& r) { return r.get() == g; });
+        if (!was)
+            ExecuteEvent<IPointerEnterHandler>(g, [&](IPointerEnterHandler& x) { x.OnPointerEnter(e); });
     }
     p.hovered.clear();
     for (GameObject* g : chain) p.hovered.emplace_back(g);
@@ -184,7 +192,8 @@ void EventSystem::Press(Pointer& p, float now) {
     e.pointerPressRaycast = e.pointerCurrentRaycast;
     // A press elsewhere ends the current selection.
     if (GetEventHandler<ISelectHandler>(over.get()) != selected_.get()) SetSelectedGameObject(nullptr);
-    Ref<GameObject> press(ExecuteHierarchy<IPointerDownHandler>(over.get(), [&](IPointerDownHandler& h) { h.OnPointerDown(e); }));
+    Ref<GameObject> press(ExecuteHierarchy<IPointerDownHandler>(
+        over.get(), [&](IPointerDownHandler& h) { h.OnPointerDown(e); }));
     if (!press) press = GetEventHandler<IPointerClickHandler>(over.get());
     if (press && press.get() == e.lastPress && now - e.clickTime < clickInterval)
         ++e.clickCount;
@@ -196,7 +205,8 @@ void EventSystem::Press(Pointer& p, float now) {
     const Ref<GameObject> drag(GetEventHandler<IDragHandler>(over.get()));
     e.pointerDrag = drag.get();
     if (drag)
-        ExecuteEvent<IInitializePotentialDragHandler>(drag.get(), [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+        ExecuteEvent<IInitializePotentialDragHandler>(
+            drag.get(), [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
     e.pointerDrag = drag.get();
     e.pointerPress = press.get();
     e.rawPointerPress = over.get();
@@ -213,7 +223,8 @@ void EventSystem::Release(Pointer& p) {
     if (press) ExecuteEvent<IPointerUpHandler>(press.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
     GameObject* clickHandler = GetEventHandler<IPointerClickHandler>(over.get());
     if (press && press.get() == clickHandler && e.eligibleForClick) {
-        ExecuteEvent<IPointerClickHandler>(press.get(), [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+        ExecuteEvent<IPointerClickHandler>(press.get(),
+                                           [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
     } else if (drag && e.dragging) {
         ExecuteHierarchy<IDropHandler>(over.get(), [&](IDropHandler& h) { h.OnDrop(e); });
     }
@@ -221,7 +232,8 @@ void EventSystem::Release(Pointer& p) {
     e.lastPress = press.get();
     e.pointerPress = nullptr;
     e.rawPointerPress = nullptr;
-    if (drag && e.dragging) ExecuteEvent<IEndDragHandler>(drag.get(), [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+    if (drag && e.dragging)
+        ExecuteEvent<IEndDragHandler>(drag.get(), [&](IEndDragHandler& h) { h.OnEndDrag(e); });
     e.dragging = false;
     e.pointerDrag = nullptr;
     e.lastPress = press.get();
@@ -246,16 +258,19 @@ void EventSystem::Move(Pointer& p) {
     const Ref<GameObject> press(e.pointerPress);
     if (press.get() != drag.get()) {
         // The drag takes the press away from the pressed control: it gets its release and never clicks.
-        if (press) ExecuteEvent<IPointerUpHandler>(press.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+        if (press)
+            ExecuteEvent<IPointerUpHandler>(press.get(), [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
         e.eligibleForClick = false;
         e.pointerPress = nullptr;
         e.rawPointerPress = nullptr;
     }
-    if (drag && e.IsPointerMoving()) ExecuteEvent<IDragHandler>(drag.get(), [&](IDragHandler& h) { h.OnDrag(e); });
+    if (drag && e.IsPointerMoving())
+        ExecuteEvent<IDragHandler>(drag.get(), [&](IDragHandler& h) { h.OnDrag(e); });
     e.pointerDrag = drag.get();
 }
 
-void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, bool pressed, glm::vec2 scrollDelta, float now) {
+void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, bool pressed, glm::vec2 scrollDelta,
+                                 float now) {
     auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](auto& x) { return x.first == pointerId; });
     if (it == pointers_.end()) {
         pointers_.emplace_back(pointerId, Pointer{});
@@ -290,8 +305,10 @@ void EventSystem::ProcessPointer(int pointerId, glm::vec2 position, bool pressed
     // A handler above may have destroyed what was under the pointer at once.
     e.pointerEnter = overRef.get();
     if (!overRef) e.pointerCurrentRaycast = {};
-    if (!pressed || (!e.pointerPress && !e.pointerDrag)) UpdateHover(p, overRef.get());
-    else e.pointerEnter = overRef.get();
+    if (!pressed || (!e.pointerPress && !e.pointerDrag))
+        UpdateHover(p, overRef.get());
+    else
+        e.pointerEnter = overRef.get();
     if (pressed && !pressedNow) Move(p);
     if (scrollDelta != glm::vec2(0))
         ExecuteHierarchy<IScrollHandler>(overRef.get(), [&](IScrollHandler& h) { h.OnScroll(e); });

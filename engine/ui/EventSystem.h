@@ -53,8 +53,8 @@ public:
     enum class InputButton { Left, Right, Middle };
     int pointerId = 0;
     InputButton button = InputButton::Left;
-    glm::vec2 position{0, 0};        // screen pixels, origin lower left
-    glm::vec2 delta{0, 0};           // since the previous frame
+    glm::vec2 position{0, 0};  // screen pixels, origin lower left
+    glm::vec2 delta{0, 0};     // since the previous frame
     glm::vec2 pressPosition{0, 0};
     glm::vec2 scrollDelta{0, 0};
     float clickTime = 0;
@@ -62,14 +62,14 @@ public:
     bool eligibleForClick = false;
     bool dragging = false;
     bool useDragThreshold = true;
-    GameObject* pointerEnter = nullptr;          // the object under the pointer (topmost hit), or null
-    GameObject* pointerPress = nullptr;          // the object that took the press
-    GameObject* rawPointerPress = nullptr;       // the hit object at press time
-    GameObject* pointerDrag = nullptr;           // the object that handles the drag
+    GameObject* pointerEnter = nullptr;     // the object under the pointer (topmost hit), or null
+    GameObject* pointerPress = nullptr;     // the object that took the press
+    GameObject* rawPointerPress = nullptr;  // the hit object at press time
+    GameObject* pointerDrag = nullptr;      // the object that handles the drag
     GameObject* lastPress = nullptr;
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
-    std::vector<GameObject*> hovered;            // the entered chain, outermost last
+    std::vector<GameObject*> hovered;  // the entered chain, outermost last
     bool IsPointerMoving() const { return delta.x != 0 || delta.y != 0; }
 };
 
@@ -81,24 +81,60 @@ public:
 };
 
 // Handler interfaces. A component implements the ones it wants.
-struct IEventSystemHandler { virtual ~IEventSystemHandler() = default; };
-struct IPointerEnterHandler : virtual IEventSystemHandler { virtual void OnPointerEnter(PointerEventData& e) = 0; };
-struct IPointerExitHandler : virtual IEventSystemHandler { virtual void OnPointerExit(PointerEventData& e) = 0; };
-struct IPointerDownHandler : virtual IEventSystemHandler { virtual void OnPointerDown(PointerEventData& e) = 0; };
-struct IPointerUpHandler : virtual IEventSystemHandler { virtual void OnPointerUp(PointerEventData& e) = 0; };
-struct IPointerClickHandler : virtual IEventSystemHandler { virtual void OnPointerClick(PointerEventData& e) = 0; };
-struct IInitializePotentialDragHandler : virtual IEventSystemHandler { virtual void OnInitializePotentialDrag(PointerEventData& e) = 0; };
-struct IBeginDragHandler : virtual IEventSystemHandler { virtual void OnBeginDrag(PointerEventData& e) = 0; };
-struct IDragHandler : virtual IEventSystemHandler { virtual void OnDrag(PointerEventData& e) = 0; };
-struct IEndDragHandler : virtual IEventSystemHandler { virtual void OnEndDrag(PointerEventData& e) = 0; };
-struct IDropHandler : virtual IEventSystemHandler { virtual void OnDrop(PointerEventData& e) = 0; };
-struct IScrollHandler : virtual IEventSystemHandler { virtual void OnScroll(PointerEventData& e) = 0; };
-struct ISelectHandler : virtual IEventSystemHandler { virtual void OnSelect(BaseEventData& e) = 0; };
-struct IDeselectHandler : virtual IEventSystemHandler { virtual void OnDeselect(BaseEventData& e) = 0; };
-struct IUpdateSelectedHandler : virtual IEventSystemHandler { virtual void OnUpdateSelected(BaseEventData& e) = 0; };
-struct IMoveHandler : virtual IEventSystemHandler { virtual void OnMove(AxisEventData& e) = 0; };
-struct ISubmitHandler : virtual IEventSystemHandler { virtual void OnSubmit(BaseEventData& e) = 0; };
-struct ICancelHandler : virtual IEventSystemHandler { virtual void OnCancel(BaseEventData& e) = 0; };
+struct IEventSystemHandler {
+    virtual ~IEventSystemHandler() = default;
+};
+struct IPointerEnterHandler : virtual IEventSystemHandler {
+    virtual void OnPointerEnter(PointerEventData& e) = 0;
+};
+struct IPointerExitHandler : virtual IEventSystemHandler {
+    virtual void OnPointerExit(PointerEventData& e) = 0;
+};
+struct IPointerDownHandler : virtual IEventSystemHandler {
+    virtual void OnPointerDown(PointerEventData& e) = 0;
+};
+struct IPointerUpHandler : virtual IEventSystemHandler {
+    virtual void OnPointerUp(PointerEventData& e) = 0;
+};
+struct IPointerClickHandler : virtual IEventSystemHandler {
+    virtual void OnPointerClick(PointerEventData& e) = 0;
+};
+struct IInitializePotentialDragHandler : virtual IEventSystemHandler {
+    virtual void OnInitializePotentialDrag(PointerEventData& e) = 0;
+};
+struct IBeginDragHandler : virtual IEventSystemHandler {
+    virtual void OnBeginDrag(PointerEventData& e) = 0;
+};
+struct IDragHandler : virtual IEventSystemHandler {
+    virtual void OnDrag(PointerEventData& e) = 0;
+};
+struct IEndDragHandler : virtual IEventSystemHandler {
+    virtual void OnEndDrag(PointerEventData& e) = 0;
+};
+struct IDropHandler : virtual IEventSystemHandler {
+    virtual void OnDrop(PointerEventData& e) = 0;
+};
+struct IScrollHandler : virtual IEventSystemHandler {
+    virtual void OnScroll(PointerEventData& e) = 0;
+};
+struct ISelectHandler : virtual IEventSystemHandler {
+    virtual void OnSelect(BaseEventData& e) = 0;
+};
+struct IDeselectHandler : virtual IEventSystemHandler {
+    virtual void OnDeselect(BaseEventData& e) = 0;
+};
+struct IUpdateSelectedHandler : virtual IEventSystemHandler {
+    virtual void OnUpdateSelected(BaseEventData& e) = 0;
+};
+struct IMoveHandler : virtual IEventSystemHandler {
+    virtual void OnMove(AxisEventData& e) = 0;
+};
+struct ISubmitHandler : virtual IEventSystemHandler {
+    virtual void OnSubmit(BaseEventData& e) = 0;
+};
+struct ICancelHandler : virtual IEventSystemHandler {
+    virtual void OnCancel(BaseEventData& e) = 0;
+};
 
 // Calls `fn` on every enabled component of `go` implementing H; false when there was none.
 template <class H, class F>
@@ -140,8 +176,8 @@ class EventSystem {
 public:
     static EventSystem& Current();
 
-    int dragThreshold = 10;   // pixels
-    float clickInterval = 0.3f;   // seconds between clicks that count up clickCount
+    int dragThreshold = 10;      // pixels
+    float clickInterval = 0.3f;  // seconds between clicks that count up clickCount
 
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
     void SetSelectedGameObject(GameObject* go);
@@ -154,12 +190,12 @@ public:
     void ReleaseMissingPointers(const std::vector<int>& present, float now);
     // Sends the per-frame update-selected event.
     void UpdateSelected();
-    // Keys of this frame (SDL keycodes) to the selected object: arrows as move, Return as submit (an input field
-    // takes Return itself), Escape as cancel.
+    // Keys of this frame (SDL keycodes) to the selected object: arrows as move, Return as submit (an input
+    // field takes Return itself), Escape as cancel.
     void ProcessKeys(const std::vector<int>& keys);
 
     const PointerEventData* PointerData(int pointerId) const;
-    void Reset();   // forget all pointers and the selection (tests)
+    void Reset();  // forget all pointers and the selection (tests)
 
 private:
     struct Pointer {
@@ -168,8 +204,8 @@ private:
         std::vector<Ref<GameObject>> hovered;
         // What the event data names across frames, held so that an object destroyed meanwhile reads as null.
         Ref<GameObject> enter, press, rawPress, drag, lastPress, pressHit;
-        void Load();    // handles -> the event data's pointers
-        void Store();   // the event data's pointers -> handles
+        void Load();   // handles -> the event data's pointers
+        void Store();  // the event data's pointers -> handles
     };
     void Press(Pointer& p, float now);
     void Release(Pointer& p);
@@ -182,15 +218,42 @@ private:
 
 // Calls an owner's std::function for each event; the base of the app's pointer listeners.
 class EventTrigger : public Behaviour<EventTrigger>,
-                     public IPointerEnterHandler, public IPointerExitHandler, public IPointerDownHandler,
-                     public IPointerUpHandler, public IPointerClickHandler, public IInitializePotentialDragHandler,
-                     public IBeginDragHandler, public IDragHandler, public IEndDragHandler, public IDropHandler,
-                     public IScrollHandler, public ISelectHandler, public IDeselectHandler,
-                     public IUpdateSelectedHandler, public IMoveHandler, public ISubmitHandler, public ICancelHandler {
+                     public IPointerEnterHandler,
+                     public IPointerExitHandler,
+                     public IPointerDownHandler,
+                     public IPointerUpHandler,
+                     public IPointerClickHandler,
+                     public IInitializePotentialDragHandler,
+                     public IBeginDragHandler,
+                     public IDragHandler,
+                     public IEndDragHandler,
+                     public IDropHandler,
+                     public IScrollHandler,
+                     public ISelectHandler,
+                     public IDeselectHandler,
+                     public IUpdateSelectedHandler,
+                     public IMoveHandler,
+                     public ISubmitHandler,
+                     public ICancelHandler {
 public:
     enum class EventTriggerType {
-        PointerEnter, PointerExit, PointerDown, PointerUp, PointerClick, Drag, Drop, Scroll, UpdateSelected,
-        Select, Deselect, Move, InitializePotentialDrag, BeginDrag, EndDrag, Submit, Cancel
+        PointerEnter,
+        PointerExit,
+        PointerDown,
+        PointerUp,
+        PointerClick,
+        Drag,
+        Drop,
+        Scroll,
+        UpdateSelected,
+        Select,
+        Deselect,
+        Move,
+        InitializePotentialDrag,
+        BeginDrag,
+        EndDrag,
+        Submit,
+        Cancel
     };
     struct Entry {
         EventTriggerType eventID;
@@ -203,7 +266,9 @@ public:
     void OnPointerDown(PointerEventData& e) override { Run(EventTriggerType::PointerDown, e); }
     void OnPointerUp(PointerEventData& e) override { Run(EventTriggerType::PointerUp, e); }
     void OnPointerClick(PointerEventData& e) override { Run(EventTriggerType::PointerClick, e); }
-    void OnInitializePotentialDrag(PointerEventData& e) override { Run(EventTriggerType::InitializePotentialDrag, e); }
+    void OnInitializePotentialDrag(PointerEventData& e) override {
+        Run(EventTriggerType::InitializePotentialDrag, e);
+    }
     void OnBeginDrag(PointerEventData& e) override { Run(EventTriggerType::BeginDrag, e); }
     void OnDrag(PointerEventData& e) override { Run(EventTriggerType::Drag, e); }
     void OnEndDrag(PointerEventData& e) override { Run(EventTriggerType::EndDrag, e); }

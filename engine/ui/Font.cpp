@@ -59,7 +59,7 @@ std::optional<FontLocation> FindFont(const std::string& pattern) {
 
 struct Font::Impl {
     FT_Face face = nullptr;
-    int faceSize = 0;   // pixel size the FreeType face is set to
+    int faceSize = 0;  // pixel size the FreeType face is set to
     hb_font_t* hbFont = nullptr;
     hb_buffer_t* buffer = nullptr;
     ~Impl() {
@@ -137,7 +137,9 @@ void Font::TrimShapeCache() {
     if (shapeCache_.size() > 4096) shapeCache_.clear();
 }
 
-bool Font::HasGlyph(char32_t codepoint) const { return FT_Get_Char_Index(impl_->face, codepoint) != 0; }
+bool Font::HasGlyph(char32_t codepoint) const {
+    return FT_Get_Char_Index(impl_->face, codepoint) != 0;
+}
 
 bool Font::Render(uint32_t glyph, int pixelSize, Bitmap& out) {
     FT_Face face = impl_->face;
@@ -159,7 +161,8 @@ bool Font::Render(uint32_t glyph, int pixelSize, Bitmap& out) {
             std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width], src, out.width);
         } else if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
             for (int x = 0; x < out.width; ++x)
-                out.pixels[static_cast<size_t>(y) * out.width + x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                out.pixels[static_cast<size_t>(y) * out.width + x] =
+                    (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
         }
     }
     return true;
@@ -182,7 +185,8 @@ void GlyphAtlas::Reset() {
 }
 
 const GlyphAtlas::Entry* GlyphAtlas::Get(Font& font, uint32_t glyph, int pixelSize) {
-    const uint64_t key = (static_cast<uint64_t>(font.Id()) << 48) | (static_cast<uint64_t>(pixelSize & 0xffff) << 32) | glyph;
+    const uint64_t key =
+        (static_cast<uint64_t>(font.Id()) << 48) | (static_cast<uint64_t>(pixelSize & 0xffff) << 32) | glyph;
     auto it = entries_.find(key);
     if (it != entries_.end()) return &it->second;
     Font::Bitmap bm;
@@ -204,8 +208,8 @@ const GlyphAtlas::Entry* GlyphAtlas::Get(Font& font, uint32_t glyph, int pixelSi
     e.left = bm.left;
     e.top = bm.top;
     for (int y = 0; y < bm.height; ++y)
-        std::memcpy(&pixels_[static_cast<size_t>(shelfY_ + y) * size_ + shelfX_], &bm.pixels[static_cast<size_t>(y) * bm.width],
-                    bm.width);
+        std::memcpy(&pixels_[static_cast<size_t>(shelfY_ + y) * size_ + shelfX_],
+                    &bm.pixels[static_cast<size_t>(y) * bm.width], bm.width);
     const float inv = 1.0f / size_;
     e.u0 = shelfX_ * inv;
     e.v0 = shelfY_ * inv;

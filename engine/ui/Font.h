@@ -14,17 +14,18 @@ namespace engine::ui {
 
 struct FontLocation {
     std::string file;
-    int faceIndex = 0;   // the index within a collection (.ttc) that fontconfig reports
+    int faceIndex = 0;  // the index within a collection (.ttc) that fontconfig reports
 };
 
-// Asks fontconfig for the best face matching `pattern` (e.g. "sans-serif:lang=zh-cn"); nothing when none matches.
+// Asks fontconfig for the best face matching `pattern` (e.g. "sans-serif:lang=zh-cn"); nothing when none
+// matches.
 std::optional<FontLocation> FindFont(const std::string& pattern);
 
 // One shaped glyph, in font units (1 em = Font::UnitsPerEm()).
 struct ShapedGlyph {
-    uint32_t glyph = 0;     // glyph index in the face; 0 is the missing glyph
-    uint32_t cluster = 0;   // byte offset of the first character it stands for, in the shaped text
-    int32_t advance = 0;    // horizontal advance
+    uint32_t glyph = 0;    // glyph index in the face; 0 is the missing glyph
+    uint32_t cluster = 0;  // byte offset of the first character it stands for, in the shaped text
+    int32_t advance = 0;   // horizontal advance
     int32_t xOffset = 0, yOffset = 0;
 };
 
@@ -34,7 +35,8 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // The face fontconfig gives for Chinese text; loaded once. Nothing (and a log line) when no font is found.
+    // The face fontconfig gives for Chinese text; loaded once. Nothing (and a log line) when no font is
+    // found.
     static std::shared_ptr<Font> Default();
     // Loads one face of a font file; nothing (and a log line) when the file is missing or unreadable.
     static std::shared_ptr<Font> Load(const FontLocation& where);
@@ -45,8 +47,8 @@ public:
     void TrimShapeCache();
 
     int UnitsPerEm() const { return upem_; }
-    int Ascender() const { return ascender_; }     // font units, positive above the baseline
-    int Descender() const { return descender_; }   // font units, negative below the baseline
+    int Ascender() const { return ascender_; }    // font units, positive above the baseline
+    int Descender() const { return descender_; }  // font units, negative below the baseline
     int LineGap() const { return lineGap_; }
     bool HasGlyph(char32_t codepoint) const;
     const FontLocation& Location() const { return where_; }
@@ -54,7 +56,7 @@ public:
     // Renders a glyph at a pixel size (8-bit coverage, rows top to bottom).
     struct Bitmap {
         int width = 0, height = 0;
-        int left = 0, top = 0;   // offset of the bitmap's top-left corner from the pen, pixels, y up
+        int left = 0, top = 0;  // offset of the bitmap's top-left corner from the pen, pixels, y up
         std::vector<uint8_t> pixels;
     };
     bool Render(uint32_t glyph, int pixelSize, Bitmap& out);
@@ -77,8 +79,8 @@ private:
 class GlyphAtlas {
 public:
     struct Entry {
-        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;   // texture coordinates, v down from the first row
-        int width = 0, height = 0, left = 0, top = 0;   // pixels, as Font::Bitmap
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;          // texture coordinates, v down from the first row
+        int width = 0, height = 0, left = 0, top = 0;  // pixels, as Font::Bitmap
     };
 
     explicit GlyphAtlas(int size = 2048);
@@ -99,7 +101,7 @@ private:
     std::vector<uint8_t> pixels_;
     std::unordered_map<uint64_t, Entry> entries_;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
-    int dirtyMin_ = 0, dirtyMax_ = 0;   // [min, max) rows
+    int dirtyMin_ = 0, dirtyMax_ = 0;  // [min, max) rows
     uint32_t generation_ = 1;
 };
 

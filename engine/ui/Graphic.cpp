@@ -18,7 +18,8 @@ namespace engine::ui {
 
 Sprite* Sprite::Create(Texture2D* texture, glm::vec4 border) {
     auto* s = NewObject<Sprite>();
-    if (texture) s->rect = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+    if (texture)
+        s->rect = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
     s->texture = texture;
     s->border = border;
     return s;
@@ -49,7 +50,8 @@ Sprite* LoadSprite(std::string_view path) {
     if (auto meta = Resources::ReadText(key + ".sprite")) {
         auto j = nlohmann::json::parse(*meta, nullptr, false);
         if (j.is_object() && j.contains("border") && j["border"].is_array() && j["border"].size() == 4)
-            for (int i = 0; i < 4; ++i) border[i] = j["border"][i].is_number() ? j["border"][i].get<float>() : 0.0f;
+            for (int i = 0; i < 4; ++i)
+                border[i] = j["border"][i].is_number() ? j["border"][i].get<float>() : 0.0f;
         else
             Log::Warning("sprite settings \"{}.sprite.json\" are malformed; no border used", key);
     }
@@ -61,7 +63,8 @@ Sprite* LoadSprite(std::string_view path) {
 
 // ---------------------------------------------------------------- mesh helper
 
-void VertexHelper::AddQuad(glm::vec2 mn, glm::vec2 mx, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color, float mode) {
+void VertexHelper::AddQuad(glm::vec2 mn, glm::vec2 mx, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
+                           float mode) {
     vertices.push_back({{mn.x, mn.y}, {uvMin.x, uvMin.y}, color, mode});
     vertices.push_back({{mn.x, mx.y}, {uvMin.x, uvMax.y}, color, mode});
     vertices.push_back({{mx.x, mx.y}, {uvMax.x, uvMax.y}, color, mode});
@@ -75,14 +78,22 @@ void VertexHelper::AddTriangle(const UIVertex& a, const UIVertex& b, const UIVer
     vertices.push_back(c);
 }
 
-Canvas* Graphic::canvas() const { return gameObject() ? gameObject()->GetComponentInParent<Canvas>() : nullptr; }
+Canvas* Graphic::canvas() const {
+    return gameObject() ? gameObject()->GetComponentInParent<Canvas>() : nullptr;
+}
 
 // ---------------------------------------------------------------- Image
 
-Texture* Image::mainTexture() const { return sprite && sprite->texture ? sprite->texture.get() : nullptr; }
+Texture* Image::mainTexture() const {
+    return sprite && sprite->texture ? sprite->texture.get() : nullptr;
+}
 
-float Image::preferredWidth() const { return sprite ? sprite->rect.width / (sprite->pixelsPerUnit / 100.0f) : 0; }
-float Image::preferredHeight() const { return sprite ? sprite->rect.height / (sprite->pixelsPerUnit / 100.0f) : 0; }
+float Image::preferredWidth() const {
+    return sprite ? sprite->rect.width / (sprite->pixelsPerUnit / 100.0f) : 0;
+}
+float Image::preferredHeight() const {
+    return sprite ? sprite->rect.height / (sprite->pixelsPerUnit / 100.0f) : 0;
+}
 
 void Image::SetNativeSize() {
     if (auto* rt = rectTransform(); rt && sprite) {
@@ -93,14 +104,23 @@ void Image::SetNativeSize() {
 
 namespace {
 
-void AddSliced(VertexHelper& vh, const Rect& r, const Sprite& s, glm::vec4 color, bool fillCenter, float multiplier) {
+void AddSliced(VertexHelper& vh, const Rect& r, const Sprite& s, glm::vec4 color, bool fillCenter,
+               float multiplier) {
     const glm::vec4 uv = s.uv();
     const float tw = static_cast<float>(s.texture->width()), th = static_cast<float>(s.texture->height());
     const float scale = 100.0f / s.pixelsPerUnit / (multiplier > 0 ? multiplier : 1.0f);
     // Border sizes in local units, shrunk when the rectangle is smaller than both borders together.
     float l = s.border.x * scale, b = s.border.y * scale, rr = s.border.z * scale, t = s.border.w * scale;
-    if (l + rr > r.width && l + rr > 0) { const float k = r.width / (l + rr); l *= k; rr *= k; }
-    if (b + t > r.height && b + t > 0) { const float k = r.height / (b + t); b *= k; t *= k; }
+    if (l + rr > r.width && l + rr > 0) {
+        const float k = r.width / (l + rr);
+        l *= k;
+        rr *= k;
+    }
+    if (b + t > r.height && b + t > 0) {
+        const float k = r.height / (b + t);
+        b *= k;
+        t *= k;
+    }
     const float xs[4] = {r.xMin(), r.xMin() + l, r.xMax() - rr, r.xMax()};
     const float ys[4] = {r.yMin(), r.yMin() + b, r.yMax() - t, r.yMax()};
     const float us[4] = {uv.x, uv.x + s.border.x / tw, uv.z - s.border.z / tw, uv.z};
@@ -113,11 +133,12 @@ void AddSliced(VertexHelper& vh, const Rect& r, const Sprite& s, glm::vec4 color
         }
 }
 
-void AddRadial(VertexHelper& vh, const Rect& r, glm::vec4 uv, glm::vec4 color, float amount, int origin, bool clockwise) {
+void AddRadial(VertexHelper& vh, const Rect& r, glm::vec4 uv, glm::vec4 color, float amount, int origin,
+               bool clockwise) {
     // A fan from the centre, starting at the origin side's middle and sweeping `amount` of a full turn.
     constexpr float pi = std::numbers::pi_v<float>;
     const glm::vec2 c = r.center();
-    const float startAngle[] = {-pi / 2, 0, pi / 2, pi};   // bottom, right, top, left
+    const float startAngle[] = {-pi / 2, 0, pi / 2, pi};  // bottom, right, top, left
     const float a0 = startAngle[std::clamp(origin, 0, 3)];
     const float sweep = 2 * pi * amount * (clockwise ? -1.0f : 1.0f);
     const int steps = std::max(1, static_cast<int>(std::ceil(64 * amount)));
@@ -216,7 +237,9 @@ void RawImage::SetNativeSize() {
 
 // ---------------------------------------------------------------- Text
 
-Font* Text::ResolvedFont() const { return font ? font.get() : Font::Default().get(); }
+Font* Text::ResolvedFont() const {
+    return font ? font.get() : Font::Default().get();
+}
 
 TextSettings Text::Settings() const {
     TextSettings s;
@@ -238,9 +261,9 @@ const TextLayoutResult& Text::Layout() {
         cache_.result = {};
         return cache_.result;
     }
-    if (cache_.font != f || cache_.text != text || cache_.fontSize != fontSize || cache_.lineSpacing != lineSpacing ||
-        cache_.alignment != alignment || cache_.wrap != s.wrap || cache_.rich != s.richText || !(cache_.rect == r) ||
-        cache_.color != color) {
+    if (cache_.font != f || cache_.text != text || cache_.fontSize != fontSize ||
+        cache_.lineSpacing != lineSpacing || cache_.alignment != alignment || cache_.wrap != s.wrap ||
+        cache_.rich != s.richText || !(cache_.rect == r) || cache_.color != color) {
         cache_.font = f;
         cache_.text = text;
         cache_.fontSize = fontSize;
@@ -274,14 +297,20 @@ glm::vec2 Text::PreferredSize(SizeCache& c, bool wrap, float wrapWidth) const {
     return c.size;
 }
 
-float Text::preferredWidth() const { return PreferredSize(widthCache_, false, 0).x; }
+float Text::preferredWidth() const {
+    return PreferredSize(widthCache_, false, 0).x;
+}
 
 float Text::preferredHeight() const {
     const RectTransform* rt = rectTransform();
-    return PreferredSize(heightCache_, horizontalOverflow == HorizontalWrapMode::Wrap, rt ? rt->rect().width : 0).y;
+    return PreferredSize(heightCache_, horizontalOverflow == HorizontalWrapMode::Wrap,
+                         rt ? rt->rect().width : 0)
+        .y;
 }
 
-Texture* Text::mainTexture() const { return FontAtlasTexture(); }
+Texture* Text::mainTexture() const {
+    return FontAtlasTexture();
+}
 
 void Text::PopulateMesh(VertexHelper& vh) {
     Font* f = ResolvedFont();
@@ -329,7 +358,8 @@ public:
             generation_ = GraphicsDevice::Generation();
             glBindTexture(GL_TEXTURE_2D, tex_);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.Pixels().data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         atlas.Pixels().data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -25,11 +25,11 @@ namespace engine::ui {
 class Sprite : public Object {
 public:
     Ref<Texture2D> texture;
-    Rect rect;                 // pixels in the texture, origin lower left
-    glm::vec4 border{0};       // left, bottom, right, top in pixels
+    Rect rect;            // pixels in the texture, origin lower left
+    glm::vec4 border{0};  // left, bottom, right, top in pixels
     float pixelsPerUnit = 100;
     static Sprite* Create(Texture2D* texture, glm::vec4 border = glm::vec4(0));
-    glm::vec4 uv() const;      // u0, v0, u1, v1
+    glm::vec4 uv() const;  // u0, v0, u1, v1
 };
 
 // Loads "path" as a sprite from a picture resource; a sibling "path.sprite.json" may give
@@ -37,17 +37,19 @@ public:
 Sprite* LoadSprite(std::string_view path);
 
 struct UIVertex {
-    glm::vec2 position;   // local coordinates, then screen pixels
+    glm::vec2 position;  // local coordinates, then screen pixels
     glm::vec2 uv;
     glm::vec4 color;
-    float mode;           // 0: colour texture, 1: glyph coverage from the font atlas
+    float mode;  // 0: colour texture, 1: glyph coverage from the font atlas
 };
 
 class VertexHelper {
 public:
-    std::vector<UIVertex> vertices;   // quads: 4 vertices each (lower left, upper left, upper right, lower right)
+    std::vector<UIVertex>
+        vertices;  // quads: 4 vertices each (lower left, upper left, upper right, lower right)
     void Clear() { vertices.clear(); }
-    void AddQuad(glm::vec2 mn, glm::vec2 mx, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color, float mode = 0);
+    void AddQuad(glm::vec2 mn, glm::vec2 mx, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
+                 float mode = 0);
     // A triangle as a degenerate quad (the last vertex repeated).
     void AddTriangle(const UIVertex& a, const UIVertex& b, const UIVertex& c);
 };
@@ -82,7 +84,7 @@ public:
     void CrossFadeColor(glm::vec4 target) { tint = target; }
 
 public:
-    int depth_ = -1;   // written by the renderer
+    int depth_ = -1;  // written by the renderer
 };
 
 class Image : public Behaviour<Image, Graphic> {
@@ -96,7 +98,8 @@ public:
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1;
-    int fillOrigin = 0;           // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial360: 0 bottom, 1 right, 2 top, 3 left
+    int fillOrigin = 0;  // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial360: 0 bottom, 1
+                         // right, 2 top, 3 left
     bool fillClockwise = true;
     bool preserveAspect = false;
     bool fillCenter = true;
@@ -114,7 +117,8 @@ class RawImage : public Behaviour<RawImage, Graphic> {
 public:
     Ref<Texture> texture;
     Rect uvRect{0, 0, 1, 1};
-    Ref<Material> material;   // drawn with this material when set ("_MainTex" is set to `texture` when that is set)
+    Ref<Material>
+        material;  // drawn with this material when set ("_MainTex" is set to `texture` when that is set)
 
     Texture* mainTexture() const override;
     Material* materialForRendering() const override { return material.get(); }
@@ -128,7 +132,7 @@ public:
     enum class VerticalWrapMode { Truncate, Overflow };
 
     std::string text;
-    std::shared_ptr<Font> font;   // the default font (fontconfig's Chinese face) when null
+    std::shared_ptr<Font> font;  // the default font (fontconfig's Chinese face) when null
     int fontSize = 30;
     float lineSpacing = 1;
     TextAnchor alignment = TextAnchor::UpperLeft;
@@ -141,7 +145,7 @@ public:
     Texture* mainTexture() const override;
     void PopulateMesh(VertexHelper& vh) override;
     float preferredWidth() const override;
-    float preferredHeight() const override;   // wrapped at the current width
+    float preferredHeight() const override;  // wrapped at the current width
     // The laid-out glyphs for the current inputs (cached).
     const TextLayoutResult& Layout();
     Font* ResolvedFont() const;

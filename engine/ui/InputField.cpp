@@ -15,12 +15,18 @@ std::u32string Decode(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) { ++i; continue; }
+        if (n == 0 || i + n > s.size()) {
+            ++i;
+            continue;
+        }
         char32_t cp = n == 1 ? c : (c & (0x7f >> n));
         bool ok = true;
         for (int k = 1; k < n; ++k) {
             const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xc0) != 0x80) { ok = false; break; }
+            if ((b & 0xc0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (b & 0x3f);
         }
         if (ok) out.push_back(cp);
@@ -31,9 +37,12 @@ std::u32string Decode(const std::string& s) {
 
 std::string Encode(char32_t c) {
     std::string o;
-    if (c < 0x80) o.push_back(static_cast<char>(c));
-    else if (c < 0x800) { o.push_back(static_cast<char>(0xc0 | (c >> 6))); o.push_back(static_cast<char>(0x80 | (c & 0x3f))); }
-    else if (c < 0x10000) {
+    if (c < 0x80)
+        o.push_back(static_cast<char>(c));
+    else if (c < 0x800) {
+        o.push_back(static_cast<char>(0xc0 | (c >> 6)));
+        o.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+    } else if (c < 0x10000) {
         o.push_back(static_cast<char>(0xe0 | (c >> 12)));
         o.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
         o.push_back(static_cast<char>(0x80 | (c & 0x3f)));
@@ -58,9 +67,9 @@ void PopLastCodePoint(std::string& s) {
 void StartTextInput(const RectTransform* rt) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (rt) {
-        const Rect r = rt->WorldRect();   // pixels, origin lower left
-        SDL_Rect box{static_cast<int>(r.x), static_cast<int>(Screen::height() - r.yMax()), static_cast<int>(r.width),
-                     static_cast<int>(r.height)};
+        const Rect r = rt->WorldRect();  // pixels, origin lower left
+        SDL_Rect box{static_cast<int>(r.x), static_cast<int>(Screen::height() - r.yMax()),
+                     static_cast<int>(r.width), static_cast<int>(r.height)};
         SDL_SetTextInputRect(&box);
     }
     SDL_StartTextInput();
@@ -91,7 +100,8 @@ bool InputField::Accepts(char32_t c, const std::string& current) const {
         case ContentType::IntegerNumber:
             return (c >= '0' && c <= '9') || (c == '-' && current.empty());
         case ContentType::DecimalNumber:
-            return (c >= '0' && c <= '9') || (c == '-' && current.empty()) || (c == '.' && current.find('.') == std::string::npos);
+            return (c >= '0' && c <= '9') || (c == '-' && current.empty()) ||
+                   (c == '.' && current.find('.') == std::string::npos);
         case ContentType::Pin:
             return c >= '0' && c <= '9';
         case ContentType::Alphanumeric:
@@ -124,8 +134,10 @@ void InputField::UpdateDisplay() {
     if (Text* t = textComponent.get()) {
         std::string shown;
         if (contentType == ContentType::Password || contentType == ContentType::Pin) {
-            if (contentType == ContentType::Password) shown.assign(CodePointCount(text_), '*');
-            else shown = text_;
+            if (contentType == ContentType::Password)
+                shown.assign(CodePointCount(text_), '*');
+            else
+                shown = text_;
         } else {
             shown = text_;
         }
@@ -140,7 +152,7 @@ void InputField::ActivateInputField() {
     if (readOnly || !IsInteractable()) return;
     if (EventSystem::Current().currentSelectedGameObject() != gameObject()) {
         EventSystem::Current().SetSelectedGameObject(gameObject());
-        return;   // OnSelect focuses
+        return;  // OnSelect focuses
     }
     if (!focused_) {
         focused_ = true;
@@ -158,7 +170,9 @@ void InputField::DeactivateInputField() {
     onEndEdit.Invoke(text_);
 }
 
-void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(PointerEventData&) {
+    ActivateInputField();
+}
 
 void InputField::OnSelect(BaseEventData& e) {
     Selectable::OnSelect(e);
@@ -181,23 +195,27 @@ void InputField::OnUpdateSelected(BaseEventData&) {
     ProcessInput(in.text, in.keys, in.composition);
 }
 
-void InputField::ProcessInput(const std::string& typed, const std::vector<int>& keys, const std::string& composition) {
+void InputField::ProcessInput(const std::string& typed, const std::vector<int>& keys,
+                              const std::string& composition) {
     if (!focused_) return;
     composition_ = composition;
     std::string t = text_;
     bool submit = false;
     for (int k : keys) {
-        if (k == SDLK_BACKSPACE) PopLastCodePoint(t);
+        if (k == SDLK_BACKSPACE)
+            PopLastCodePoint(t);
         else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
-            if (lineType == LineType::MultiLineNewline) t += '\n';
-            else submit = true;
+            if (lineType == LineType::MultiLineNewline)
+                t += '\n';
+            else
+                submit = true;
         }
     }
     t += typed;
     Set(t, true);
     if (submit) {
         onSubmit.Invoke(text_);
-        EventSystem::Current().SetSelectedGameObject(nullptr);   // ends the edit (onEndEdit)
+        EventSystem::Current().SetSelectedGameObject(nullptr);  // ends the edit (onEndEdit)
     } else {
         UpdateDisplay();
     }

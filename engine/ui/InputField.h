@@ -13,15 +13,26 @@
 
 namespace engine::ui {
 
-class InputField : public Behaviour<InputField, Selectable>, public IPointerClickHandler, public IUpdateSelectedHandler {
+class InputField : public Behaviour<InputField, Selectable>,
+                   public IPointerClickHandler,
+                   public IUpdateSelectedHandler {
 public:
-    enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress, Password, Pin };
+    enum class ContentType {
+        Standard,
+        IntegerNumber,
+        DecimalNumber,
+        Alphanumeric,
+        Name,
+        EmailAddress,
+        Password,
+        Pin
+    };
     enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
     Ref<Text> textComponent;
     Ref<Graphic> placeholder;
     ContentType contentType = ContentType::Standard;
     LineType lineType = LineType::SingleLine;
-    int characterLimit = 0;   // code points; 0 is no limit
+    int characterLimit = 0;  // code points; 0 is no limit
     bool readOnly = false;
 
     Event<const std::string&> onValueChanged, onEndEdit, onSubmit, onSelect, onDeselect;

@@ -38,7 +38,8 @@ float GetPreferredSize(const RectTransform* rt, int axis) {
         if (v >= 0) return std::max(v, GetMinSize(rt, axis));
     }
     float best = GetMinSize(rt, axis);
-    if (auto* g = rt->GetComponent<LayoutGroup>(); g && g->enabled()) best = std::max(best, g->preferredSize(axis));
+    if (auto* g = rt->GetComponent<LayoutGroup>(); g && g->enabled())
+        best = std::max(best, g->preferredSize(axis));
     if (auto* gr = rt->GetComponent<Graphic>(); gr && gr->enabled())
         best = std::max(best, axis == 0 ? gr->preferredWidth() : gr->preferredHeight());
     return best;
@@ -72,7 +73,8 @@ float LayoutGroup::AlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::StartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    const float required = requiredSpaceWithoutPadding + (axis == 0 ? padding.horizontal() : padding.vertical());
+    const float required =
+        requiredSpaceWithoutPadding + (axis == 0 ? padding.horizontal() : padding.vertical());
     const float available = rt() ? rt()->rect().size()[axis] : 0;
     const float surplus = available - required;
     return (axis == 0 ? padding.left : padding.top) + surplus * AlignmentOnAxis(axis);
@@ -80,7 +82,8 @@ float LayoutGroup::StartOffset(int axis, float requiredSpaceWithoutPadding) cons
 
 void LayoutGroup::SetChildAlongAxis(RectTransform* child, int axis, float pos, float size) {
     // Anchored to the left (x) or top (y) edge, `pos` in from it.
-    glm::vec2 aMin = child->anchorMin(), aMax = child->anchorMax(), ap = child->anchoredPosition(), sd = child->sizeDelta();
+    glm::vec2 aMin = child->anchorMin(), aMax = child->anchorMax(), ap = child->anchoredPosition(),
+              sd = child->sizeDelta();
     aMin[axis] = aMax[axis] = axis == 0 ? 0.0f : 1.0f;
     sd[axis] = size;
     const float p = child->pivot()[axis];
@@ -95,7 +98,9 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* child, int axis, float pos) {
 // ---------------------------------------------------------------- horizontal / vertical
 
 namespace {
-struct ChildSizes { float min, preferred, flexible; };
+struct ChildSizes {
+    float min, preferred, flexible;
+};
 ChildSizes GetChildSizes(const RectTransform* child, int axis, bool control, bool forceExpand) {
     ChildSizes s{};
     if (!control) {
@@ -173,7 +178,8 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(int axis) {
             flexMultiplier = surplus / flexible_[axis];
     }
     float lerp = 0;
-    if (min_[axis] != preferred_[axis]) lerp = std::clamp((size - min_[axis]) / (preferred_[axis] - min_[axis]), 0.0f, 1.0f);
+    if (min_[axis] != preferred_[axis])
+        lerp = std::clamp((size - min_[axis]) / (preferred_[axis] - min_[axis]), 0.0f, 1.0f);
     for (RectTransform* c : children) {
         const ChildSizes s = GetChildSizes(c, axis, control, expand);
         const float childSize = s.min + (s.preferred - s.min) * lerp + s.flexible * flexMultiplier;
@@ -192,16 +198,21 @@ int GridLayoutGroup::Columns(int count) const {
     if (constraint == Constraint::FixedRowCount)
         return std::max(1, (count + std::max(1, constraintCount) - 1) / std::max(1, constraintCount));
     const float width = rt() ? rt()->rect().width : 0;
-    const int fit = static_cast<int>(std::floor((width - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x)));
+    const int fit = static_cast<int>(
+        std::floor((width - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x)));
     return std::max(1, fit);
 }
 
 void GridLayoutGroup::CalculateLayoutInput(int axis) {
     const int n = static_cast<int>(LayoutChildren().size());
     if (axis == 0) {
-        int cols = constraint == Constraint::Flexible ? static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))) : Columns(n);
+        int cols = constraint == Constraint::Flexible
+                       ? static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))))
+                       : Columns(n);
         cols = std::max(1, std::min(cols, std::max(1, n)));
-        min_[0] = padding.horizontal() + (constraint == Constraint::Flexible ? cellSize.x : cols * cellSize.x + (cols - 1) * spacing.x);
+        min_[0] =
+            padding.horizontal() +
+            (constraint == Constraint::Flexible ? cellSize.x : cols * cellSize.x + (cols - 1) * spacing.x);
         preferred_[0] = padding.horizontal() + cols * cellSize.x + (cols - 1) * spacing.x;
     } else {
         const int cols = Columns(n);
@@ -217,11 +228,13 @@ void GridLayoutGroup::SetLayout(int axis) {
     if (n == 0) return;
     const int cols = std::min(Columns(n), n);
     const int rows = (n + cols - 1) / cols;
-    const float used = axis == 0 ? cols * cellSize.x + (cols - 1) * spacing.x : rows * cellSize.y + (rows - 1) * spacing.y;
+    const float used =
+        axis == 0 ? cols * cellSize.x + (cols - 1) * spacing.x : rows * cellSize.y + (rows - 1) * spacing.y;
     const float start = StartOffset(axis, used);
     for (int i = 0; i < n; ++i) {
         const int col = i % cols, row = i / cols;
-        const float pos = axis == 0 ? start + col * (cellSize.x + spacing.x) : start + row * (cellSize.y + spacing.y);
+        const float pos =
+            axis == 0 ? start + col * (cellSize.x + spacing.x) : start + row * (cellSize.y + spacing.y);
         SetChildAlongAxis(children[i], axis, pos, cellSize[axis]);
     }
 }
@@ -233,8 +246,10 @@ void ContentSizeFitter::SetLayout(int axis) {
     if (!self) return;
     const FitMode mode = axis == 0 ? horizontalFit : verticalFit;
     if (mode == FitMode::Unconstrained) return;
-    const float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(self, axis) : LayoutUtility::GetPreferredSize(self, axis);
-    self->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
+    const float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(self, axis)
+                                                : LayoutUtility::GetPreferredSize(self, axis);
+    self->SetSizeWithCurrentAnchors(
+        axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
 }
 
 // ---------------------------------------------------------------- rebuild
@@ -243,12 +258,15 @@ namespace LayoutRebuilder {
 
 namespace {
 
-bool IsActive(const Transform* t) { return t && t->gameObject()->activeInHierarchy(); }
+bool IsActive(const Transform* t) {
+    return t && t->gameObject()->activeInHierarchy();
+}
 
 void CalculateInputs(Transform* t, int axis) {
     for (Transform* c : t->children())
         if (c->gameObject()->activeSelf()) CalculateInputs(c, axis);
-    if (auto* g = t->gameObject()->GetComponent<LayoutGroup>(); g && g->enabled()) g->CalculateLayoutInput(axis);
+    if (auto* g = t->gameObject()->GetComponent<LayoutGroup>(); g && g->enabled())
+        g->CalculateLayoutInput(axis);
 }
 
 void SetLayouts(Transform* t, int axis) {

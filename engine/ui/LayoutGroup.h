@@ -103,8 +103,12 @@ namespace LayoutUtility {
 float GetMinSize(const RectTransform* rt, int axis);
 float GetPreferredSize(const RectTransform* rt, int axis);
 float GetFlexibleSize(const RectTransform* rt, int axis);
-inline float GetPreferredWidth(const RectTransform* rt) { return GetPreferredSize(rt, 0); }
-inline float GetPreferredHeight(const RectTransform* rt) { return GetPreferredSize(rt, 1); }
+inline float GetPreferredWidth(const RectTransform* rt) {
+    return GetPreferredSize(rt, 0);
+}
+inline float GetPreferredHeight(const RectTransform* rt) {
+    return GetPreferredSize(rt, 1);
+}
 }  // namespace LayoutUtility
 
 namespace LayoutRebuilder {

@@ -18,8 +18,8 @@ RectPlacement PlaceRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 ancho
     return out;
 }
 
-void SolveRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pivotInParent,
-               glm::vec2 size, glm::vec2& anchoredPosition, glm::vec2& sizeDelta) {
+void SolveRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
+               glm::vec2 pivotInParent, glm::vec2 size, glm::vec2& anchoredPosition, glm::vec2& sizeDelta) {
     const glm::vec2 pmin = parent.min(), psize = parent.size();
     const glm::vec2 aMin = pmin + anchorMin * psize;
     const glm::vec2 aMax = pmin + anchorMax * psize;
@@ -28,7 +28,8 @@ void SolveRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm
 }
 
 float CanvasScaleFactor(glm::vec2 screenPixels, glm::vec2 referenceResolution, float match) {
-    if (screenPixels.x <= 0 || screenPixels.y <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0)
+    if (screenPixels.x <= 0 || screenPixels.y <= 0 || referenceResolution.x <= 0 ||
+        referenceResolution.y <= 0)
         return 1.0f;
     match = std::clamp(match, 0.0f, 1.0f);
     const float logW = std::log2(screenPixels.x / referenceResolution.x);

@@ -27,8 +27,8 @@ struct Rect {
 //  parent:          the parent's rectangle in its own local coordinates
 //  anchorMin/Max:   the child's anchor corners as fractions of the parent
 //  pivot:           the child's pivot as a fraction of its own rectangle
-//  anchoredPosition: the pivot's offset from the anchor reference point (the pivot-weighted point between the anchors)
-//  sizeDelta:       the child's size minus the distance between its anchors
+//  anchoredPosition: the pivot's offset from the anchor reference point (the pivot-weighted point between the
+//  anchors) sizeDelta:       the child's size minus the distance between its anchors
 // Returns the child's rectangle in its own local coordinates (pivot at the origin) in .local,
 // and the child's pivot position in the parent's local coordinates in .pivotInParent.
 struct RectPlacement {
@@ -40,8 +40,8 @@ RectPlacement PlaceRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 ancho
 
 // The inverse used when a rectangle is reparented without moving: given the wanted pivot position (in the
 // parent's local coordinates) and the wanted size, the anchored position and size delta that give them.
-void SolveRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pivotInParent,
-               glm::vec2 size, glm::vec2& anchoredPosition, glm::vec2& sizeDelta);
+void SolveRect(const Rect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
+               glm::vec2 pivotInParent, glm::vec2 size, glm::vec2& anchoredPosition, glm::vec2& sizeDelta);
 
 // Scale factor of a canvas that scales with the screen: the geometric blend of the width ratio and the height
 // ratio, weighted by match (0: match width, 1: match height).

@@ -24,7 +24,8 @@ void LoopVerticalScrollRect::SetContentHeight() {
     if (!c) return;
     const float h = padding.vertical() + std::max(0, totalCount) * Pitch() - (totalCount > 0 ? spacing : 0);
     // The content hangs from the top of the view, stretched across it.
-    if (c->anchorMin() != glm::vec2(0, 1) || c->anchorMax() != glm::vec2(1, 1) || c->pivot() != glm::vec2(0.5f, 1))
+    if (c->anchorMin() != glm::vec2(0, 1) || c->anchorMax() != glm::vec2(1, 1) ||
+        c->pivot() != glm::vec2(0.5f, 1))
         c->SetLayout({0, 1}, {1, 1}, {0.5f, 1}, {0, c->anchoredPosition().y}, {0, h});
     else if (c->sizeDelta().y != h)
         c->SetSizeDelta({c->sizeDelta().x, h});
@@ -79,7 +80,8 @@ void LoopVerticalScrollRect::ScrollToCell(int index) {
     if (!content || totalCount <= 0) return;
     index = std::clamp(index, 0, totalCount - 1);
     const float maxY = std::max(0.0f, content->sizeDelta().y - ViewBounds().height);
-    content->SetAnchoredPosition({content->anchoredPosition().x, std::clamp(padding.top + index * Pitch(), 0.0f, maxY)});
+    content->SetAnchoredPosition(
+        {content->anchoredPosition().x, std::clamp(padding.top + index * Pitch(), 0.0f, maxY)});
     StopMovement();
     UpdateCells();
 }
@@ -96,7 +98,7 @@ void LoopVerticalScrollRect::UpdateCells() {
         SetContentHeight();
     }
     SetContentHeight();
-    const float scrolled = content->anchoredPosition().y;   // how far the content is pushed up
+    const float scrolled = content->anchoredPosition().y;  // how far the content is pushed up
     const float viewH = ViewBounds().height;
     const float pitch = std::max(1.0f, Pitch());
     int first = static_cast<int>(std::floor((scrolled - padding.top) / pitch));
@@ -106,8 +108,10 @@ void LoopVerticalScrollRect::UpdateCells() {
     // Hand back rows that left the view.
     std::vector<Shown> keep;
     for (auto& s : cells_) {
-        if (s.cell && s.index >= first && s.index <= last) keep.push_back(s);
-        else if (s.cell) prefabSource->ReturnObject(s.cell.get());
+        if (s.cell && s.index >= first && s.index <= last)
+            keep.push_back(s);
+        else if (s.cell)
+            prefabSource->ReturnObject(s.cell.get());
     }
     cells_ = std::move(keep);
     for (int i = first; i <= last; ++i) {

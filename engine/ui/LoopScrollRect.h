@@ -32,9 +32,9 @@ struct LoopScrollDataSource {
 class LoopVerticalScrollRect : public Behaviour<LoopVerticalScrollRect, ScrollRect> {
 public:
     int totalCount = 0;
-    float cellHeight = 0;     // 0: measured from the first cell
+    float cellHeight = 0;  // 0: measured from the first cell
     float spacing = 0;
-    RectOffset padding;       // top and bottom used
+    RectOffset padding;  // top and bottom used
     LoopScrollPrefabSource* prefabSource = nullptr;
     LoopScrollDataSource* dataSource = nullptr;
 

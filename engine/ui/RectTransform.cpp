@@ -38,7 +38,8 @@ void RectTransform::Sync() const {
         syncedLocal_ = local;
         synced_ = true;
     } else if (!synced_ || syncedParent_ != parent()) {
-        // First use, or moved to another parent: the anchored position is what the local position means there.
+        // First use, or moved to another parent: the anchored position is what the local position means
+        // there.
         syncedParent_ = parent();
         syncedRef_ = AnchorReference();
         anchoredPosition_ = local - syncedRef_;
@@ -61,7 +62,9 @@ void RectTransform::Apply() {
         if (auto* rc = RectOf(c)) rc->RefreshLayout();
 }
 
-void RectTransform::RefreshLayout() { Apply(); }
+void RectTransform::RefreshLayout() {
+    Apply();
+}
 
 void RectTransform::OnTransformChildrenChanged() {
     // A copy instantiated under this element has not been placed by its anchors yet.
@@ -69,16 +72,32 @@ void RectTransform::OnTransformChildrenChanged() {
         if (auto* rc = RectOf(c); rc && (rc->keepAnchored_ || !rc->synced_)) rc->RefreshLayout();
 }
 
-void RectTransform::SetAnchorMin(glm::vec2 v) { Sync(); anchorMin_ = v; Apply(); }
-void RectTransform::SetAnchorMax(glm::vec2 v) { Sync(); anchorMax_ = v; Apply(); }
+void RectTransform::SetAnchorMin(glm::vec2 v) {
+    Sync();
+    anchorMin_ = v;
+    Apply();
+}
+void RectTransform::SetAnchorMax(glm::vec2 v) {
+    Sync();
+    anchorMax_ = v;
+    Apply();
+}
 void RectTransform::SetPivot(glm::vec2 v) {
     // Changing the pivot moves the rectangle (as in the usual engine: the pivot point stays).
     Sync();
     pivot_ = v;
     Apply();
 }
-void RectTransform::SetAnchoredPosition(glm::vec2 v) { Sync(); anchoredPosition_ = v; Apply(); }
-void RectTransform::SetSizeDelta(glm::vec2 v) { Sync(); sizeDelta_ = v; Apply(); }
+void RectTransform::SetAnchoredPosition(glm::vec2 v) {
+    Sync();
+    anchoredPosition_ = v;
+    Apply();
+}
+void RectTransform::SetSizeDelta(glm::vec2 v) {
+    Sync();
+    sizeDelta_ = v;
+    Apply();
+}
 
 void RectTransform::SetLayout(glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pv, glm::vec2 pos, glm::vec2 delta) {
     Sync();
@@ -90,8 +109,12 @@ void RectTransform::SetLayout(glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pv, glm:
     Apply();
 }
 
-glm::vec2 RectTransform::offsetMin() const { return anchoredPosition() - sizeDelta_ * pivot_; }
-glm::vec2 RectTransform::offsetMax() const { return anchoredPosition() + sizeDelta_ * (glm::vec2(1) - pivot_); }
+glm::vec2 RectTransform::offsetMin() const {
+    return anchoredPosition() - sizeDelta_ * pivot_;
+}
+glm::vec2 RectTransform::offsetMax() const {
+    return anchoredPosition() + sizeDelta_ * (glm::vec2(1) - pivot_);
+}
 
 void RectTransform::SetOffsetMin(glm::vec2 v) {
     const glm::vec2 offset = v - offsetMin();
@@ -140,7 +163,8 @@ Rect RectTransform::WorldRect() const {
     return Rect::MinMax(mn, mx);
 }
 
-bool ScreenPointToLocalPointInRectangle(const RectTransform* rt, glm::vec2 screenPoint, glm::vec2& localPoint) {
+bool ScreenPointToLocalPointInRectangle(const RectTransform* rt, glm::vec2 screenPoint,
+                                        glm::vec2& localPoint) {
     if (!rt) return false;
     // A ray straight into the screen (along +z) meets the element's plane.
     const glm::mat4& m = rt->localToWorldMatrix();

@@ -24,7 +24,10 @@ public:
     glm::vec2 anchorMin() const { return anchorMin_; }
     glm::vec2 anchorMax() const { return anchorMax_; }
     glm::vec2 pivot() const { return pivot_; }
-    glm::vec2 anchoredPosition() const { Sync(); return anchoredPosition_; }
+    glm::vec2 anchoredPosition() const {
+        Sync();
+        return anchoredPosition_;
+    }
     glm::vec2 sizeDelta() const { return sizeDelta_; }
     // Lower-left and upper-right corners relative to the anchors (the engine's offsetMin / offsetMax).
     glm::vec2 offsetMin() const;
@@ -38,7 +41,8 @@ public:
     void SetOffsetMin(glm::vec2 v);
     void SetOffsetMax(glm::vec2 v);
     // All at once, with a single refresh of the subtree.
-    void SetLayout(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 anchoredPosition, glm::vec2 sizeDelta);
+    void SetLayout(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 anchoredPosition,
+                   glm::vec2 sizeDelta);
 
     enum class Axis { Horizontal, Vertical };
     // Sets the size along one axis keeping the anchors (sizeDelta changes by the difference).
@@ -63,8 +67,8 @@ public:
     void OnTransformChildrenChanged() override;
 
 private:
-    void Sync() const;          // takes over a localPosition written from outside
-    void Apply();               // writes the local position and refreshes the children
+    void Sync() const;  // takes over a localPosition written from outside
+    void Apply();       // writes the local position and refreshes the children
     glm::vec2 AnchorReference() const;
 
     glm::vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
@@ -81,11 +85,16 @@ private:
 
 // Screen point (pixels, origin lower left) to a point in `rt`'s local rectangle coordinates, for an
 // overlay canvas (no camera). False when the element's plane is seen edge on.
-bool ScreenPointToLocalPointInRectangle(const RectTransform* rt, glm::vec2 screenPoint, glm::vec2& localPoint);
+bool ScreenPointToLocalPointInRectangle(const RectTransform* rt, glm::vec2 screenPoint,
+                                        glm::vec2& localPoint);
 bool RectangleContainsScreenPoint(const RectTransform* rt, glm::vec2 screenPoint);
 
 // The RectTransform of an object (null when it has a plain Transform).
-inline RectTransform* RectOf(const GameObject* go) { return go ? dynamic_cast<RectTransform*>(go->transform()) : nullptr; }
-inline RectTransform* RectOf(const Transform* t) { return dynamic_cast<RectTransform*>(const_cast<Transform*>(t)); }
+inline RectTransform* RectOf(const GameObject* go) {
+    return go ? dynamic_cast<RectTransform*>(go->transform()) : nullptr;
+}
+inline RectTransform* RectOf(const Transform* t) {
+    return dynamic_cast<RectTransform*>(const_cast<Transform*>(t));
+}
 
 }  // namespace engine::ui

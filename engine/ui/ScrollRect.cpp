@@ -28,7 +28,9 @@ void ScrollRect::RemapReferences(const CloneMap& map) {
     verticalScrollbar = map.Map(verticalScrollbar);
 }
 
-RectTransform* ScrollRect::View() const { return viewport ? viewport.get() : RectOf(gameObject()); }
+RectTransform* ScrollRect::View() const {
+    return viewport ? viewport.get() : RectOf(gameObject());
+}
 
 Rect ScrollRect::ViewBounds() const {
     RectTransform* v = View();
@@ -64,12 +66,16 @@ glm::vec2 ScrollRect::CalculateOffset(glm::vec2 delta) const {
         const float csize = cMax - cMin, vsize = vMax - vMin;
         if (csize < vsize) {
             // Align the small content to the start of the view (left, or top).
-            if (axis == 0) offset.x = vMin - cMin;
-            else offset.y = vMax - cMax;
+            if (axis == 0)
+                offset.x = vMin - cMin;
+            else
+                offset.y = vMax - cMax;
             continue;
         }
-        if (cMin > vMin) offset[axis] = vMin - cMin;
-        else if (cMax < vMax) offset[axis] = vMax - cMax;
+        if (cMin > vMin)
+            offset[axis] = vMin - cMin;
+        else if (cMax < vMax)
+            offset[axis] = vMax - cMax;
     }
     return offset;
 }
@@ -157,7 +163,9 @@ void ScrollRect::OnDisable() {
     velocity_ = {0, 0};
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = {0, 0}; }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
+    velocity_ = {0, 0};
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     RectTransform* v = View();
@@ -173,7 +181,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
 namespace {
 float RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0) return 0;
-    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize * (overStretching < 0 ? -1.0f : 1.0f);
+    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize *
+           (overStretching < 0 ? -1.0f : 1.0f);
 }
 }  // namespace
 
@@ -193,7 +202,9 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     SetContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::OnScroll(PointerEventData& e) {
     if (!content) return;
@@ -209,7 +220,8 @@ void ScrollRect::OnScroll(PointerEventData& e) {
         delta.y = 0;
     }
     glm::vec2 position = content->anchoredPosition() + delta * (60.0f * scrollSensitivity);
-    if (movementType == MovementType::Clamped) position += CalculateOffset(position - content->anchoredPosition());
+    if (movementType == MovementType::Clamped)
+        position += CalculateOffset(position - content->anchoredPosition());
     SetContentAnchoredPosition(position);
 }
 
@@ -235,7 +247,8 @@ void ScrollRect::LateUpdate() {
                 velocity_[axis] = 0;
             }
         }
-        if (movementType == MovementType::Clamped) position += CalculateOffset(position - c->anchoredPosition());
+        if (movementType == MovementType::Clamped)
+            position += CalculateOffset(position - c->anchoredPosition());
         SetContentAnchoredPosition(position);
     }
     if (dragging_ && inertia && dt > 0 && hasPrev_) {

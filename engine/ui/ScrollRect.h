@@ -10,18 +10,22 @@
 
 namespace engine::ui {
 
-class ScrollRect : public Behaviour<ScrollRect>, public IInitializePotentialDragHandler, public IBeginDragHandler,
-                   public IDragHandler, public IEndDragHandler, public IScrollHandler {
+class ScrollRect : public Behaviour<ScrollRect>,
+                   public IInitializePotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
     Ref<RectTransform> content;
-    Ref<RectTransform> viewport;   // the object itself when not set
+    Ref<RectTransform> viewport;  // the object itself when not set
     bool horizontal = true, vertical = true;
     MovementType movementType = MovementType::Elastic;
     float elasticity = 0.1f;
     bool inertia = true;
-    float decelerationRate = 0.135f;   // velocity kept after one second
-    float scrollSensitivity = 1;       // canvas units per wheel line are 60 × this
+    float decelerationRate = 0.135f;  // velocity kept after one second
+    float scrollSensitivity = 1;      // canvas units per wheel line are 60 × this
     Ref<Scrollbar> horizontalScrollbar, verticalScrollbar;
     Event<glm::vec2> onValueChanged;
 
@@ -33,7 +37,9 @@ public:
     void StopMovement() { velocity_ = {0, 0}; }
     bool isDragging() const { return dragging_; }
 
-    glm::vec2 normalizedPosition() const { return {horizontalNormalizedPosition(), verticalNormalizedPosition()}; }
+    glm::vec2 normalizedPosition() const {
+        return {horizontalNormalizedPosition(), verticalNormalizedPosition()};
+    }
     void SetNormalizedPosition(glm::vec2 v);
     float horizontalNormalizedPosition() const;
     float verticalNormalizedPosition() const;

@@ -9,7 +9,9 @@ namespace engine::ui {
 
 // ---------------------------------------------------------------- Selectable
 
-bool Selectable::IsInteractable() const { return interactable_ && GroupInteractable(transform()); }
+bool Selectable::IsInteractable() const {
+    return interactable_ && GroupInteractable(transform());
+}
 
 void Selectable::Select() {
     if (IsInteractable()) EventSystem::Current().SetSelectedGameObject(gameObject());
@@ -19,11 +21,16 @@ void Selectable::UpdateTint() {
     Graphic* g = targetGraphic.get();
     if (!g || transition != Transition::ColorTint) return;
     glm::vec4 c = colors.normalColor;
-    if (!IsInteractable()) c = colors.disabledColor;
-    else if (isPointerDown_ && isPointerInside_) c = colors.pressedColor;
-    else if (isPointerDown_) c = colors.pressedColor;
-    else if (isPointerInside_) c = colors.highlightedColor;
-    else if (hasSelection_) c = colors.selectedColor;
+    if (!IsInteractable())
+        c = colors.disabledColor;
+    else if (isPointerDown_ && isPointerInside_)
+        c = colors.pressedColor;
+    else if (isPointerDown_)
+        c = colors.pressedColor;
+    else if (isPointerInside_)
+        c = colors.highlightedColor;
+    else if (hasSelection_)
+        c = colors.selectedColor;
     g->tint = c * colors.colorMultiplier;
 }
 
@@ -53,10 +60,13 @@ void Selectable::OnDeselect(BaseEventData&) {
     hasSelection_ = false;
     UpdateTint();
 }
-void Selectable::OnEnable() { UpdateTint(); }
+void Selectable::OnEnable() {
+    UpdateTint();
+}
 void Selectable::OnDisable() {
     isPointerDown_ = isPointerInside_ = hasSelection_ = false;
-    if (Graphic* g = targetGraphic.get(); g && transition == Transition::ColorTint) g->tint = colors.normalColor;
+    if (Graphic* g = targetGraphic.get(); g && transition == Transition::ColorTint)
+        g->tint = colors.normalColor;
 }
 
 // ---------------------------------------------------------------- Button
@@ -71,7 +81,9 @@ void Button::OnSubmit(BaseEventData&) {
 
 // ---------------------------------------------------------------- Toggle
 
-ToggleGroup* Toggle::group() const { return group_.get(); }
+ToggleGroup* Toggle::group() const {
+    return group_.get();
+}
 
 void Toggle::SetGroup(ToggleGroup* g) {
     if (group_.get() == g) return;
@@ -148,7 +160,9 @@ void ToggleGroup::NotifyToggleOn(Toggle* on, bool notify) {
         if (notify) t->onValueChanged.Invoke(false);
     }
 }
-bool ToggleGroup::AnyTogglesOn() const { return !ActiveToggles().empty(); }
+bool ToggleGroup::AnyTogglesOn() const {
+    return !ActiveToggles().empty();
+}
 std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
     std::vector<Toggle*> out;
     for (auto& r : toggles_)
@@ -163,26 +177,33 @@ void ToggleGroup::SetAllTogglesOff(bool notify) {
     allowSwitchOff = old;
 }
 void ToggleGroup::EnsureValidState() {
-    if (!allowSwitchOff && !AnyTogglesOn() && !toggles_.empty() && toggles_.front()) toggles_.front()->SetIsOn(true);
+    if (!allowSwitchOff && !AnyTogglesOn() && !toggles_.empty() && toggles_.front())
+        toggles_.front()->SetIsOn(true);
 }
 
 // ---------------------------------------------------------------- slider and scrollbar helpers
 
 namespace {
 
-int AxisOf(SliderDirection d) { return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft ? 0 : 1; }
-bool Reversed(SliderDirection d) { return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom; }
+int AxisOf(SliderDirection d) {
+    return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft ? 0 : 1;
+}
+bool Reversed(SliderDirection d) {
+    return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom;
+}
 
 // Sets anchors of `rt` along `axis` to [a, b] of its parent, keeping zero offsets on that axis.
 void SetAnchorsAlong(RectTransform* rt, int axis, float a, float b) {
-    glm::vec2 mn = rt->anchorMin(), mx = rt->anchorMax(), pos = rt->anchoredPosition(), delta = rt->sizeDelta();
+    glm::vec2 mn = rt->anchorMin(), mx = rt->anchorMax(), pos = rt->anchoredPosition(),
+              delta = rt->sizeDelta();
     mn[axis] = a;
     mx[axis] = b;
     rt->SetLayout(mn, mx, rt->pivot(), pos, delta);
 }
 
 // The pointer's fraction along the parent rectangle of `handle` (or of `self` when there is none).
-bool PointerFraction(const RectTransform* area, const PointerEventData& e, int axis, glm::vec2 offset, float& fraction) {
+bool PointerFraction(const RectTransform* area, const PointerEventData& e, int axis, glm::vec2 offset,
+                     float& fraction) {
     glm::vec2 local;
     if (!area || !ScreenPointToLocalPointInRectangle(area, e.position, local)) return false;
     const Rect r = area->rect();
@@ -217,7 +238,9 @@ float Slider::normalizedValue() const {
     return std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float v) { SetValue(minValue + (maxValue - minValue) * v); }
+void Slider::SetNormalizedValue(float v) {
+    SetValue(minValue + (maxValue - minValue) * v);
+}
 
 void Slider::Set(float v, bool notify) {
     const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
@@ -234,8 +257,10 @@ void Slider::UpdateVisuals() {
     const float n = normalizedValue();
     const bool rev = Reversed(direction);
     if (RectTransform* f = fillRect.get()) {
-        if (rev) SetAnchorsAlong(f, axis, 1 - n, 1);
-        else SetAnchorsAlong(f, axis, 0, n);
+        if (rev)
+            SetAnchorsAlong(f, axis, 1 - n, 1);
+        else
+            SetAnchorsAlong(f, axis, 0, n);
     }
     if (RectTransform* h = handleRect.get()) {
         const float at = rev ? 1 - n : n;
@@ -245,8 +270,10 @@ void Slider::UpdateVisuals() {
 
 void Slider::UpdateDrag(const PointerEventData& e) {
     const RectTransform* area = nullptr;
-    if (RectTransform* h = handleRect.get(); h && RectOf(h->parent())) area = RectOf(h->parent());
-    else if (RectTransform* f = fillRect.get(); f && RectOf(f->parent())) area = RectOf(f->parent());
+    if (RectTransform* h = handleRect.get(); h && RectOf(h->parent()))
+        area = RectOf(h->parent());
+    else if (RectTransform* f = fillRect.get(); f && RectOf(f->parent()))
+        area = RectOf(f->parent());
     if (!area) area = RectOf(gameObject());
     float frac;
     if (!PointerFraction(area, e, AxisOf(direction), offset_, frac)) return;
@@ -317,7 +344,8 @@ void Scrollbar::OnBeginDrag(PointerEventData& e) {
     offset_ = {0, 0};
     if (RectTransform* h = handleRect.get(); h && RectangleContainsScreenPoint(h, e.pressPosition)) {
         glm::vec2 local;
-        if (ScreenPointToLocalPointInRectangle(h, e.pressPosition, local)) offset_ = local - h->rect().center();
+        if (ScreenPointToLocalPointInRectangle(h, e.pressPosition, local))
+            offset_ = local - h->rect().center();
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Interactive controls: Button, Toggle (+ ToggleGroup), Slider, Scrollbar. Each is a Selectable: it
 // tints its target graphic for the normal, highlighted, pressed and disabled states (a multiplier kept
-// apart from the graphic's own colour, so dialog code may set colours freely) and selects itself when pressed.
+// apart from the graphic's own colour, so dialog code may set colours freely) and selects itself when
+// pressed.
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -22,8 +23,12 @@ struct ColorBlock {
 };
 
 class Selectable : public Component,
-                   public IPointerDownHandler, public IPointerUpHandler, public IPointerEnterHandler,
-                   public IPointerExitHandler, public ISelectHandler, public IDeselectHandler {
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler,
+                   public ISelectHandler,
+                   public IDeselectHandler {
 public:
     enum class Transition { None, ColorTint };
     Transition transition = Transition::ColorTint;
@@ -31,7 +36,10 @@ public:
     Ref<Graphic> targetGraphic;
 
     bool interactable() const { return interactable_; }
-    void SetInteractable(bool v) { interactable_ = v; UpdateTint(); }
+    void SetInteractable(bool v) {
+        interactable_ = v;
+        UpdateTint();
+    }
     // Interactable itself and under no non-interactable CanvasGroup.
     bool IsInteractable() const;
     void Select();
@@ -68,11 +76,12 @@ class ToggleGroup;
 
 class Toggle : public Behaviour<Toggle, Selectable>, public IPointerClickHandler, public ISubmitHandler {
 public:
-    Ref<Graphic> graphic;            // shown while on (the check mark)
+    Ref<Graphic> graphic;  // shown while on (the check mark)
     Event<bool> onValueChanged;
 
     Toggle() = default;
-    Toggle(const Toggle& o) : Behaviour<Toggle, Selectable>(o), graphic(o.graphic), isOn_(o.isOn_), group_(o.group_) {}
+    Toggle(const Toggle& o)
+        : Behaviour<Toggle, Selectable>(o), graphic(o.graphic), isOn_(o.isOn_), group_(o.group_) {}
 
     bool isOn() const { return isOn_; }
     void SetIsOn(bool v) { Set(v, true); }
@@ -114,10 +123,12 @@ private:
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-class Slider : public Behaviour<Slider, Selectable>, public IDragHandler, public IInitializePotentialDragHandler {
+class Slider : public Behaviour<Slider, Selectable>,
+               public IDragHandler,
+               public IInitializePotentialDragHandler {
 public:
-    Ref<RectTransform> fillRect;     // stretched from the start to the value
-    Ref<RectTransform> handleRect;   // placed at the value
+    Ref<RectTransform> fillRect;    // stretched from the start to the value
+    Ref<RectTransform> handleRect;  // placed at the value
     SliderDirection direction = SliderDirection::LeftToRight;
     float minValue = 0, maxValue = 1;
     bool wholeNumbers = false;
@@ -146,7 +157,9 @@ private:
     glm::vec2 offset_{0, 0};
 };
 
-class Scrollbar : public Behaviour<Scrollbar, Selectable>, public IDragHandler, public IBeginDragHandler,
+class Scrollbar : public Behaviour<Scrollbar, Selectable>,
+                  public IDragHandler,
+                  public IBeginDragHandler,
                   public IInitializePotentialDragHandler {
 public:
     Ref<RectTransform> handleRect;
@@ -161,7 +174,10 @@ public:
     void SetValue(float v) { Set(v, true); }
     void SetValueWithoutNotify(float v) { Set(v, false); }
     float size() const { return size_; }
-    void SetSize(float s) { size_ = std::clamp(s, 0.0f, 1.0f); UpdateVisuals(); }
+    void SetSize(float s) {
+        size_ = std::clamp(s, 0.0f, 1.0f);
+        UpdateVisuals();
+    }
 
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;

@@ -78,7 +78,9 @@ void SnapScroller::OnPointerDown(PointerEventData&) {
 void SnapScroller::OnPointerUp(PointerEventData&) {
     if (!draggable) return;
     // A press released without a drag still snaps to a cell.
-    if (hold_ && snapEnabled && !dragging_) ScrollTo(std::nearbyint(std::clamp(position_, 0.0f, std::max(0.0f, totalCount_ - 1.0f))), snapDuration, snapEase);
+    if (hold_ && snapEnabled && !dragging_)
+        ScrollTo(std::nearbyint(std::clamp(position_, 0.0f, std::max(0.0f, totalCount_ - 1.0f))),
+                 snapDuration, snapEase);
     hold_ = false;
 }
 
@@ -96,25 +98,34 @@ void SnapScroller::OnDrag(PointerEventData& e) {
     if (!draggable || !dragging_) return;
     // Screen pixels to canvas units of the viewport, then to items.
     const RectTransform* v = viewport ? viewport.get() : RectOf(gameObject());
-    const float unitsPerPixel = v ? 1.0f / std::max(1e-6f, std::fabs(scrollDirection == Direction::Horizontal ? v->lossyScale().x : v->lossyScale().y)) : 1.0f;
+    const float unitsPerPixel =
+        v ? 1.0f / std::max(1e-6f, std::fabs(scrollDirection == Direction::Horizontal ? v->lossyScale().x
+                                                                                      : v->lossyScale().y))
+          : 1.0f;
     const float cursor = scrollDirection == Direction::Horizontal ? -e.position.x : e.position.y;
-    float p = dragStartPosition_ + (cursor - dragStartCursor_) * unitsPerPixel / ViewportSize() * itemsPerViewport * scrollSensitivity;
+    float p = dragStartPosition_ + (cursor - dragStartCursor_) * unitsPerPixel / ViewportSize() *
+                                       itemsPerViewport * scrollSensitivity;
     const float offset = CalculateOffset(p);
     p += offset;
-    if (movementType == MovementType::Elastic && offset != 0) p -= offset * 0.75f;   // resist beyond the ends
+    if (movementType == MovementType::Elastic && offset != 0) p -= offset * 0.75f;  // resist beyond the ends
     UpdatePosition(p);
 }
 
-void SnapScroller::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void SnapScroller::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
 void SnapScroller::OnScroll(PointerEventData& e) {
     if (!draggable || totalCount_ == 0) return;
     const float delta = scrollDirection == Direction::Horizontal ? e.scrollDelta.x : -e.scrollDelta.y;
-    const int target = std::clamp(static_cast<int>(std::nearbyint(position_)) + (delta > 0 ? 1 : -1), 0, totalCount_ - 1);
+    const int target =
+        std::clamp(static_cast<int>(std::nearbyint(position_)) + (delta > 0 ? 1 : -1), 0, totalCount_ - 1);
     ScrollTo(static_cast<float>(target), snapDuration, snapEase);
 }
 
-void SnapScroller::Update() { Step(Time::unscaledDeltaTime()); }
+void SnapScroller::Update() {
+    Step(Time::unscaledDeltaTime());
+}
 
 void SnapScroller::Step(float dt) {
     if (dt <= 0) return;
@@ -152,15 +163,16 @@ void SnapScroller::Step(float dt) {
         }
         if (movementType == MovementType::Clamped) p += CalculateOffset(p);
         UpdatePosition(p);
-        if (velocity_ == 0 && CalculateOffset(p) == 0 && snapEnabled && std::fabs(p - std::nearbyint(p)) > 1e-4f)
+        if (velocity_ == 0 && CalculateOffset(p) == 0 && snapEnabled &&
+            std::fabs(p - std::nearbyint(p)) > 1e-4f)
             ScrollTo(std::nearbyint(p), snapDuration, snapEase);
     }
     if (dragging_ && inertia) {
         const float v = (position_ - prevPosition_) / dt;
         velocity_ += (v - velocity_) * std::min(1.0f, dt * 10);
     }
-    if (!dragging_ && !autoScrolling_ && velocity_ == 0 && !hold_ && snapEnabled && offset == 0 && totalCount_ > 0 &&
-        std::fabs(position_ - std::nearbyint(position_)) > 1e-4f)
+    if (!dragging_ && !autoScrolling_ && velocity_ == 0 && !hold_ && snapEnabled && offset == 0 &&
+        totalCount_ > 0 && std::fabs(position_ - std::nearbyint(position_)) > 1e-4f)
         ScrollTo(std::nearbyint(position_), snapDuration, snapEase);
     prevPosition_ = position_;
 }

@@ -7,9 +7,9 @@
 //    each visible cell gets UpdateContent(item) when its index changes and UpdatePosition(p) every move,
 //    p in [0, 1] along the visible range (0 top, 1 bottom for a vertical view).
 //
-//   class WheelCell : public SnapCell<ItemData, Context> { void UpdateContent(const ItemData&) override; ... };
-//   class Wheel : public Behaviour<Wheel, SnapScrollView<ItemData, Context>> { ... };
-//   wheel->cellTemplate = cellObject;  wheel->UpdateContents(items);  wheel->scroller->ScrollTo(10, 0.35f, Ease::OutCubic);
+//   class WheelCell : public SnapCell<ItemData, Context> { void UpdateContent(const ItemData&) override; ...
+//   }; class Wheel : public Behaviour<Wheel, SnapScrollView<ItemData, Context>> { ... }; wheel->cellTemplate
+//   = cellObject;  wheel->UpdateContents(items);  wheel->scroller->ScrollTo(10, 0.35f, Ease::OutCubic);
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -26,12 +26,17 @@
 
 namespace engine::ui {
 
-class SnapScroller : public Behaviour<SnapScroller>, public IBeginDragHandler, public IDragHandler,
-                     public IEndDragHandler, public IScrollHandler, public IPointerDownHandler, public IPointerUpHandler {
+class SnapScroller : public Behaviour<SnapScroller>,
+                     public IBeginDragHandler,
+                     public IDragHandler,
+                     public IEndDragHandler,
+                     public IScrollHandler,
+                     public IPointerDownHandler,
+                     public IPointerUpHandler {
 public:
     enum class Direction { Vertical, Horizontal };
     enum class MovementType { Unrestricted, Elastic, Clamped };
-    Ref<RectTransform> viewport;          // the object itself when not set
+    Ref<RectTransform> viewport;  // the object itself when not set
     Direction scrollDirection = Direction::Vertical;
     MovementType movementType = MovementType::Elastic;
     float elasticity = 0.1f;
@@ -39,14 +44,14 @@ public:
     bool inertia = true;
     float decelerationRate = 0.03f;
     bool snapEnabled = true;
-    float snapVelocityThreshold = 0.5f;   // items per second
+    float snapVelocityThreshold = 0.5f;  // items per second
     float snapDuration = 0.3f;
     Ease snapEase = Ease::OutExpo;
     bool draggable = true;
-    float itemsPerViewport = 5;           // how many items one viewport length of drag moves (the view sets it)
+    float itemsPerViewport = 5;  // how many items one viewport length of drag moves (the view sets it)
 
-    std::function<void(float)> onValueChanged;      // position, every change
-    std::function<void(int)> onSelectionChanged;    // index the scroller settles on or scrolls to
+    std::function<void(float)> onValueChanged;    // position, every change
+    std::function<void(int)> onSelectionChanged;  // index the scroller settles on or scrolls to
 
     SnapScroller() = default;
     SnapScroller(const SnapScroller& o);
@@ -55,7 +60,8 @@ public:
     void SetTotalCount(int n) { totalCount_ = std::max(0, n); }
     float position() const { return position_; }
     void JumpTo(int index);
-    void ScrollTo(float position, float duration, Ease ease = Ease::OutCubic, std::function<void()> onComplete = {});
+    void ScrollTo(float position, float duration, Ease ease = Ease::OutCubic,
+                  std::function<void()> onComplete = {});
     bool isScrolling() const { return autoScrolling_ || dragging_ || velocity_ != 0; }
 
     void OnPointerDown(PointerEventData& e) override;
@@ -99,7 +105,8 @@ public:
         const float h = parent->rect().height;
         rt->SetAnchoredPosition({rt->anchoredPosition().x, h * 0.5f - position * h});
         const float fade = 1 - std::min(1.0f, std::fabs(position - 0.5f) * 2);
-        for (auto* g : gameObject()->template GetComponentsInChildren<Graphic>(true)) g->tint.a = 0.25f + 0.75f * fade;
+        for (auto* g : gameObject()->template GetComponentsInChildren<Graphic>(true))
+            g->tint.a = 0.25f + 0.75f * fade;
     }
     bool IsVisible() const { return gameObject()->activeSelf(); }
     void SetVisible(bool v) { gameObject()->SetActive(v); }
@@ -109,11 +116,11 @@ template <class TItem, class TContext>
 class SnapScrollView : public Component {
 public:
     using Cell = SnapCell<TItem, TContext>;
-    Ref<GameObject> cellTemplate;        // made into cells; holds a component deriving from Cell
-    Ref<Transform> cellContainer;        // parent of the cells (the object itself when not set)
+    Ref<GameObject> cellTemplate;  // made into cells; holds a component deriving from Cell
+    Ref<Transform> cellContainer;  // parent of the cells (the object itself when not set)
     Ref<SnapScroller> scroller;
-    float cellInterval = 0.2f;           // distance of neighbouring cells in the visible range (0..1)
-    float scrollOffset = 0.5f;           // where in the range the selected item stands
+    float cellInterval = 0.2f;  // distance of neighbouring cells in the visible range (0..1)
+    float scrollOffset = 0.5f;  // where in the range the selected item stands
     bool loop = false;
     std::shared_ptr<TContext> Context = std::make_shared<TContext>();
 
@@ -202,7 +209,8 @@ private:
         GameObject* tmpl = cellTemplate.get();
         if (!tmpl) return;
         Transform* parent = cellContainer ? cellContainer.get() : transform();
-        const int want = static_cast<int>(std::ceil((1 - firstPosition) / cellInterval)) - static_cast<int>(pool_.size());
+        const int want =
+            static_cast<int>(std::ceil((1 - firstPosition) / cellInterval)) - static_cast<int>(pool_.size());
         for (int i = 0; i < want; ++i) {
             GameObject* go = Instantiate(tmpl, parent, false);
             if (!go) return;

@@ -29,23 +29,51 @@ bool IsWide(char32_t c) {
 // Punctuation that must not start a line.
 bool NoBreakBefore(char32_t c) {
     switch (c) {
-        case U'，': case U'。': case U'、': case U'！': case U'？': case U'；': case U'：': case U'）': case U'」':
-        case U'』': case U'》': case U'〉': case U'】': case U'”': case U'’': case U'…': case U'·':
-        case U',': case U'.': case U'!': case U'?': case U';': case U':': case U')': case U']': case U'}':
+        case U'，':
+        case U'。':
+        case U'、':
+        case U'！':
+        case U'？':
+        case U'；':
+        case U'：':
+        case U'）':
+        case U'」':
+        case U'』':
+        case U'》':
+        case U'〉':
+        case U'】':
+        case U'”':
+        case U'’':
+        case U'…':
+        case U'·':
+        case U',':
+        case U'.':
+        case U'!':
+        case U'?':
+        case U';':
+        case U':':
+        case U')':
+        case U']':
+        case U'}':
             return true;
         default:
             return false;
     }
 }
 
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x3000;
+}
 
 std::optional<glm::vec4> ParseColor(std::string_view v) {
-    static const struct { const char* name; glm::vec4 c; } named[] = {
-        {"red", {1, 0, 0, 1}},       {"green", {0, 0.5f, 0, 1}}, {"blue", {0, 0, 1, 1}},  {"white", {1, 1, 1, 1}},
-        {"black", {0, 0, 0, 1}},     {"yellow", {1, 0.92f, 0.016f, 1}}, {"cyan", {0, 1, 1, 1}},
-        {"magenta", {1, 0, 1, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
-        {"orange", {1, 0.647f, 0, 1}}, {"lime", {0, 1, 0, 1}},
+    static const struct {
+        const char* name;
+        glm::vec4 c;
+    } named[] = {
+        {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},    {"blue", {0, 0, 1, 1}},
+        {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},       {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},     {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.647f, 0, 1}}, {"lime", {0, 1, 0, 1}},
     };
     if (!v.empty() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1);
     if (!v.empty() && (v.back() == '"' || v.back() == '\'')) v.remove_suffix(1);
@@ -67,8 +95,8 @@ std::optional<glm::vec4> ParseColor(std::string_view v) {
 }
 
 struct LineSpan {
-    size_t first = 0, last = 0;   // glyph range [first, last) in the paragraph's shaped glyphs
-    float width = 0;              // font units, trailing spaces excluded
+    size_t first = 0, last = 0;  // glyph range [first, last) in the paragraph's shaped glyphs
+    float width = 0;             // font units, trailing spaces excluded
 };
 
 }  // namespace
@@ -93,11 +121,14 @@ StyledText ParseRichText(const std::string& source, glm::vec4 baseColor, bool ri
                 bool known = true;
                 if (tag.starts_with("color=")) {
                     auto c = ParseColor(tag.substr(6));
-                    if (c) stack.push_back(glm::vec4(glm::vec3(*c), (*c).a * baseColor.a));
-                    else known = false;
+                    if (c)
+                        stack.push_back(glm::vec4(glm::vec3(*c), (*c).a * baseColor.a));
+                    else
+                        known = false;
                 } else if (tag == "/color") {
                     if (stack.size() > 1) stack.pop_back();
-                } else if (!(tag == "b" || tag == "/b" || tag == "i" || tag == "/i" || tag.starts_with("size=") || tag == "/size")) {
+                } else if (!(tag == "b" || tag == "/b" || tag == "i" || tag == "/i" ||
+                             tag.starts_with("size=") || tag == "/size")) {
                     known = false;
                 }
                 if (known) {
@@ -116,13 +147,13 @@ StyledText ParseRichText(const std::string& source, glm::vec4 baseColor, bool ri
 namespace {
 
 // Breaks one shaped paragraph into lines no wider than maxWidth (font units; <= 0 for no limit).
-std::vector<LineSpan> BreakLines(const std::string& text, size_t paraStart, const std::vector<ShapedGlyph>& glyphs,
-                                 float maxWidth) {
+std::vector<LineSpan> BreakLines(const std::string& text, size_t paraStart,
+                                 const std::vector<ShapedGlyph>& glyphs, float maxWidth) {
     std::vector<LineSpan> lines;
     LineSpan line{0, 0, 0};
-    float pen = 0;            // width of the line up to the current glyph
-    size_t lastBreak = 0;     // glyph index before which the line may break (0: none yet)
-    float widthAtBreak = 0;   // the line's visible width when broken at lastBreak
+    float pen = 0;           // width of the line up to the current glyph
+    size_t lastBreak = 0;    // glyph index before which the line may break (0: none yet)
+    float widthAtBreak = 0;  // the line's visible width when broken at lastBreak
     char32_t prev = 0;
     auto visibleWidth = [&](size_t from, size_t to) {
         // width of [from, to) without trailing spaces
@@ -164,9 +195,12 @@ std::vector<LineSpan> BreakLines(const std::string& text, size_t paraStart, cons
 
 struct Laid {
     // per line: paragraph index, span
-    struct Line { size_t para; LineSpan span; };
+    struct Line {
+        size_t para;
+        LineSpan span;
+    };
     std::vector<Line> lines;
-    std::vector<std::pair<size_t, const std::vector<ShapedGlyph>*>> paras;   // start byte, glyphs
+    std::vector<std::pair<size_t, const std::vector<ShapedGlyph>*>> paras;  // start byte, glyphs
 };
 
 Laid Arrange(Font& font, const std::string& text, float maxWidthUnits) {
@@ -194,7 +228,8 @@ float LineHeightUnits(const Font& font) {
 
 }  // namespace
 
-TextLayoutResult LayoutText(Font& font, const std::string& source, const Rect& rect, const TextSettings& settings) {
+TextLayoutResult LayoutText(Font& font, const std::string& source, const Rect& rect,
+                            const TextSettings& settings) {
     TextLayoutResult result;
     const StyledText styled = ParseRichText(source, settings.color, settings.richText);
     const std::string& text = styled.text;
@@ -230,7 +265,8 @@ TextLayoutResult LayoutText(Font& font, const std::string& source, const Rect& r
             const size_t byte = paraStart + sg.cluster;
             if (sg.glyph == 0) ++result.missingGlyphs;
             if (!IsSpace(DecodeAt(text, byte)))
-                result.glyphs.push_back({sg.glyph, {x + (pen + sg.xOffset) * scale, baseline + sg.yOffset * scale},
+                result.glyphs.push_back({sg.glyph,
+                                         {x + (pen + sg.xOffset) * scale, baseline + sg.yOffset * scale},
                                          byte < styled.colors.size() ? styled.colors[byte] : settings.color});
             pen += sg.advance;
         }
@@ -238,14 +274,16 @@ TextLayoutResult LayoutText(Font& font, const std::string& source, const Rect& r
     return result;
 }
 
-glm::vec2 PreferredTextSize(Font& font, const std::string& source, const TextSettings& settings, float wrapWidth) {
+glm::vec2 PreferredTextSize(Font& font, const std::string& source, const TextSettings& settings,
+                            float wrapWidth) {
     const StyledText styled = ParseRichText(source, settings.color, settings.richText);
     const float scale = settings.fontSize / static_cast<float>(font.UnitsPerEm());
     if (scale <= 0) return {0, 0};
     float width = 0;
     for (auto& l : Arrange(font, styled.text, 0).lines) width = std::max(width, l.span.width * scale);
-    const size_t lines = (settings.wrap && wrapWidth > 0) ? Arrange(font, styled.text, wrapWidth / scale).lines.size()
-                                                          : Arrange(font, styled.text, 0).lines.size();
+    const size_t lines = (settings.wrap && wrapWidth > 0)
+                             ? Arrange(font, styled.text, wrapWidth / scale).lines.size()
+                             : Arrange(font, styled.text, 0).lines.size();
     return {width, LineHeightUnits(font) * scale * settings.lineSpacing * static_cast<float>(lines)};
 }
 

@@ -12,22 +12,35 @@ float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     constexpr float pi = std::numbers::pi_v<float>;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: { float u = 1 - t; return 1 - u * u * u; }
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic: {
+            float u = 1 - t;
+            return 1 - u * u * u;
+        }
         case Ease::InOutCubic: {
             if (t < 0.5f) return 4 * t * t * t;
             float u = 1 - t;
             return 1 - 4 * u * u * u;
         }
-        case Ease::InSine: return 1 - std::cos(t * pi * 0.5f);
-        case Ease::OutSine: return std::sin(t * pi * 0.5f);
-        case Ease::InOutSine: return 0.5f * (1 - std::cos(t * pi));
-        case Ease::InExpo: return t <= 0 ? 0.0f : (t >= 1 ? 1.0f : std::exp2(10 * t - 10));
-        case Ease::OutExpo: return t >= 1 ? 1.0f : 1 - std::exp2(-10 * t);
+        case Ease::InSine:
+            return 1 - std::cos(t * pi * 0.5f);
+        case Ease::OutSine:
+            return std::sin(t * pi * 0.5f);
+        case Ease::InOutSine:
+            return 0.5f * (1 - std::cos(t * pi));
+        case Ease::InExpo:
+            return t <= 0 ? 0.0f : (t >= 1 ? 1.0f : std::exp2(10 * t - 10));
+        case Ease::OutExpo:
+            return t >= 1 ? 1.0f : 1 - std::exp2(-10 * t);
         case Ease::OutBack: {
             constexpr float c1 = 1.70158f, c3 = c1 + 1;
             float u = t - 1;
@@ -69,9 +82,15 @@ struct Tween::State {
     }
 };
 
-bool Tween::IsActive() const { return s_ && s_->status == TweenStatus::Running; }
-TweenStatus Tween::Status() const { return s_ ? s_->status : TweenStatus::Cancelled; }
-float Tween::Elapsed() const { return s_ ? s_->elapsed : 0.0f; }
+bool Tween::IsActive() const {
+    return s_ && s_->status == TweenStatus::Running;
+}
+TweenStatus Tween::Status() const {
+    return s_ ? s_->status : TweenStatus::Cancelled;
+}
+float Tween::Elapsed() const {
+    return s_ ? s_->elapsed : 0.0f;
+}
 
 void Tween::Kill(bool complete) {
     if (!IsActive()) return;
@@ -87,11 +106,26 @@ void Tween::Kill(bool complete) {
     }
 }
 
-Tween& Tween::SetEase(Ease ease) { if (s_) s_->ease = ease; return *this; }
-Tween& Tween::SetDelay(float seconds) { if (s_) s_->delay = std::max(0.0f, seconds); return *this; }
-Tween& Tween::SetUnscaledTime(bool unscaled) { if (s_) s_->unscaled = unscaled; return *this; }
-Tween& Tween::OnComplete(std::function<void()> cb) { if (s_) s_->onComplete = std::move(cb); return *this; }
-Tween& Tween::OnKill(std::function<void()> cb) { if (s_) s_->onKill = std::move(cb); return *this; }
+Tween& Tween::SetEase(Ease ease) {
+    if (s_) s_->ease = ease;
+    return *this;
+}
+Tween& Tween::SetDelay(float seconds) {
+    if (s_) s_->delay = std::max(0.0f, seconds);
+    return *this;
+}
+Tween& Tween::SetUnscaledTime(bool unscaled) {
+    if (s_) s_->unscaled = unscaled;
+    return *this;
+}
+Tween& Tween::OnComplete(std::function<void()> cb) {
+    if (s_) s_->onComplete = std::move(cb);
+    return *this;
+}
+Tween& Tween::OnKill(std::function<void()> cb) {
+    if (s_) s_->onKill = std::move(cb);
+    return *this;
+}
 
 void Tween::WhenFinished(std::function<void(TweenStatus)> fn) const {
     if (!fn) return;
@@ -109,8 +143,10 @@ void Tween::WhenFinished(std::function<void(TweenStatus)> fn) const {
 Task<> AsTask(Tween tween, CancellationToken token) {
     CompletionSource<void> done;
     tween.WhenFinished([done](TweenStatus how) mutable {
-        if (how == TweenStatus::Completed) done.TrySetResult();
-        else done.TrySetCanceled();
+        if (how == TweenStatus::Completed)
+            done.TrySetResult();
+        else
+            done.TrySetCanceled();
     });
     if (token.CanBeCanceled()) token.Register([tween]() mutable { tween.Kill(); });
     co_await done.task();

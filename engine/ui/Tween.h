@@ -13,10 +13,17 @@ namespace engine::ui {
 
 enum class Ease {
     Linear,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InSine, OutSine, InOutSine,
-    InExpo, OutExpo,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InSine,
+    OutSine,
+    InOutSine,
+    InExpo,
+    OutExpo,
     OutBack,
 };
 
@@ -33,19 +40,20 @@ class Tween {
 public:
     Tween() = default;
 
-    bool IsActive() const;        // still running
-    TweenStatus Status() const;   // Cancelled for a default handle
-    float Elapsed() const;        // seconds stepped so far
+    bool IsActive() const;       // still running
+    TweenStatus Status() const;  // Cancelled for a default handle
+    float Elapsed() const;       // seconds stepped so far
 
     // Stops the tween where it stands: no further value, no completion callback; the kill callback runs.
-    // With complete = true the end value is applied first and it counts as completed (the completion callback runs).
+    // With complete = true the end value is applied first and it counts as completed (the completion callback
+    // runs).
     void Kill(bool complete = false);
 
     Tween& SetEase(Ease ease);
     Tween& SetDelay(float seconds);
-    Tween& SetUnscaledTime(bool unscaled = true);   // step with the unscaled frame delta
-    Tween& OnComplete(std::function<void()> cb);    // once, after the end value was applied
-    Tween& OnKill(std::function<void()> cb);        // once, when the tween ends for any reason
+    Tween& SetUnscaledTime(bool unscaled = true);  // step with the unscaled frame delta
+    Tween& OnComplete(std::function<void()> cb);   // once, after the end value was applied
+    Tween& OnKill(std::function<void()> cb);       // once, when the tween ends for any reason
 
     // Runs once when the tween ends, with how it ended (at once when it already has). For awaiting.
     void WhenFinished(std::function<void(TweenStatus)> fn) const;
@@ -65,7 +73,8 @@ public:
     // Animates from `from` to `to` over `duration` seconds, calling `setter` with the value at every step.
     // The first value is set by the first Update after this call; the last step sets exactly `to`.
     // A setter that throws ends its tween (logged as an error), never the runner.
-    Tween To(float from, float to, float duration, std::function<void(float)> setter, Ease ease = kDefaultEase);
+    Tween To(float from, float to, float duration, std::function<void(float)> setter,
+             Ease ease = kDefaultEase);
 
     // Steps every running tween; tweens made during this call first step in the next one.
     void Update(float deltaTime, float unscaledDeltaTime);

@@ -4,11 +4,11 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/player/Player.h"
-#include "engine/render/RenderPipeline.h"
-#include "engine/render/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Shader.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -41,9 +41,9 @@ State& S() {
 // ---------------------------------------------------------------- batching
 
 struct Batch {
-    Texture* texture = nullptr;   // null: white
+    Texture* texture = nullptr;  // null: white
     Material* material = nullptr;
-    Rect clip;                    // pixels
+    Rect clip;  // pixels
     bool clipped = false;
     size_t firstQuad = 0, quadCount = 0;
 };
@@ -95,11 +95,14 @@ void Renderer::Emit(Graphic& g, float alpha, const Rect* clip) {
     // Text quads read the font atlas only, so they join a batch of any texture; a batch of text alone has
     // no texture yet (null) and takes the first picture that joins it. A picture without a texture is white.
     const bool textOnly = tex == FontAtlasTexture() && !mat;
-    if (textOnly) tex = nullptr;
-    else if (!tex && !mat) tex = WhiteTexture();
+    if (textOnly)
+        tex = nullptr;
+    else if (!tex && !mat)
+        tex = WhiteTexture();
     Batch* b = batches_.empty() ? nullptr : &batches_.back();
     const bool sameClip = b && b->clipped == (clip != nullptr) && (!clip || b->clip == *clip);
-    const bool compatible = b && sameClip && b->material == mat && (textOnly || b->texture == tex || b->texture == nullptr);
+    const bool compatible =
+        b && sameClip && b->material == mat && (textOnly || b->texture == tex || b->texture == nullptr);
     if (!compatible) {
         batches_.push_back({tex, mat, clip ? *clip : Rect{}, clip != nullptr, verts_.size() / 4, 0});
         b = &batches_.back();
@@ -135,7 +138,8 @@ void Renderer::Walk(Transform* t, float alpha, const Rect* clip) {
         if (auto* rt = RectOf(go)) {
             inner = rt->WorldRect();
             if (clip) {
-                const glm::vec2 mn = glm::max(inner.min(), clip->min()), mx = glm::min(inner.max(), clip->max());
+                const glm::vec2 mn = glm::max(inner.min(), clip->min()),
+                                mx = glm::min(inner.max(), clip->max());
                 inner = Rect::MinMax(mn, glm::max(mn, mx));
             }
             childClip = &inner;
@@ -156,19 +160,21 @@ bool Renderer::EnsureGl() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     const GLsizei stride = sizeof(UIVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UIVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, mode)));
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UIVertex, mode)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, color)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UIVertex, color)));
     glBindVertexArray(0);
     iboQuads_ = 0;
     vboBytes_ = 0;
     return true;
 }
-
 
 void Renderer::Flush(int w, int h) {
     S().quads = static_cast<int>(verts_.size() / 4);
@@ -192,7 +198,8 @@ void Renderer::Flush(int w, int h) {
             const uint32_t k[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
             std::copy(k, k + 6, idx.begin() + static_cast<std::ptrdiff_t>(q * 6));
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                     GL_STATIC_DRAW);
     }
     // The canvases are laid out for the screen; a target of another size (a camera's texture) gets the same
     // picture scaled to it.
@@ -208,8 +215,10 @@ void Renderer::Flush(int w, int h) {
         if (b.clipped) {
             if (b.clip.width <= 0 || b.clip.height <= 0) continue;
             glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(std::floor(b.clip.x * sx)), static_cast<GLint>(std::floor(b.clip.y * sy)),
-                      static_cast<GLsizei>(std::ceil(b.clip.width * sx)), static_cast<GLsizei>(std::ceil(b.clip.height * sy)));
+            glScissor(static_cast<GLint>(std::floor(b.clip.x * sx)),
+                      static_cast<GLint>(std::floor(b.clip.y * sy)),
+                      static_cast<GLsizei>(std::ceil(b.clip.width * sx)),
+                      static_cast<GLsizei>(std::ceil(b.clip.height * sy)));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -224,7 +233,10 @@ void Renderer::Flush(int w, int h) {
             state.zWrite = false;
             state.cull = CullMode::Off;
         }
-        block.Set("_MainTex", Ref<Texture>(b.texture ? b.texture : (b.material && b.material->mainTexture() ? b.material->mainTexture() : WhiteTexture())));
+        block.Set("_MainTex", Ref<Texture>(b.texture ? b.texture
+                                                     : (b.material && b.material->mainTexture()
+                                                            ? b.material->mainTexture()
+                                                            : WhiteTexture())));
         if (!s->Bind(0, builtIns, &block, matProps, state)) continue;
         glBindVertexArray(vao_);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
@@ -256,7 +268,8 @@ void Renderer::Draw(const std::vector<Canvas*>& canvases, int w, int h) {
 
 void UISystem::RegisterCanvas(Canvas* c) {
     auto& v = S().canvases;
-    if (std::none_of(v.begin(), v.end(), [&](const Ref<Canvas>& r) { return r.get() == c; })) v.emplace_back(c);
+    if (std::none_of(v.begin(), v.end(), [&](const Ref<Canvas>& r) { return r.get() == c; }))
+        v.emplace_back(c);
 }
 
 void UISystem::UnregisterCanvas(Canvas* c) {
@@ -334,21 +347,31 @@ void UISystem::Render(int w, int h) {
     S().drawCalls = 0;
     std::vector<Canvas*> overlays;
     for (Canvas* c : CanvasesInDrawOrder())
-        if (c->renderMode == Canvas::RenderMode::ScreenSpaceOverlay || !c->worldCamera()) overlays.push_back(c);
+        if (c->renderMode == Canvas::RenderMode::ScreenSpaceOverlay || !c->worldCamera())
+            overlays.push_back(c);
     R().Draw(overlays, w, h);
 }
 
 void UISystem::RenderForCamera(const Camera& camera, int w, int h) {
     std::vector<Canvas*> mine;
     for (Canvas* c : CanvasesInDrawOrder())
-        if (c->renderMode == Canvas::RenderMode::ScreenSpaceCamera && c->worldCamera() == &camera) mine.push_back(c);
+        if (c->renderMode == Canvas::RenderMode::ScreenSpaceCamera && c->worldCamera() == &camera)
+            mine.push_back(c);
     if (!mine.empty()) R().Draw(mine, w, h);
 }
 
-const UIInput& UISystem::CurrentInput() { return S().input; }
-float UISystem::Now() { return S().now; }
-int UISystem::LastDrawCalls() { return S().drawCalls; }
-int UISystem::LastQuads() { return S().quads; }
+const UIInput& UISystem::CurrentInput() {
+    return S().input;
+}
+float UISystem::Now() {
+    return S().now;
+}
+int UISystem::LastDrawCalls() {
+    return S().drawCalls;
+}
+int UISystem::LastQuads() {
+    return S().quads;
+}
 
 void UISystem::Reset() {
     S().canvases.clear();

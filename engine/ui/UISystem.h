@@ -1,6 +1,7 @@
 #pragma once
 // The UI's part of the frame. The player calls, each frame:
-//   UISystem::Update(input, deltaTime, unscaledDeltaTime)   after reading SDL events, before the scene update:
+//   UISystem::Update(input, deltaTime, unscaledDeltaTime)   after reading SDL events, before the scene
+//   update:
 //        canvases follow the screen size, layouts are rebuilt, pointer events are routed, tweens step;
 //   UISystem::Render(w, h)                                  after the 3D scene: overlay canvases.
 // A camera canvas is drawn by its camera, behind the scene (Canvas::SetWorldCamera, RenderForCamera).
@@ -15,25 +16,25 @@
 namespace engine {
 class Camera;
 class Player;
-}
+}  // namespace engine
 
 namespace engine::ui {
 
 class Canvas;
 
 struct UIPointer {
-    int id = 0;                 // 0 is the mouse (the first touch)
-    glm::vec2 position{0, 0};   // pixels, origin at the LOWER left of the screen
+    int id = 0;                // 0 is the mouse (the first touch)
+    glm::vec2 position{0, 0};  // pixels, origin at the LOWER left of the screen
     bool pressed = false;
 };
 
 struct UIInput {
-    glm::vec2 screenSize{1080, 1920};   // pixels
+    glm::vec2 screenSize{1080, 1920};  // pixels
     std::vector<UIPointer> pointers;
-    glm::vec2 scrollDelta{0, 0};        // wheel, in lines (y up is away from the user)
-    std::string text;                   // UTF-8 typed this frame (committed by the input method)
-    std::string composition;            // the input method's text being composed (not yet committed)
-    std::vector<int> keys;              // SDL keycodes pressed this frame
+    glm::vec2 scrollDelta{0, 0};  // wheel, in lines (y up is away from the user)
+    std::string text;             // UTF-8 typed this frame (committed by the input method)
+    std::string composition;      // the input method's text being composed (not yet committed)
+    std::vector<int> keys;        // SDL keycodes pressed this frame
 };
 
 class UISystem {
@@ -48,7 +49,8 @@ public:
     static void UpdateLayout();
     // Overlay canvases (and camera canvases without a camera) into the bound target.
     static void Render(int targetWidth, int targetHeight);
-    // The camera canvases of `camera` into its bound target of w × h pixels (called after the camera's clear).
+    // The camera canvases of `camera` into its bound target of w × h pixels (called after the camera's
+    // clear).
     static void RenderForCamera(const Camera& camera, int targetWidth, int targetHeight);
 
     // The input of the current frame (the input field reads typed text and keys from it).

@@ -51,7 +51,8 @@ bool Str(const json& j, const char* key, std::string& out) {
 }
 bool Vec2(const json& j, const char* key, glm::vec2& out) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) return false;
+    if (it == j.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
+        return false;
     out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
     return true;
 }
@@ -83,7 +84,8 @@ bool Color(const json& j, const char* key, glm::vec4& out) {
     return false;
 }
 template <class E>
-bool Enum(const json& j, const char* key, E& out, std::initializer_list<std::pair<const char*, E>> names, TemplateContext& ctx) {
+bool Enum(const json& j, const char* key, E& out, std::initializer_list<std::pair<const char*, E>> names,
+          TemplateContext& ctx) {
     std::string s;
     if (!Str(j, key, s)) return false;
     for (auto& [n, v] : names)
@@ -101,19 +103,25 @@ void Reference(const json& j, const char* key, R& target, TemplateContext& ctx) 
     if (!Str(j, key, path)) return;
     ctx.Defer([&target, &ctx, path, key = std::string(key)] {
         GameObject* go = ctx.Find(path);
-        T* c = go ? (std::is_base_of_v<Transform, T> ? dynamic_cast<T*>(go->transform()) : go->GetComponent<T>()) : nullptr;
+        T* c =
+            go ? (std::is_base_of_v<Transform, T> ? dynamic_cast<T*>(go->transform()) : go->GetComponent<T>())
+               : nullptr;
         if (!c) Log::Warning("Template {}: {} \"{}\" not found", ctx.resourcePath(), key, path);
         target = c;
     });
 }
 
 const std::initializer_list<std::pair<const char*, TextAnchor>> kAnchors = {
-    {"UpperLeft", TextAnchor::UpperLeft},       {"UpperCenter", TextAnchor::UpperCenter}, {"UpperRight", TextAnchor::UpperRight},
-    {"MiddleLeft", TextAnchor::MiddleLeft},     {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-    {"LowerLeft", TextAnchor::LowerLeft},       {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight}};
+    {"UpperLeft", TextAnchor::UpperLeft},       {"UpperCenter", TextAnchor::UpperCenter},
+    {"UpperRight", TextAnchor::UpperRight},     {"MiddleLeft", TextAnchor::MiddleLeft},
+    {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+    {"LowerLeft", TextAnchor::LowerLeft},       {"LowerCenter", TextAnchor::LowerCenter},
+    {"LowerRight", TextAnchor::LowerRight}};
 const std::initializer_list<std::pair<const char*, SliderDirection>> kDirections = {
-    {"LeftToRight", SliderDirection::LeftToRight}, {"RightToLeft", SliderDirection::RightToLeft},
-    {"BottomToTop", SliderDirection::BottomToTop}, {"TopToBottom", SliderDirection::TopToBottom}};
+    {"LeftToRight", SliderDirection::LeftToRight},
+    {"RightToLeft", SliderDirection::RightToLeft},
+    {"BottomToTop", SliderDirection::BottomToTop},
+    {"TopToBottom", SliderDirection::TopToBottom}};
 
 void LoadGraphic(Graphic& g, const json& j) {
     Color(j, "color", g.color);
@@ -123,7 +131,8 @@ void LoadGraphic(Graphic& g, const json& j) {
 void LoadSelectable(Selectable& s, const json& j, TemplateContext& ctx) {
     bool b;
     if (Bool(j, "interactable", b)) s.SetInteractable(b);
-    Enum(j, "transition", s.transition, {{"None", Selectable::Transition::None}, {"ColorTint", Selectable::Transition::ColorTint}}, ctx);
+    Enum(j, "transition", s.transition,
+         {{"None", Selectable::Transition::None}, {"ColorTint", Selectable::Transition::ColorTint}}, ctx);
     if (auto c = j.find("colors"); c != j.end() && c->is_object()) {
         Color(*c, "normal", s.colors.normalColor);
         Color(*c, "highlighted", s.colors.highlightedColor);
@@ -131,8 +140,12 @@ void LoadSelectable(Selectable& s, const json& j, TemplateContext& ctx) {
         Color(*c, "selected", s.colors.selectedColor);
         Color(*c, "disabled", s.colors.disabledColor);
     }
-    if (j.contains("targetGraphic")) Reference<Graphic>(j, "targetGraphic", s.targetGraphic, ctx);
-    else ctx.Defer([&s] { if (!s.targetGraphic) s.targetGraphic = s.GetComponent<Graphic>(); });
+    if (j.contains("targetGraphic"))
+        Reference<Graphic>(j, "targetGraphic", s.targetGraphic, ctx);
+    else
+        ctx.Defer([&s] {
+            if (!s.targetGraphic) s.targetGraphic = s.GetComponent<Graphic>();
+        });
 }
 
 void LoadPadding(RectOffset& p, const json& j) {
@@ -154,8 +167,10 @@ void LoadScrollRect(ScrollRect& s, const json& j, TemplateContext& ctx) {
     Bool(j, "horizontal", s.horizontal);
     Bool(j, "vertical", s.vertical);
     Enum(j, "movementType", s.movementType,
-         {{"Unrestricted", ScrollRect::MovementType::Unrestricted}, {"Elastic", ScrollRect::MovementType::Elastic},
-          {"Clamped", ScrollRect::MovementType::Clamped}}, ctx);
+         {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
+          {"Elastic", ScrollRect::MovementType::Elastic},
+          {"Clamped", ScrollRect::MovementType::Clamped}},
+         ctx);
     Num(j, "elasticity", s.elasticity);
     Bool(j, "inertia", s.inertia);
     Num(j, "decelerationRate", s.decelerationRate);
@@ -182,7 +197,8 @@ void RegisterUIComponents() {
     using CR = ComponentRegistry;
 
     CR::Register<RectTransform>("RectTransform", [](RectTransform& r, const json& j, TemplateContext&) {
-        glm::vec2 aMin = r.anchorMin(), aMax = r.anchorMax(), pivot = r.pivot(), pos = r.anchoredPosition(), size = r.sizeDelta();
+        glm::vec2 aMin = r.anchorMin(), aMax = r.anchorMax(), pivot = r.pivot(), pos = r.anchoredPosition(),
+                  size = r.sizeDelta();
         Vec2(j, "anchorMin", aMin);
         Vec2(j, "anchorMax", aMax);
         Vec2(j, "pivot", pivot);
@@ -192,14 +208,18 @@ void RegisterUIComponents() {
     });
     CR::Register<Canvas>("Canvas", [](Canvas& c, const json& j, TemplateContext& ctx) {
         Enum(j, "renderMode", c.renderMode,
-             {{"ScreenSpaceOverlay", Canvas::RenderMode::ScreenSpaceOverlay}, {"ScreenSpaceCamera", Canvas::RenderMode::ScreenSpaceCamera}}, ctx);
+             {{"ScreenSpaceOverlay", Canvas::RenderMode::ScreenSpaceOverlay},
+              {"ScreenSpaceCamera", Canvas::RenderMode::ScreenSpaceCamera}},
+             ctx);
         Int(j, "sortingOrder", c.sortingOrder);
         Bool(j, "overrideSorting", c.overrideSorting);
         Num(j, "planeDistance", c.planeDistance);
     });
     CR::Register<CanvasScaler>("CanvasScaler", [](CanvasScaler& s, const json& j, TemplateContext& ctx) {
         Enum(j, "uiScaleMode", s.uiScaleMode,
-             {{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize}, {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize}}, ctx);
+             {{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
+              {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize}},
+             ctx);
         Vec2(j, "referenceResolution", s.referenceResolution);
         Num(j, "matchWidthOrHeight", s.matchWidthOrHeight);
         Num(j, "scaleFactor", s.scaleFactor);
@@ -214,9 +234,16 @@ void RegisterUIComponents() {
         LoadGraphic(im, j);
         std::string sprite;
         if (Str(j, "sprite", sprite) && !sprite.empty()) im.sprite = LoadSprite(sprite);
-        Enum(j, "imageType", im.type, {{"Simple", Image::Type::Simple}, {"Sliced", Image::Type::Sliced}, {"Filled", Image::Type::Filled}}, ctx);
+        Enum(j, "imageType", im.type,
+             {{"Simple", Image::Type::Simple},
+              {"Sliced", Image::Type::Sliced},
+              {"Filled", Image::Type::Filled}},
+             ctx);
         Enum(j, "fillMethod", im.fillMethod,
-             {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}, {"Radial360", Image::FillMethod::Radial360}}, ctx);
+             {{"Horizontal", Image::FillMethod::Horizontal},
+              {"Vertical", Image::FillMethod::Vertical},
+              {"Radial360", Image::FillMethod::Radial360}},
+             ctx);
         Num(j, "fillAmount", im.fillAmount);
         Int(j, "fillOrigin", im.fillOrigin);
         Bool(j, "fillClockwise", im.fillClockwise);
@@ -229,7 +256,8 @@ void RegisterUIComponents() {
         std::string tex;
         if (Str(j, "texture", tex) && !tex.empty()) im.texture = Resources::Load<Texture2D>(tex);
         if (auto it = j.find("uvRect"); it != j.end() && it->is_array() && it->size() == 4)
-            im.uvRect = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
+            im.uvRect = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
+                         (*it)[3].get<float>()};
         std::string shader;
         if (Str(j, "shader", shader) && !shader.empty()) {
             if (Shader* s = Shader::Find(shader)) im.material = NewObject<Material>(s);
@@ -241,8 +269,12 @@ void RegisterUIComponents() {
         Int(j, "fontSize", t.fontSize);
         Num(j, "lineSpacing", t.lineSpacing);
         Enum(j, "alignment", t.alignment, kAnchors, ctx);
-        Enum(j, "horizontalOverflow", t.horizontalOverflow, {{"Wrap", Text::HorizontalWrapMode::Wrap}, {"Overflow", Text::HorizontalWrapMode::Overflow}}, ctx);
-        Enum(j, "verticalOverflow", t.verticalOverflow, {{"Truncate", Text::VerticalWrapMode::Truncate}, {"Overflow", Text::VerticalWrapMode::Overflow}}, ctx);
+        Enum(j, "horizontalOverflow", t.horizontalOverflow,
+             {{"Wrap", Text::HorizontalWrapMode::Wrap}, {"Overflow", Text::HorizontalWrapMode::Overflow}},
+             ctx);
+        Enum(j, "verticalOverflow", t.verticalOverflow,
+             {{"Truncate", Text::VerticalWrapMode::Truncate}, {"Overflow", Text::VerticalWrapMode::Overflow}},
+             ctx);
         Bool(j, "richText", t.supportRichText);
         std::string font;
         if (Str(j, "font", font) && !font.empty()) {
@@ -252,12 +284,15 @@ void RegisterUIComponents() {
             if (it == loaded.end()) {
                 auto where = FindFont(font);
                 it = loaded.emplace(font, where ? Font::Load(*where) : nullptr).first;
-                if (!it->second) Log::Warning("Template {}: no font matches \"{}\"; the default font is used", ctx.resourcePath(), font);
+                if (!it->second)
+                    Log::Warning("Template {}: no font matches \"{}\"; the default font is used",
+                                 ctx.resourcePath(), font);
             }
             t.font = it->second;
         }
     });
-    CR::Register<Button>("Button", [](Button& b, const json& j, TemplateContext& ctx) { LoadSelectable(b, j, ctx); });
+    CR::Register<Button>("Button",
+                         [](Button& b, const json& j, TemplateContext& ctx) { LoadSelectable(b, j, ctx); });
     CR::Register<Toggle>("Toggle", [](Toggle& t, const json& j, TemplateContext& ctx) {
         LoadSelectable(t, j, ctx);
         bool on;
@@ -273,7 +308,9 @@ void RegisterUIComponents() {
             });
         }
     });
-    CR::Register<ToggleGroup>("ToggleGroup", [](ToggleGroup& g, const json& j, TemplateContext&) { Bool(j, "allowSwitchOff", g.allowSwitchOff); });
+    CR::Register<ToggleGroup>("ToggleGroup", [](ToggleGroup& g, const json& j, TemplateContext&) {
+        Bool(j, "allowSwitchOff", g.allowSwitchOff);
+    });
     CR::Register<Slider>("Slider", [](Slider& s, const json& j, TemplateContext& ctx) {
         LoadSelectable(s, j, ctx);
         Reference<RectTransform>(j, "fillRect", s.fillRect, ctx);
@@ -294,35 +331,49 @@ void RegisterUIComponents() {
         float size = s.size(), v = s.value();
         Num(j, "size", size);
         Num(j, "value", v);
-        ctx.Defer([&s, size, v] { s.SetSize(size); s.SetValueWithoutNotify(v); });
+        ctx.Defer([&s, size, v] {
+            s.SetSize(size);
+            s.SetValueWithoutNotify(v);
+        });
     });
-    CR::Register<ScrollRect>("ScrollRect", [](ScrollRect& s, const json& j, TemplateContext& ctx) { LoadScrollRect(s, j, ctx); });
-    CR::Register<LoopVerticalScrollRect>("LoopVerticalScrollRect", [](LoopVerticalScrollRect& s, const json& j, TemplateContext& ctx) {
-        LoadScrollRect(s, j, ctx);
-        s.horizontal = false;
-        Int(j, "totalCount", s.totalCount);
-        Num(j, "cellHeight", s.cellHeight);
-        Num(j, "spacing", s.spacing);
-        LoadPadding(s.padding, j);
-    });
+    CR::Register<ScrollRect>(
+        "ScrollRect", [](ScrollRect& s, const json& j, TemplateContext& ctx) { LoadScrollRect(s, j, ctx); });
+    CR::Register<LoopVerticalScrollRect>("LoopVerticalScrollRect",
+                                         [](LoopVerticalScrollRect& s, const json& j, TemplateContext& ctx) {
+                                             LoadScrollRect(s, j, ctx);
+                                             s.horizontal = false;
+                                             Int(j, "totalCount", s.totalCount);
+                                             Num(j, "cellHeight", s.cellHeight);
+                                             Num(j, "spacing", s.spacing);
+                                             LoadPadding(s.padding, j);
+                                         });
     CR::Register<InputField>("InputField", [](InputField& f, const json& j, TemplateContext& ctx) {
         LoadSelectable(f, j, ctx);
         Reference<Text>(j, "textComponent", f.textComponent, ctx);
         Reference<Graphic>(j, "placeholder", f.placeholder, ctx);
         Enum(j, "contentType", f.contentType,
-             {{"Standard", InputField::ContentType::Standard}, {"IntegerNumber", InputField::ContentType::IntegerNumber},
-              {"DecimalNumber", InputField::ContentType::DecimalNumber}, {"Alphanumeric", InputField::ContentType::Alphanumeric},
-              {"Name", InputField::ContentType::Name}, {"EmailAddress", InputField::ContentType::EmailAddress},
-              {"Password", InputField::ContentType::Password}, {"Pin", InputField::ContentType::Pin}}, ctx);
+             {{"Standard", InputField::ContentType::Standard},
+              {"IntegerNumber", InputField::ContentType::IntegerNumber},
+              {"DecimalNumber", InputField::ContentType::DecimalNumber},
+              {"Alphanumeric", InputField::ContentType::Alphanumeric},
+              {"Name", InputField::ContentType::Name},
+              {"EmailAddress", InputField::ContentType::EmailAddress},
+              {"Password", InputField::ContentType::Password},
+              {"Pin", InputField::ContentType::Pin}},
+             ctx);
         Enum(j, "lineType", f.lineType,
-             {{"SingleLine", InputField::LineType::SingleLine}, {"MultiLineSubmit", InputField::LineType::MultiLineSubmit},
-              {"MultiLineNewline", InputField::LineType::MultiLineNewline}}, ctx);
+             {{"SingleLine", InputField::LineType::SingleLine},
+              {"MultiLineSubmit", InputField::LineType::MultiLineSubmit},
+              {"MultiLineNewline", InputField::LineType::MultiLineNewline}},
+             ctx);
         Int(j, "characterLimit", f.characterLimit);
         Bool(j, "readOnly", f.readOnly);
         std::string text;
         if (Str(j, "text", text)) ctx.Defer([&f, text] { f.SetTextWithoutNotify(text); });
     });
-    CR::Register<Mask>("Mask", [](Mask& m, const json& j, TemplateContext&) { Bool(j, "showMaskGraphic", m.showMaskGraphic); });
+    CR::Register<Mask>("Mask", [](Mask& m, const json& j, TemplateContext&) {
+        Bool(j, "showMaskGraphic", m.showMaskGraphic);
+    });
     CR::Register<RectMask2D>("RectMask2D");
     CR::Register<LayoutElement>("LayoutElement", [](LayoutElement& e, const json& j, TemplateContext&) {
         Bool(j, "ignoreLayout", e.ignoreLayout);
@@ -333,30 +384,41 @@ void RegisterUIComponents() {
         Num(j, "flexibleWidth", e.flexibleWidth);
         Num(j, "flexibleHeight", e.flexibleHeight);
     });
-    CR::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup", [](HorizontalLayoutGroup& g, const json& j, TemplateContext& ctx) { LoadGroup(g, j, ctx); });
-    CR::Register<VerticalLayoutGroup>("VerticalLayoutGroup", [](VerticalLayoutGroup& g, const json& j, TemplateContext& ctx) { LoadGroup(g, j, ctx); });
-    CR::Register<GridLayoutGroup>("GridLayoutGroup", [](GridLayoutGroup& g, const json& j, TemplateContext& ctx) {
-        LoadPadding(g.padding, j);
-        Enum(j, "childAlignment", g.childAlignment, kAnchors, ctx);
-        Vec2(j, "cellSize", g.cellSize);
-        Vec2(j, "spacing", g.spacing);
-        Enum(j, "constraint", g.constraint,
-             {{"Flexible", GridLayoutGroup::Constraint::Flexible}, {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
-              {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}}, ctx);
-        Int(j, "constraintCount", g.constraintCount);
-    });
-    CR::Register<ContentSizeFitter>("ContentSizeFitter", [](ContentSizeFitter& f, const json& j, TemplateContext& ctx) {
-        const std::initializer_list<std::pair<const char*, ContentSizeFitter::FitMode>> modes = {
-            {"Unconstrained", ContentSizeFitter::FitMode::Unconstrained}, {"MinSize", ContentSizeFitter::FitMode::MinSize},
-            {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}};
-        Enum(j, "horizontalFit", f.horizontalFit, modes, ctx);
-        Enum(j, "verticalFit", f.verticalFit, modes, ctx);
-    });
+    CR::Register<HorizontalLayoutGroup>(
+        "HorizontalLayoutGroup",
+        [](HorizontalLayoutGroup& g, const json& j, TemplateContext& ctx) { LoadGroup(g, j, ctx); });
+    CR::Register<VerticalLayoutGroup>(
+        "VerticalLayoutGroup",
+        [](VerticalLayoutGroup& g, const json& j, TemplateContext& ctx) { LoadGroup(g, j, ctx); });
+    CR::Register<GridLayoutGroup>(
+        "GridLayoutGroup", [](GridLayoutGroup& g, const json& j, TemplateContext& ctx) {
+            LoadPadding(g.padding, j);
+            Enum(j, "childAlignment", g.childAlignment, kAnchors, ctx);
+            Vec2(j, "cellSize", g.cellSize);
+            Vec2(j, "spacing", g.spacing);
+            Enum(j, "constraint", g.constraint,
+                 {{"Flexible", GridLayoutGroup::Constraint::Flexible},
+                  {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
+                  {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}},
+                 ctx);
+            Int(j, "constraintCount", g.constraintCount);
+        });
+    CR::Register<ContentSizeFitter>(
+        "ContentSizeFitter", [](ContentSizeFitter& f, const json& j, TemplateContext& ctx) {
+            const std::initializer_list<std::pair<const char*, ContentSizeFitter::FitMode>> modes = {
+                {"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
+                {"MinSize", ContentSizeFitter::FitMode::MinSize},
+                {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}};
+            Enum(j, "horizontalFit", f.horizontalFit, modes, ctx);
+            Enum(j, "verticalFit", f.verticalFit, modes, ctx);
+        });
     CR::Register<EventTrigger>("EventTrigger");
     CR::Register<SnapScroller>("SnapScroller", [](SnapScroller& s, const json& j, TemplateContext& ctx) {
         Reference<RectTransform>(j, "viewport", s.viewport, ctx);
         Enum(j, "scrollDirection", s.scrollDirection,
-             {{"Vertical", SnapScroller::Direction::Vertical}, {"Horizontal", SnapScroller::Direction::Horizontal}}, ctx);
+             {{"Vertical", SnapScroller::Direction::Vertical},
+              {"Horizontal", SnapScroller::Direction::Horizontal}},
+             ctx);
         Bool(j, "snap", s.snapEnabled);
         Num(j, "snapDuration", s.snapDuration);
         Num(j, "decelerationRate", s.decelerationRate);

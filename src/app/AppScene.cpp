@@ -102,7 +102,8 @@ VorelEntry* CreateScene(engine::Player& player) {
     // The UI root: an overlay canvas scaled from the phone's reference size, with the dialogs'
     // parent and the two debug overlays.
     engine::GameObject* ui = nullptr;
-    if (auto* tpl = engine::Resources::Load<engine::GameObject>("UI/UIRoot/UIRoot")) ui = engine::Instantiate(tpl);
+    if (auto* tpl = engine::Resources::Load<engine::GameObject>("UI/UIRoot/UIRoot"))
+        ui = engine::Instantiate(tpl);
     if (!ui) {
         LogError("UI/UIRoot/UIRoot: the UI root template is missing; the app has no screens");
         ui = engine::GameObject::Create("UIRoot");
@@ -136,7 +137,9 @@ VorelEntry* CreateScene(engine::Player& player) {
         engine::Application::SetTargetFrameRate(fps);
     };
     VorelEntry::platform.backKeyDown = [] { return engine::Input::GetKeyDown(engine::KeyCode::Escape); };
-    VorelEntry::platform.screenSize = [] { return glm::ivec2(engine::Screen::width(), engine::Screen::height()); };
+    VorelEntry::platform.screenSize = [] {
+        return glm::ivec2(engine::Screen::width(), engine::Screen::height());
+    };
     entry->RegisterBridge(engine::HostBridge::Default());
     // The desktop host hands the command line's launch parameters over as the phone's host would.
     if (!options.params.empty()) engine::HostBridge::Default().Post("setParams", options.params);

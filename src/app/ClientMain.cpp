@@ -37,7 +37,9 @@
 #include "view/MainCameraManager.h"
 
 namespace {
-void Step(std::string_view what) { LogInfo(fmt::format("Start-up: {}", what)); }
+void Step(std::string_view what) {
+    LogInfo(fmt::format("Start-up: {}", what));
+}
 }  // namespace
 
 void ClientMain::CallHost(std::string_view method, std::optional<std::string_view> arg) {
@@ -63,8 +65,8 @@ void ClientMain::WireNeighbours() {
     stars.hooks.accountStar = []() -> std::optional<StarManager::AccountStar> {
         const auto& info = DlgVIP::starInfo;  // the account's own star, from the login answer
         if (!info) return std::nullopt;
-        return StarManager::AccountStar{float(info->ra), float(info->dec), info->starName, info->starDesc,
-                                        info->constellation, info->mag};
+        return StarManager::AccountStar{float(info->ra), float(info->dec),    info->starName,
+                                        info->starDesc,  info->constellation, info->mag};
     };
 }
 
@@ -72,7 +74,8 @@ engine::Task<> ClientMain::StartAsync() {
     WireNeighbours();
     Step("system settings requested");
     auto& server = LoginURL::Instance();
-    if (!server.onStarSystem) server.onStarSystem = [](const LoginURL::StarSystem& s) { DlgVIP::Instance().SetData(s); };
+    if (!server.onStarSystem)
+        server.onStarSystem = [](const LoginURL::StarSystem& s) { DlgVIP::Instance().SetData(s); };
     server.PostStarSystemAsync();
 
     Step("observer frame");
@@ -108,7 +111,8 @@ engine::Task<> ClientMain::StartAsync() {
     InputManager::Instance().SetView(50);
     if (VorelEntry* entry = VorelEntry::Instance.get(); entry && entry->tableLoadError) {
         // The screens exist now: say what did not load.
-        DlgPopWindow::Instance().ShowPop("星空数据加载失败，部分内容无法显示：" + *entry->tableLoadError, "确定", nullptr);
+        DlgPopWindow::Instance().ShowPop("星空数据加载失败，部分内容无法显示：" + *entry->tableLoadError,
+                                         "确定", nullptr);
     }
 
     Step("initCompleted");

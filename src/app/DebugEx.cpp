@@ -2,10 +2,11 @@
 
 #include "app/Extensions.h"
 
-
 #include "engine/core/Log.h"
 
-std::string DebugEx::ColorHex(glm::vec4 c) { return ColorExtension::ColorToHex(c); }
+std::string DebugEx::ColorHex(glm::vec4 c) {
+    return ColorExtension::ColorToHex(c);
+}
 
 void DebugEx::Write(Level level, std::string_view line) {
     engine::Log::Write(level == Level::Info      ? engine::LogLevel::Debug

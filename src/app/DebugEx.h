@@ -13,8 +13,12 @@ public:
     enum class Level { Info, Warning, Error };
 
     static void Log(std::string_view message, glm::vec4 color) { Write(Level::Info, Format(message, color)); }
-    static void LogWarning(std::string_view message, glm::vec4 color) { Write(Level::Warning, Format(message, color)); }
-    static void LogError(std::string_view message, glm::vec4 color) { Write(Level::Error, Format(message, color)); }
+    static void LogWarning(std::string_view message, glm::vec4 color) {
+        Write(Level::Warning, Format(message, color));
+    }
+    static void LogError(std::string_view message, glm::vec4 color) {
+        Write(Level::Error, Format(message, color));
+    }
 
     // Plain lines of the app, through the engine's log.
     static void Write(Level level, std::string_view line);
@@ -27,6 +31,12 @@ public:
 };
 
 // Shorthands for the app's own log lines.
-inline void LogInfo(std::string_view line) { DebugEx::Write(DebugEx::Level::Info, line); }
-inline void LogWarning(std::string_view line) { DebugEx::Write(DebugEx::Level::Warning, line); }
-inline void LogError(std::string_view line) { DebugEx::Write(DebugEx::Level::Error, line); }
+inline void LogInfo(std::string_view line) {
+    DebugEx::Write(DebugEx::Level::Info, line);
+}
+inline void LogWarning(std::string_view line) {
+    DebugEx::Write(DebugEx::Level::Warning, line);
+}
+inline void LogError(std::string_view line) {
+    DebugEx::Write(DebugEx::Level::Error, line);
+}

@@ -19,16 +19,20 @@ int HexByte(std::string_view s, size_t at) {
     if (at + 2 > s.size()) throw std::invalid_argument("colour text too short");
     int v = 0;
     auto r = std::from_chars(s.data() + at, s.data() + at + 2, v, 16);
-    if (r.ec != std::errc() || r.ptr != s.data() + at + 2) throw std::invalid_argument("not a hexadecimal colour");
+    if (r.ec != std::errc() || r.ptr != s.data() + at + 2)
+        throw std::invalid_argument("not a hexadecimal colour");
     return v;
 }
 std::string Strip(std::string_view hex) {
     std::string s(hex);
     for (const char* token : {"0x", "#"})
-        for (size_t at; (at = s.find(token)) != std::string::npos;) s.erase(at, std::char_traits<char>::length(token));
+        for (size_t at; (at = s.find(token)) != std::string::npos;)
+            s.erase(at, std::char_traits<char>::length(token));
     return s;
 }
-glm::vec3 Scaled(glm::vec4 c, float intensity) { return glm::vec3(c) * std::pow(2.0f, intensity); }
+glm::vec3 Scaled(glm::vec4 c, float intensity) {
+    return glm::vec3(c) * std::pow(2.0f, intensity);
+}
 }  // namespace
 
 glm::vec4 HexToColor(std::string_view hex) {
@@ -38,12 +42,20 @@ glm::vec4 HexToColor(std::string_view hex) {
     return {r, g, b, a};
 }
 
-glm::vec4 HexToColor(std::string_view hex, float intensity) { return {Scaled(HexToColor(hex), intensity), 1.0f}; }
-glm::vec4 ComposeHDRColor(glm::vec4 c, float intensity) { return {Scaled(c, intensity), 1.0f}; }
-glm::vec4 HDRIntensity(glm::vec4 c, float intensity) { return ComposeHDRColor(c, intensity); }
+glm::vec4 HexToColor(std::string_view hex, float intensity) {
+    return {Scaled(HexToColor(hex), intensity), 1.0f};
+}
+glm::vec4 ComposeHDRColor(glm::vec4 c, float intensity) {
+    return {Scaled(c, intensity), 1.0f};
+}
+glm::vec4 HDRIntensity(glm::vec4 c, float intensity) {
+    return ComposeHDRColor(c, intensity);
+}
 
 namespace {
-uint8_t ToByte(float v) { return uint8_t(engine::Mathf::RoundToEven(engine::Mathf::Clamp01(v) * 255.0f)); }
+uint8_t ToByte(float v) {
+    return uint8_t(engine::Mathf::RoundToEven(engine::Mathf::Clamp01(v) * 255.0f));
+}
 }  // namespace
 
 std::string ColorToHex(glm::vec4 c) {
@@ -88,13 +100,17 @@ float MathExtension::ToFloat(std::string_view content) {
 
 namespace MatrixExtensions {
 
-glm::vec3 ExtractPosition(const glm::mat4& m) { return glm::vec3(m[3]); }
+glm::vec3 ExtractPosition(const glm::mat4& m) {
+    return glm::vec3(m[3]);
+}
 
 glm::quat ExtractRotation(const glm::mat4& m) {
     return engine::Quat::LookRotation(glm::vec3(m[2]), glm::vec3(m[1]));
 }
 
-glm::vec3 ExtractScale(const glm::mat4& m) { return {glm::length(m[0]), glm::length(m[1]), glm::length(m[2])}; }
+glm::vec3 ExtractScale(const glm::mat4& m) {
+    return {glm::length(m[0]), glm::length(m[1]), glm::length(m[2])};
+}
 
 namespace {
 glm::mat4 Trs(glm::vec3 p, glm::quat q, glm::vec3 s) {
@@ -102,8 +118,12 @@ glm::mat4 Trs(glm::vec3 p, glm::quat q, glm::vec3 s) {
 }
 }  // namespace
 
-glm::mat4 toMtxWorld(const engine::Transform& t) { return Trs(t.position(), t.rotation(), t.localScale()); }
-glm::mat4 toMtxLocal(const engine::Transform& t) { return Trs(t.localPosition(), t.localRotation(), t.localScale()); }
+glm::mat4 toMtxWorld(const engine::Transform& t) {
+    return Trs(t.position(), t.rotation(), t.localScale());
+}
+glm::mat4 toMtxLocal(const engine::Transform& t) {
+    return Trs(t.localPosition(), t.localRotation(), t.localScale());
+}
 
 void setMtx(engine::Transform& t, const glm::mat4& m) {
     t.SetLocalPosition(ExtractPosition(m));
@@ -153,7 +173,9 @@ std::string ToClipboard(std::string s) {
 }
 }  // namespace
 
-std::string CopyToClipboard(const glm::mat4& m) { return ToClipboard(MatrixText(m) + " 1"); }
+std::string CopyToClipboard(const glm::mat4& m) {
+    return ToClipboard(MatrixText(m) + " 1");
+}
 
 std::string CopyToClipboard(const std::vector<glm::mat4>& ms) {
     std::string s;

@@ -11,7 +11,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-namespace engine { class Transform; }
+namespace engine {
+class Transform;
+}
 
 namespace ColorExtension {
 // "#RRGGBB", "0xRRGGBB" or "RRGGBBAA" (every "0x" and "#" removed). Alpha from the fourth pair

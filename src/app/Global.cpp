@@ -1,18 +1,18 @@
 #include "app/Global.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 
 #include <fmt/format.h>
 
 #include "app/ClientMain.h"
 #include "astro/UtilsAstro.h"
-#include "ui/home/DlgTimePanel.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/render/Camera.h"
+#include "ui/home/DlgTimePanel.h"
 
 namespace {
 
@@ -21,7 +21,9 @@ glm::vec4 MixTowardWhite(float r, float g, float b) {
     return {mix(r), mix(g), mix(b), 1.0f};
 }
 
-int Trunc(double v) { return int(v); }
+int Trunc(double v) {
+    return int(v);
+}
 
 // Inserts "," between groups of three digits of the integer part.
 std::string Group(std::string s) {
@@ -34,13 +36,17 @@ std::string Group(std::string s) {
 
 }  // namespace
 
-void Global::SetClock(std::function<DateTime()> utcNow) { s_clock = std::move(utcNow); }
+void Global::SetClock(std::function<DateTime()> utcNow) {
+    s_clock = std::move(utcNow);
+}
 
 DateTime Global::GetUtcNow() {
     return s_clock ? s_clock() : DateTime::UtcNow();
 }
 
-DateTime Global::GetNow() { return DateTime::UtcToLocal(GetUtcNow()); }
+DateTime Global::GetNow() {
+    return DateTime::UtcToLocal(GetUtcNow());
+}
 
 DateTime Global::GetDateTime(DateTime panelLocal, DateTime skyTimeUtc, TimeSpan skyOffset) {
     if (!StarInfoMode) return DateTime::LocalToUtc(panelLocal);
@@ -54,13 +60,38 @@ glm::vec4 Global::GetColorFromSpectralType(std::string_view s) {
         char c = s[0];
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         switch (c) {
-            case 'B': r = 0.7f; g = 0.9f; b = 1.0f; break;
-            case 'F': r = 1.0f; g = 1.0f; b = 0.9f; break;
-            case 'G': r = 1.0f; g = 235.0f / 255.0f; b = 4.0f / 255.0f; break;
-            case 'K': r = 1.0f; g = 0.8f; b = 0.4f; break;
-            case 'M': r = 1.0f; g = 0.4f; b = 0.4f; break;
-            case 'O': r = 0.6f; g = 0.8f; b = 1.0f; break;
-            default: break;  // A, C..N and anything else: white
+            case 'B':
+                r = 0.7f;
+                g = 0.9f;
+                b = 1.0f;
+                break;
+            case 'F':
+                r = 1.0f;
+                g = 1.0f;
+                b = 0.9f;
+                break;
+            case 'G':
+                r = 1.0f;
+                g = 235.0f / 255.0f;
+                b = 4.0f / 255.0f;
+                break;
+            case 'K':
+                r = 1.0f;
+                g = 0.8f;
+                b = 0.4f;
+                break;
+            case 'M':
+                r = 1.0f;
+                g = 0.4f;
+                b = 0.4f;
+                break;
+            case 'O':
+                r = 0.6f;
+                g = 0.8f;
+                b = 1.0f;
+                break;
+            default:
+                break;  // A, C..N and anything else: white
         }
     }
     return MixTowardWhite(r, g, b);
@@ -70,9 +101,11 @@ glm::vec4 Global::BVToColor(float bv) {
     // B-V to temperature (Ballesteros 2012), then the black-body colour (T. Helland's fit), so that
     // hot stars are bluish, the Sun white and cool giants orange-red.
     const double c = std::fmin(2.0, std::fmax(-0.4, double(bv)));
-    const double t = 4600.0 * (1.0 / (0.92 * c + 1.7) + 1.0 / (0.92 * c + 0.62)) / 100.0;  // hundreds of kelvin
+    const double t =
+        4600.0 * (1.0 / (0.92 * c + 1.7) + 1.0 / (0.92 * c + 0.62)) / 100.0;  // hundreds of kelvin
     const double r = t <= 66 ? 255.0 : 329.698727446 * std::pow(t - 60, -0.1332047592);
-    const double g = t <= 66 ? 99.4708025861 * std::log(t) - 161.1195681661 : 288.1221695283 * std::pow(t - 60, -0.0755148492);
+    const double g = t <= 66 ? 99.4708025861 * std::log(t) - 161.1195681661
+                             : 288.1221695283 * std::pow(t - 60, -0.0755148492);
     const double b = t >= 66 ? 255.0 : t <= 19 ? 0.0 : 138.5177312231 * std::log(t - 10) - 305.0447927307;
     auto unit = [](double v) { return float(std::fmin(255.0, std::fmax(0.0, v)) / 255.0); };
     return MixTowardWhite(unit(r), unit(g), unit(b));
@@ -92,7 +125,8 @@ std::string Global::UppercaseFirstLetter(std::string_view input) {
 }
 
 std::string Global::FormatNumber(double value, std::string_view pattern) {
-    if (!pattern.empty() && (pattern[0] == 'F' || pattern[0] == 'f' || pattern[0] == 'N' || pattern[0] == 'n')) {
+    if (!pattern.empty() &&
+        (pattern[0] == 'F' || pattern[0] == 'f' || pattern[0] == 'N' || pattern[0] == 'n')) {
         int digits = 2;
         if (pattern.size() > 1) digits = std::atoi(std::string(pattern.substr(1)).c_str());
         std::string s = fmt::format("{:.{}f}", value, digits);
@@ -101,7 +135,8 @@ std::string Global::FormatNumber(double value, std::string_view pattern) {
     // Custom pattern of '0' (digit always written) and '#' (digit written when not a trailing zero).
     const size_t dot = pattern.find('.');
     const std::string_view intPart = pattern.substr(0, dot);
-    const std::string_view fracPart = dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
+    const std::string_view fracPart =
+        dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
     int intZeros = 0, fracZeros = 0, fracAll = 0;
     for (char c : intPart) intZeros += c == '0';
     for (char c : fracPart) {
@@ -119,7 +154,10 @@ std::string Global::FormatNumber(double value, std::string_view pattern) {
     size_t intLen = digits.find('.');
     if (intLen == std::string::npos) intLen = digits.size();
     if (intZeros == 0 && intLen == 1 && digits[0] == '0' && digits.size() > 1) digits.erase(0, 1);
-    while (int(intLen) < intZeros) { digits.insert(0, "0"); ++intLen; }
+    while (int(intLen) < intZeros) {
+        digits.insert(0, "0");
+        ++intLen;
+    }
     return neg ? "-" + digits : digits;
 }
 
@@ -136,7 +174,9 @@ std::string Global::FloatToAngleString(float v, bool hasAddSign, std::string_vie
 }
 
 namespace {
-std::string DecText(float dec) { return Global::FloatToAngleString(dec, true, "0.00"); }
+std::string DecText(float dec) {
+    return Global::FloatToAngleString(dec, true, "0.00");
+}
 void RaParts(float ra, int& h, int& m, int& s) {
     h = int(ra);
     const float fracMin = (ra - float(h)) * 60.0f;
@@ -186,7 +226,8 @@ AzAltHa Global::GetAzAltHa(double lon, double lat, double ra, double dec, DateTi
     constexpr double kDeg2Rad = 0.01745329238474369;
     constexpr double kRad2Deg = 57.295780181884766;
     const double phi = lat * kDeg2Rad, delta = dec * kDeg2Rad, h = H * kDeg2Rad;
-    const double alt = std::asin(std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::cos(h));
+    const double alt =
+        std::asin(std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::cos(h));
     // Rounding can carry the cosine a hair past +-1 on the meridian; keep it a number.
     const double c = (std::sin(delta) - std::sin(phi) * std::sin(alt)) / (std::cos(phi) * std::cos(alt));
     const double A = std::acos(std::fmax(-1.0, std::fmin(1.0, c)));
@@ -194,7 +235,9 @@ AzAltHa Global::GetAzAltHa(double lon, double lat, double ra, double dec, DateTi
     return AzAltHa{float(az), float(alt * kRad2Deg), float(H)};
 }
 
-std::string Global::DayKey(DateTime local) { return fmt::format("{}|{}|{}", local.Year(), local.Month(), local.Day()); }
+std::string Global::DayKey(DateTime local) {
+    return fmt::format("{}|{}|{}", local.Year(), local.Month(), local.Day());
+}
 
 glm::quat Global::RotationFromForwardAndUp(glm::vec3 forward, glm::vec3 up) {
     const glm::mat3 m(glm::cross(up, forward), up, forward);  // columns
@@ -217,7 +260,10 @@ std::string Global::GetDeviceCode() {
         }
         if (id.empty()) id = "orvanta-unknown-machine";
         auto fnv = [&](uint64_t h) {
-            for (unsigned char c : "orvanta:" + id) { h ^= c; h *= 1099511628211ULL; }
+            for (unsigned char c : "orvanta:" + id) {
+                h ^= c;
+                h *= 1099511628211ULL;
+            }
             return h;
         };
         return fmt::format("{:016x}{:016x}", fnv(14695981039346656037ULL), fnv(0x9E3779B97F4A7C15ULL));
@@ -225,8 +271,12 @@ std::string Global::GetDeviceCode() {
     return code;
 }
 
-int Global::GetLat() { return int(engine::Prefs::GetFloat("latitude", 39.9f)); }
-int Global::GetLon() { return int(engine::Prefs::GetFloat("longitude", 116.38f)); }
+int Global::GetLat() {
+    return int(engine::Prefs::GetFloat("latitude", 39.9f));
+}
+int Global::GetLon() {
+    return int(engine::Prefs::GetFloat("longitude", 116.38f));
+}
 
 bool Global::FirstFlagPerDay() {
     const std::string key = DayKey(GetNow());
@@ -237,7 +287,9 @@ bool Global::FirstFlagPerDay() {
     return true;
 }
 
-bool Global::isLogin() { return ClientMain::bindState == 1 || ClientMain::GetUID() != "0"; }
+bool Global::isLogin() {
+    return ClientMain::bindState == 1 || ClientMain::GetUID() != "0";
+}
 
 DateTime Global::GetDateTime() {
     return GetDateTime(DlgTimePanel::Instance().curTime, UtilsAstro::_Time, UtilsAstro::_TimeOffset);

@@ -44,7 +44,7 @@ public:
 
     // The clock. Tests and reproducible runs replace the source of the present UTC.
     static DateTime GetUtcNow();
-    static DateTime GetNow();  // local
+    static DateTime GetNow();                                // local
     static void SetClock(std::function<DateTime()> utcNow);  // empty restores the system clock
 
     // Local time <-> UTC with the zone's offset at that moment.
@@ -82,7 +82,8 @@ public:
     static std::string FormatNumber(double value, std::string_view pattern);
 
     // Longitude east and latitude in degrees, ra in hours, dec in degrees, time UTC.
-    static AzAltHa GetAzAltHa(double longitude, double latitude, double raHours, double decDeg, DateTime timeUtc);
+    static AzAltHa GetAzAltHa(double longitude, double latitude, double raHours, double decDeg,
+                              DateTime timeUtc);
 
     // False at the first call of each local day, true afterwards that day (stored preference).
     static bool FirstFlagPerDay();

@@ -21,7 +21,8 @@ bool Take(std::string_view part, std::string_view key, std::string& out) {
     if (part.find(key) == std::string_view::npos) return false;
     std::string s;
     size_t i = 0;
-    for (size_t at; (at = part.find(key, i)) != std::string_view::npos; i = at + key.size()) s.append(part.substr(i, at - i));
+    for (size_t at; (at = part.find(key, i)) != std::string_view::npos; i = at + key.size())
+        s.append(part.substr(i, at - i));
     s.append(part.substr(i));
     out = std::move(s);
     return true;

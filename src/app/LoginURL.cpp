@@ -141,8 +141,8 @@ bool LoginURL::IsSecretField(std::string_view name) {
 }
 
 LoginURL::Common LoginURL::CurrentCommon() {
-    return Common{ClientMain::GetUID(), Global::GetDeviceCode(), LaunchParams::app_channel, LaunchParams::versioncode,
-                  LaunchParams::app_version};
+    return Common{ClientMain::GetUID(), Global::GetDeviceCode(), LaunchParams::app_channel,
+                  LaunchParams::versioncode, LaunchParams::app_version};
 }
 
 engine::WebForm LoginURL::BuildForm(const Common& c, const engine::WebForm& head, const engine::WebForm& mid,
@@ -239,24 +239,26 @@ void LoginURL::Post(const char* name, const engine::WebForm& form, TextHandler o
     const std::string url = base + path;
     DebugEx::Log("请求URL: " + VorelWebRequestExtensions::GetFullUrl("POST", url, engine::EncodeForm(form)),
                  kRequestColor);
-    engine::WebClient::Default().PostForm(url, form, [path, onAnswer = std::move(onAnswer),
-                                                      onFail = std::move(onFail)](const engine::WebResponse& r) {
-        if (!r.success) {
-            const std::string why = r.error.empty() ? fmt::format("HTTP {}", r.statusCode) : r.error;
-            LogInfo(fmt::format("{}: {}", path, why));
-            if (onFail) onFail(why);
-            return;
-        }
-        try {
-            onAnswer(r.body);
-        } catch (const std::exception& e) {
-            LogWarning(fmt::format("{}: answer not handled: {}", path, e.what()));
-        }
-    });
+    engine::WebClient::Default().PostForm(
+        url, form,
+        [path, onAnswer = std::move(onAnswer), onFail = std::move(onFail)](const engine::WebResponse& r) {
+            if (!r.success) {
+                const std::string why = r.error.empty() ? fmt::format("HTTP {}", r.statusCode) : r.error;
+                LogInfo(fmt::format("{}: {}", path, why));
+                if (onFail) onFail(why);
+                return;
+            }
+            try {
+                onAnswer(r.body);
+            } catch (const std::exception& e) {
+                LogWarning(fmt::format("{}: answer not handled: {}", path, e.what()));
+            }
+        });
 }
 
 void LoginURL::PostStarSystemAsync() {
-    const engine::WebForm tail{{"lat", std::to_string(Global::GetLat())}, {"lon", std::to_string(Global::GetLon())}};
+    const engine::WebForm tail{{"lat", std::to_string(Global::GetLat())},
+                               {"lon", std::to_string(Global::GetLon())}};
     starSystemFailure.clear();
     Post(
         "system", BuildForm(CurrentCommon(), {}, {}, tail),
@@ -273,16 +275,20 @@ void LoginURL::PostStarSystemAsync() {
 }
 
 void LoginURL::PostSatelliteAsync(std::function<void(const std::string&)> callBack) {
-    Post("satellite", BuildForm(CurrentCommon(), {}, {}, {}), [callBack = std::move(callBack)](const std::string& text) {
-        if (callBack) callBack(text);
-    });
+    Post("satellite", BuildForm(CurrentCommon(), {}, {}, {}),
+         [callBack = std::move(callBack)](const std::string& text) {
+             if (callBack) callBack(text);
+         });
 }
 
-void LoginURL::PostSendCollectAsync(int32_t starId, const std::string& type, std::function<void(bool)> callBack) {
-    const auto form = BuildForm(CurrentCommon(), {}, {{"type", type}, {"starId", std::to_string(starId)}}, {});
+void LoginURL::PostSendCollectAsync(int32_t starId, const std::string& type,
+                                    std::function<void(bool)> callBack) {
+    const auto form =
+        BuildForm(CurrentCommon(), {}, {{"type", type}, {"starId", std::to_string(starId)}}, {});
     const std::string body = engine::EncodeForm(form);
     std::string shown;
-    for (const auto& [k, v] : form) shown += (shown.empty() ? "" : "&") + k + "=" + (IsSecretField(k) ? "***" : v);
+    for (const auto& [k, v] : form)
+        shown += (shown.empty() ? "" : "&") + k + "=" + (IsSecretField(k) ? "***" : v);
     LogInfo(body.empty() ? std::string("Empty form data") : shown);
     Post("collect", form, [callBack = std::move(callBack)](const std::string& text) {
         LogInfo(text);
@@ -324,7 +330,8 @@ void LoginURL::PostLoginOutAsync(const std::string& /*uid: the form carries the 
     Post("loginOut", BuildForm(CurrentCommon(), {}, {}, {}), [](const std::string& text) { LogInfo(text); });
 }
 
-std::string VorelWebRequestExtensions::GetFullUrl(std::string_view method, std::string_view url, std::string_view body) {
+std::string VorelWebRequestExtensions::GetFullUrl(std::string_view method, std::string_view url,
+                                                  std::string_view body) {
     std::string out(url);
     if (method != "POST" || body.empty()) return out;
     std::vector<std::string_view> pieces;

@@ -22,13 +22,21 @@
 class LoginURL : public Singleton<LoginURL> {
 public:
     // Answer records: absent keys keep the defaults; unknown keys are ignored.
-    struct CaptchaData { int captcha = 0; };
-    struct Sendsms { int code = 0; std::string msg; CaptchaData data; };
+    struct CaptchaData {
+        int captcha = 0;
+    };
+    struct Sendsms {
+        int code = 0;
+        std::string msg;
+        CaptchaData data;
+    };
     struct StarInfo {
         std::string mag, constellation, starName, starDesc;
         double ra = 0, dec = 0;
     };
-    struct ShippingInfo { std::string goodsName, name, mobile, address, expressSn, expressName, status; };
+    struct ShippingInfo {
+        std::string goodsName, name, mobile, address, expressSn, expressName, status;
+    };
     struct LoginData {
         int uid = 0;
         int starId = 0;
@@ -38,19 +46,40 @@ public:
         std::vector<int> collect;
         std::optional<ShippingInfo> shippingInfo;
     };
-    struct Login { int code = 0; std::string msg; LoginData data; };
+    struct Login {
+        int code = 0;
+        std::string msg;
+        LoginData data;
+    };
     struct SystemData {
-        std::string privateAgreementUrl, userAgreementUrl, aboutUsUrl, contactUrl, nameStarUrl, shippAddUrl, baiKeUrl;
+        std::string privateAgreementUrl, userAgreementUrl, aboutUsUrl, contactUrl, nameStarUrl, shippAddUrl,
+            baiKeUrl;
         int openLogin = 0;
         int weather = 0;
         std::string tagDetailUrl;
         int starUpdateVersion = 0;
         std::vector<std::string> shieldGpu;
     };
-    struct StarSystem { int code = 0; std::string msg; SystemData data; };
-    struct CollectList { int code = 0; std::string msg; std::vector<int32_t> data; };
-    struct UserData { int uid = 0; int starId = 0; std::optional<StarInfo> starInfo; };
-    struct UserInfo { int code = 0; std::string msg; UserData data; };
+    struct StarSystem {
+        int code = 0;
+        std::string msg;
+        SystemData data;
+    };
+    struct CollectList {
+        int code = 0;
+        std::string msg;
+        std::vector<int32_t> data;
+    };
+    struct UserData {
+        int uid = 0;
+        int starId = 0;
+        std::optional<StarInfo> starInfo;
+    };
+    struct UserInfo {
+        int code = 0;
+        std::string msg;
+        UserData data;
+    };
 
     // Base address of the server, e.g. "https://api.example.org"; empty: every request fails at once.
     static inline std::string ServerBase;

@@ -18,7 +18,9 @@ void SystemManager::Start() {
     hooks.SaveFloat = [](const std::string& key, float value) { engine::Prefs::SetFloat(key, value); };
     hooks.PlaceChanged = [](float lat, float lon) { SkyAtmosphereManager::Instance().SetLatLon(lat, lon); };
     hooks.Log = [](int level, const std::string& message) {
-        DebugEx::Write(level == 0 ? DebugEx::Level::Info : level == 1 ? DebugEx::Level::Warning : DebugEx::Level::Error,
+        DebugEx::Write(level == 0   ? DebugEx::Level::Info
+                       : level == 1 ? DebugEx::Level::Warning
+                                    : DebugEx::Level::Error,
                        message);
     };
     UtilsAstro::SetHooks(std::move(hooks));

@@ -18,7 +18,9 @@ void TimeManager::SetTime() {
     data.day = now.Day();
 }
 
-void TimeManager::SetOffsetTimeStart() { data.offsetTime = Global::GetNow(); }
+void TimeManager::SetOffsetTimeStart() {
+    data.offsetTime = Global::GetNow();
+}
 
 void TimeManager::SetOffsetTimeAdd(float deltaSeconds) {
     // Whole milliseconds, halves away from zero; a result outside the calendar is not applied.
@@ -37,16 +39,31 @@ std::string TimeManager::FormatDate(DateTime t) {
 }
 
 std::string TimeManager::FormatDateTime(DateTime t) {
-    return fmt::format("<   {:04}年{:02}月{:02}日   {:02}:{:02}:{:02}   >", t.Year(), t.Month(), t.Day(), t.Hour(),
-                       t.Minute(), t.Second());
+    return fmt::format("<   {:04}年{:02}月{:02}日   {:02}:{:02}:{:02}   >", t.Year(), t.Month(), t.Day(),
+                       t.Hour(), t.Minute(), t.Second());
 }
 
-std::string TimeManager::GetNowTime() { SetTime(); return FormatTime(data.nowTime); }
-std::string TimeManager::GetNowDate() { SetTime(); return FormatDate(data.nowTime); }
-std::string TimeManager::GetNewNowTime() { SetTime(); return FormatDateTime(data.nowTime); }
-std::string TimeManager::GetOffsetTime() const { return FormatTime(data.offsetTime); }
-std::string TimeManager::GetOffsetDate() const { return FormatDate(data.offsetTime); }
-std::string TimeManager::GetNewOffsetTime() const { return FormatDateTime(data.offsetTime); }
+std::string TimeManager::GetNowTime() {
+    SetTime();
+    return FormatTime(data.nowTime);
+}
+std::string TimeManager::GetNowDate() {
+    SetTime();
+    return FormatDate(data.nowTime);
+}
+std::string TimeManager::GetNewNowTime() {
+    SetTime();
+    return FormatDateTime(data.nowTime);
+}
+std::string TimeManager::GetOffsetTime() const {
+    return FormatTime(data.offsetTime);
+}
+std::string TimeManager::GetOffsetDate() const {
+    return FormatDate(data.offsetTime);
+}
+std::string TimeManager::GetNewOffsetTime() const {
+    return FormatDateTime(data.offsetTime);
+}
 
 float TimeManager::GetJulianDate(int y, int m, int d) {
     const int a = (m - 14) / 12;

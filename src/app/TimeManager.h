@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "astro/DateTime.h"
 #include "app/Singleton.h"
+#include "astro/DateTime.h"
 
 struct TimeData {
     DateTime nowTime;     // local, last reading of the clock
@@ -22,7 +22,8 @@ public:
 
     void SetTime();  // reads the clock once into the fields and nowTime
     void SetOffsetTimeStart();
-    void SetOffsetTimeAdd(float deltaSeconds);  // rounded to milliseconds; left unchanged outside years 1..9999
+    void SetOffsetTimeAdd(
+        float deltaSeconds);  // rounded to milliseconds; left unchanged outside years 1..9999
     void SetOffsetData(DateTime local) { data.offsetTime = local; }
     DateTime GetOffsetData() const { return data.offsetTime; }
     DateTime GetNowData() const { return data.nowTime; }

@@ -39,7 +39,9 @@ public:
     void OnScroll(engine::ui::PointerEventData& e) override { Call(_OnScroll, e); }
     void OnMove(engine::ui::AxisEventData& e) override { Call(_OnMove, e); }
     void OnUpdateSelected(engine::ui::BaseEventData& e) override { Call(_OnUpdateSelected, e); }
-    void OnInitializePotentialDrag(engine::ui::PointerEventData& e) override { Call(_OnInitializePotentialDrag, e); }
+    void OnInitializePotentialDrag(engine::ui::PointerEventData& e) override {
+        Call(_OnInitializePotentialDrag, e);
+    }
     void OnBeginDrag(engine::ui::PointerEventData& e) override { Call(_OnBeginDrag, e); }
     void OnEndDrag(engine::ui::PointerEventData& e) override { Call(_OnEndDrag, e); }
     void OnSubmit(engine::ui::BaseEventData& e) override { Call(_OnSubmit, e); }

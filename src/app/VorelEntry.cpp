@@ -32,7 +32,8 @@ void VorelEntry::Awake() {
 
 engine::Task<> VorelEntry::SetUp() {
     // Screen match: tall screens match width, others height.
-    glm::ivec2 size = platform.screenSize ? platform.screenSize() : glm::ivec2(engine::ui::Canvas::ScreenSize());
+    glm::ivec2 size =
+        platform.screenSize ? platform.screenSize() : glm::ivec2(engine::ui::Canvas::ScreenSize());
     const int lo = std::min(size.x, size.y), hi = std::max(size.x, size.y);
     const bool tall = lo > 0 && float(hi) / float(lo) > 1.6f;
     if (canvasScaler) canvasScaler->matchWidthOrHeight = tall ? 0.0f : 1.0f;
@@ -106,9 +107,15 @@ void VorelEntry::NotchScreenSize(const std::string& msg) {
     if (r.ec == std::errc() && r.ptr != b) reservedSpace = v;
 }
 
-void VorelEntry::showTip(const std::string& msg) { DlgPopWindow::Instance().ShowPop(msg, "确定", nullptr); }
-void VorelEntry::settingTips(const std::string& msg) { DlgStarInfo::Instance().ShowVoiceTips(msg); }
-void VorelEntry::getFocus(const std::string& msg) { DlgTest::Instance().SetClickButtonTips(msg); }
+void VorelEntry::showTip(const std::string& msg) {
+    DlgPopWindow::Instance().ShowPop(msg, "确定", nullptr);
+}
+void VorelEntry::settingTips(const std::string& msg) {
+    DlgStarInfo::Instance().ShowVoiceTips(msg);
+}
+void VorelEntry::getFocus(const std::string& msg) {
+    DlgTest::Instance().SetClickButtonTips(msg);
+}
 
 void VorelEntry::showLocationPermissionTip(const std::string&) {
     if (DlgBG::Instance().IsVisible()) DlgBG::Instance().SetShowPermission1();
@@ -118,10 +125,16 @@ void VorelEntry::hideLocationPermissionTip(const std::string&) {
     if (DlgBG::Instance().IsVisible()) DlgBG::Instance().SetHidePermission();
 }
 
-void VorelEntry::getLocationPermissionSuccess(const std::string&) { PermissionSucceed = true; }
-void VorelEntry::OnEdgeSwipeDetected() { ClientMain::Instance().Escape(); }
+void VorelEntry::getLocationPermissionSuccess(const std::string&) {
+    PermissionSucceed = true;
+}
+void VorelEntry::OnEdgeSwipeDetected() {
+    ClientMain::Instance().Escape();
+}
 
-void VorelEntry::WaitSetHD() { WaitSetHDAsync().Forget(); }
+void VorelEntry::WaitSetHD() {
+    WaitSetHDAsync().Forget();
+}
 
 engine::Task<> VorelEntry::WaitSetHDAsync() {
     co_await engine::WaitUntil([] { return ClientMain::Instance().initSucceed; });

@@ -18,7 +18,9 @@ class Camera;
 class Material;
 class MeshRenderer;
 class HostBridge;
-namespace ui { class CanvasScaler; }
+namespace ui {
+class CanvasScaler;
+}
 }  // namespace engine
 
 class VorelEntry : public engine::Behaviour<VorelEntry>, public LaunchParams {
@@ -60,8 +62,8 @@ public:
     static inline Platform platform;
 
     // Lifecycle.
-    void Awake() override;   // creation step
-    void Start() override;   // first-frame step
+    void Awake() override;  // creation step
+    void Start() override;  // first-frame step
     void Update() override;
     void LateUpdate() override;
     void OnApplicationFocus(bool focus) { isApplicationFocus_ = focus; }

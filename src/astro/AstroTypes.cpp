@@ -1,7 +1,8 @@
 #include "astro/AstroTypes.h"
 
 namespace {
-const char* const kNames[10] = {"SUN", "MERCURY", "VENUS", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUNE", "PLUTO", "MOON"};
+const char* const kNames[10] = {"SUN",    "MERCURY", "VENUS",   "MARS",  "JUPITER",
+                                "SATURN", "URANUS",  "NEPTUNE", "PLUTO", "MOON"};
 }
 
 std::optional<PlanetName> PlanetNameFromString(std::string_view name) {

@@ -14,26 +14,35 @@ constexpr double kDeg = kPi / 180;
 constexpr double kLightDaysPerAu = 1.0 / 173.1446326846693;  // days for light to cross 1 AU
 
 struct ElementRow {
-    double a, aRate;          // AU, AU per century
+    double a, aRate;  // AU, AU per century
     double e, eRate;
-    double i, iRate;          // degrees, arcseconds per century
+    double i, iRate;  // degrees, arcseconds per century
     double node, nodeRate;
-    double peri, periRate;    // longitude of perihelion
-    double L, LRate;          // mean longitude
+    double peri, periRate;  // longitude of perihelion
+    double L, LRate;        // mean longitude
 };
 
 // Keplerian elements for approximate positions of the major planets (J2000 ecliptic and equinox,
 // valid 1800–2050), rates per Julian century; row 0 is the Earth–Moon barycentre.
 constexpr ElementRow kRows[9] = {
-    {1.00000011, -0.00000005, 0.01671022, -0.00003804, 0.00005, -46.94, -11.26064, -18228.25, 102.94719, 1198.28, 100.46435, 129597740.63},
-    {0.38709893, 0.00000066, 0.20563069, 0.00002527, 7.00487, -23.51, 48.33167, -446.30, 77.45645, 573.57, 252.25084, 538101628.29},
-    {0.72333199, 0.00000092, 0.00677323, -0.00004938, 3.39471, -2.86, 76.68069, -996.89, 131.53298, -108.80, 181.97973, 210664136.06},
-    {1.52366231, -0.00007221, 0.09341233, 0.00011902, 1.85061, -25.47, 49.57854, -1020.19, 336.04084, 1560.78, 355.45332, 68905103.78},
-    {5.20336301, 0.00060737, 0.04839266, -0.00012880, 1.30530, -4.15, 100.55615, 1217.17, 14.75385, 839.93, 34.40438, 10925078.35},
-    {9.53707032, -0.00301530, 0.05415060, -0.00036762, 2.48446, 6.11, 113.71504, -1591.05, 92.43194, -1948.89, 49.94432, 4401052.95},
-    {19.19126393, 0.00152025, 0.04716771, -0.00019150, 0.76986, -2.09, 74.22988, 1681.40, 170.96424, 1312.56, 313.23218, 1542547.79},
-    {30.06896348, -0.00125196, 0.00858587, 0.00002514, 1.76917, -3.64, 131.72169, -151.25, 44.97135, -844.43, 304.88003, 786449.21},
-    {39.48168677, -0.00076912, 0.24880766, 0.00006465, 17.14175, 11.07, 110.30347, -37.33, 224.06676, -132.25, 238.92881, 522747.90},
+    {1.00000011, -0.00000005, 0.01671022, -0.00003804, 0.00005, -46.94, -11.26064, -18228.25, 102.94719,
+     1198.28, 100.46435, 129597740.63},
+    {0.38709893, 0.00000066, 0.20563069, 0.00002527, 7.00487, -23.51, 48.33167, -446.30, 77.45645, 573.57,
+     252.25084, 538101628.29},
+    {0.72333199, 0.00000092, 0.00677323, -0.00004938, 3.39471, -2.86, 76.68069, -996.89, 131.53298, -108.80,
+     181.97973, 210664136.06},
+    {1.52366231, -0.00007221, 0.09341233, 0.00011902, 1.85061, -25.47, 49.57854, -1020.19, 336.04084, 1560.78,
+     355.45332, 68905103.78},
+    {5.20336301, 0.00060737, 0.04839266, -0.00012880, 1.30530, -4.15, 100.55615, 1217.17, 14.75385, 839.93,
+     34.40438, 10925078.35},
+    {9.53707032, -0.00301530, 0.05415060, -0.00036762, 2.48446, 6.11, 113.71504, -1591.05, 92.43194, -1948.89,
+     49.94432, 4401052.95},
+    {19.19126393, 0.00152025, 0.04716771, -0.00019150, 0.76986, -2.09, 74.22988, 1681.40, 170.96424, 1312.56,
+     313.23218, 1542547.79},
+    {30.06896348, -0.00125196, 0.00858587, 0.00002514, 1.76917, -3.64, 131.72169, -151.25, 44.97135, -844.43,
+     304.88003, 786449.21},
+    {39.48168677, -0.00076912, 0.24880766, 0.00006465, 17.14175, 11.07, 110.30347, -37.33, 224.06676, -132.25,
+     238.92881, 522747.90},
 };
 
 // Heliocentric ecliptic J2000 position (AU) of table row `row` at TT Julian date jd.
@@ -109,7 +118,9 @@ double CelestialCoordinates::TrueAnomaly(double M, double e) {
     return Mod2Pi(nu);
 }
 
-double CelestialCoordinates::HyperbolicKepler(double M, double e) { return kepler::SolveHyperbolic(M, e); }
+double CelestialCoordinates::HyperbolicKepler(double M, double e) {
+    return kepler::SolveHyperbolic(M, e);
+}
 
 double CelestialCoordinates::CalculateHyperbolicTrueAnomaly(double M, double e) {
     const double H = HyperbolicKepler(M, e);
@@ -141,8 +152,8 @@ double CelestialCoordinates::LocalSiderealDegrees(DateTime _time, double _longit
     return d < 0 ? d + 360.0 : d;
 }
 
-glm::vec2 CelestialCoordinates::CalculateHorizontalCoordinatesStar(double _longitude, double _latitude, double _ra,
-                                                                   double _dec, DateTime _time) {
+glm::vec2 CelestialCoordinates::CalculateHorizontalCoordinatesStar(double _longitude, double _latitude,
+                                                                   double _ra, double _dec, DateTime _time) {
     const skyframe::Moment m = skyframe::MomentAt(_time);
     const double ra = _ra * 15 * kDeg, dec = _dec * kDeg;
     const double u[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
@@ -153,30 +164,34 @@ glm::vec2 CelestialCoordinates::CalculateHorizontalCoordinatesStar(double _longi
 glm::vec3 CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(double _longitude, double _latitude,
                                                                       PlanetName _name, DateTime _time,
                                                                       PlanetPosData& posData) {
-    if (_name == PlanetName::MOON) return CalculateHorizontalCoordinatesMoon(_longitude, _latitude, _time, posData);
+    if (_name == PlanetName::MOON)
+        return CalculateHorizontalCoordinatesMoon(_longitude, _latitude, _time, posData);
     const int row = static_cast<int>(_name);
     const skyframe::Moment m = skyframe::MomentAt(_time);
     double geo[3];
     if (row >= 1 && row <= 8) {
-        GeocentricWithLightTime(m.JdTT(), [row](double jd, double out[3]) { PlanetHelio(row, jd, out); }, geo);
+        GeocentricWithLightTime(
+            m.JdTT(), [row](double jd, double out[3]) { PlanetHelio(row, jd, out); }, geo);
     } else {
-        GeocentricWithLightTime(m.JdTT(), [](double, double out[3]) { out[0] = out[1] = out[2] = 0; }, geo);
+        GeocentricWithLightTime(
+            m.JdTT(), [](double, double out[3]) { out[0] = out[1] = out[2] = 0; }, geo);
     }
     return Finish(skyframe::FromGeocentricJ2000(m, {_latitude, _longitude}, geo, true), posData);
 }
 
-glm::vec3 CelestialCoordinates::CalculateHorizontalCoordinatesMoon(double _longitude, double _latitude, DateTime _time,
-                                                                   PlanetPosData& posData) {
+glm::vec3 CelestialCoordinates::CalculateHorizontalCoordinatesMoon(double _longitude, double _latitude,
+                                                                   DateTime _time, PlanetPosData& posData) {
     const skyframe::Moment m = skyframe::MomentAt(_time);
     double geo[3];
     skyframe::MoonGeocentricJ2000(m.tta, m.ttb, geo);
     return Finish(skyframe::FromGeocentricJ2000(m, {_latitude, _longitude}, geo, false), posData);
 }
 
-glm::vec3 CelestialCoordinates::CalculateCometPosition(double _longitude, double _latitude, double perihelionDistance,
-                                                       double eccentricity, double inclination, double ascendingNode,
-                                                       double argOfPerihelion, double timeAtPerihelion, DateTime _time,
-                                                       PlanetPosData& posData) {
+glm::vec3 CelestialCoordinates::CalculateCometPosition(double _longitude, double _latitude,
+                                                       double perihelionDistance, double eccentricity,
+                                                       double inclination, double ascendingNode,
+                                                       double argOfPerihelion, double timeAtPerihelion,
+                                                       DateTime _time, PlanetPosData& posData) {
     if (!(perihelionDistance > 0) || !(eccentricity >= 0) || !std::isfinite(timeAtPerihelion))
         return Unusable("comet needs q > 0, e >= 0 and a perihelion time", posData);
     const skyframe::Moment m = skyframe::MomentAt(_time);
@@ -185,20 +200,24 @@ glm::vec3 CelestialCoordinates::CalculateCometPosition(double _longitude, double
     double geo[3];
     GeocentricWithLightTime(
         m.JdTT(),
-        [&](double jd, double out[3]) { TwoBodyPosition(q, e, inc, node, peri, jd - timeAtPerihelion, out); }, geo);
+        [&](double jd, double out[3]) { TwoBodyPosition(q, e, inc, node, peri, jd - timeAtPerihelion, out); },
+        geo);
     return Finish(skyframe::FromGeocentricJ2000(m, {_latitude, _longitude}, geo, true), posData);
 }
 
 glm::vec3 CelestialCoordinates::CalculateAsteroidPosition(double _longitude, double _latitude,
                                                           double orbitSemiMajorAxis, double orbitEccentricity,
                                                           double orbitInclination, double orbitAscendingNode,
-                                                          double orbitArgOfPericenter, double orbitMeanAnomaly,
-                                                          double orbitEpoch, DateTime _time, PlanetPosData& posData) {
-    if (!(orbitSemiMajorAxis > 0) || !(orbitEccentricity >= 0 && orbitEccentricity < 1) || !std::isfinite(orbitEpoch))
+                                                          double orbitArgOfPericenter,
+                                                          double orbitMeanAnomaly, double orbitEpoch,
+                                                          DateTime _time, PlanetPosData& posData) {
+    if (!(orbitSemiMajorAxis > 0) || !(orbitEccentricity >= 0 && orbitEccentricity < 1) ||
+        !std::isfinite(orbitEpoch))
         return Unusable("asteroid needs a > 0, 0 <= e < 1 and an epoch", posData);
     const skyframe::Moment m = skyframe::MomentAt(_time);
     const double a = orbitSemiMajorAxis, e = orbitEccentricity;
-    const double inc = orbitInclination * kDeg, node = orbitAscendingNode * kDeg, peri = orbitArgOfPericenter * kDeg;
+    const double inc = orbitInclination * kDeg, node = orbitAscendingNode * kDeg,
+                 peri = orbitArgOfPericenter * kDeg;
     const double n = kepler::kGauss / (a * std::sqrt(a));  // radians per day
     double geo[3];
     GeocentricWithLightTime(
@@ -206,7 +225,8 @@ glm::vec3 CelestialCoordinates::CalculateAsteroidPosition(double _longitude, dou
         [&](double jd, double out[3]) {
             const double M = Mod2Pi(orbitMeanAnomaly * kDeg + n * (jd - orbitEpoch));
             const double E = kepler::SolveElliptic(M, e);
-            kepler::OrbitToEcliptic(a * (std::cos(E) - e), a * std::sqrt(1 - e * e) * std::sin(E), inc, node, peri, out);
+            kepler::OrbitToEcliptic(a * (std::cos(E) - e), a * std::sqrt(1 - e * e) * std::sin(E), inc, node,
+                                    peri, out);
         },
         geo);
     return Finish(skyframe::FromGeocentricJ2000(m, {_latitude, _longitude}, geo, true), posData);

@@ -26,8 +26,9 @@ public:
     // The Sun (SUN) and the planets with Pluto from the published Keplerian elements for
     // approximate positions (1800–2050), light time included. MOON is passed to the Moon routine;
     // any other value gives the Sun's direction. -> (altitude, azimuth, distance).
-    static glm::vec3 CalculateHorizontalCoordinatesPlanets(double _longitude, double _latitude, PlanetName _name,
-                                                           DateTime _time, PlanetPosData& posData);
+    static glm::vec3 CalculateHorizontalCoordinatesPlanets(double _longitude, double _latitude,
+                                                           PlanetName _name, DateTime _time,
+                                                           PlanetPosData& posData);
 
     // The Moon from a truncated lunar theory (a few arcseconds), topocentric.
     static glm::vec3 CalculateHorizontalCoordinatesMoon(double _longitude, double _latitude, DateTime _time,

@@ -1,11 +1,11 @@
 #include "astro/DateTime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
-#include <algorithm>
 
 namespace {
 
@@ -13,7 +13,9 @@ constexpr int64_t kTicksPerDay = TimeSpan::TicksPerDay;
 // Days from 0001-01-01 to 1970-01-01.
 constexpr int64_t kUnixEpochDays = 719162;
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int DaysInMonth(int y, int m) {
     static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : d[m - 1];
@@ -42,22 +44,36 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
     y = static_cast<int>(yy + (m <= 2));
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 TimeSpan SpanOf(double units, double ticksPerUnit) {
     return TimeSpan{static_cast<int64_t>(std::llround(units * ticksPerUnit))};
 }
 
 // Seconds since 1970 (may be negative) of a tick value, and back.
-int64_t UnixSeconds(const DateTime& t) { return FloorDiv(t.Ticks, TimeSpan::TicksPerSecond) - kUnixEpochDays * 86400; }
-int64_t SubSecondTicks(const DateTime& t) { return t.Ticks - FloorDiv(t.Ticks, TimeSpan::TicksPerSecond) * TimeSpan::TicksPerSecond; }
+int64_t UnixSeconds(const DateTime& t) {
+    return FloorDiv(t.Ticks, TimeSpan::TicksPerSecond) - kUnixEpochDays * 86400;
+}
+int64_t SubSecondTicks(const DateTime& t) {
+    return t.Ticks - FloorDiv(t.Ticks, TimeSpan::TicksPerSecond) * TimeSpan::TicksPerSecond;
+}
 
 }  // namespace
 
-TimeSpan TimeSpan::FromDays(double d) { return SpanOf(d, double(TicksPerDay)); }
-TimeSpan TimeSpan::FromHours(double h) { return SpanOf(h, double(TicksPerHour)); }
-TimeSpan TimeSpan::FromMinutes(double m) { return SpanOf(m, double(TicksPerMinute)); }
-TimeSpan TimeSpan::FromSeconds(double s) { return SpanOf(s, double(TicksPerSecond)); }
+TimeSpan TimeSpan::FromDays(double d) {
+    return SpanOf(d, double(TicksPerDay));
+}
+TimeSpan TimeSpan::FromHours(double h) {
+    return SpanOf(h, double(TicksPerHour));
+}
+TimeSpan TimeSpan::FromMinutes(double m) {
+    return SpanOf(m, double(TicksPerMinute));
+}
+TimeSpan TimeSpan::FromSeconds(double s) {
+    return SpanOf(s, double(TicksPerSecond));
+}
 
 std::optional<DateTime> DateTime::TryMake(int year, int month, int day, int hour, int minute, int second,
                                           int millisecond) {
@@ -90,15 +106,39 @@ std::optional<DateTime> DateTime::FromJulianDate(double jd) {
     return DateTime{static_cast<int64_t>(ticks)};
 }
 
-int DateTime::Year() const { int y, m, d; CivilFromDays(Ticks / kTicksPerDay, y, m, d); return y; }
-int DateTime::Month() const { int y, m, d; CivilFromDays(Ticks / kTicksPerDay, y, m, d); return m; }
-int DateTime::Day() const { int y, m, d; CivilFromDays(Ticks / kTicksPerDay, y, m, d); return d; }
-int DateTime::Hour() const { return int((Ticks % kTicksPerDay) / TimeSpan::TicksPerHour); }
-int DateTime::Minute() const { return int((Ticks % TimeSpan::TicksPerHour) / TimeSpan::TicksPerMinute); }
-int DateTime::Second() const { return int((Ticks % TimeSpan::TicksPerMinute) / TimeSpan::TicksPerSecond); }
-int DateTime::Millisecond() const { return int((Ticks % TimeSpan::TicksPerSecond) / TimeSpan::TicksPerMillisecond); }
-int DateTime::DayOfWeek() const { return int((Ticks / kTicksPerDay + 1) % 7); }  // 0001-01-01 was a Monday
-DateTime DateTime::Date() const { return DateTime{Ticks - Ticks % kTicksPerDay}; }
+int DateTime::Year() const {
+    int y, m, d;
+    CivilFromDays(Ticks / kTicksPerDay, y, m, d);
+    return y;
+}
+int DateTime::Month() const {
+    int y, m, d;
+    CivilFromDays(Ticks / kTicksPerDay, y, m, d);
+    return m;
+}
+int DateTime::Day() const {
+    int y, m, d;
+    CivilFromDays(Ticks / kTicksPerDay, y, m, d);
+    return d;
+}
+int DateTime::Hour() const {
+    return int((Ticks % kTicksPerDay) / TimeSpan::TicksPerHour);
+}
+int DateTime::Minute() const {
+    return int((Ticks % TimeSpan::TicksPerHour) / TimeSpan::TicksPerMinute);
+}
+int DateTime::Second() const {
+    return int((Ticks % TimeSpan::TicksPerMinute) / TimeSpan::TicksPerSecond);
+}
+int DateTime::Millisecond() const {
+    return int((Ticks % TimeSpan::TicksPerSecond) / TimeSpan::TicksPerMillisecond);
+}
+int DateTime::DayOfWeek() const {
+    return int((Ticks / kTicksPerDay + 1) % 7);
+}  // 0001-01-01 was a Monday
+DateTime DateTime::Date() const {
+    return DateTime{Ticks - Ticks % kTicksPerDay};
+}
 
 std::optional<DateTime> DateTime::TryAdd(TimeSpan s) const {
     int64_t r;
@@ -123,7 +163,9 @@ DateTime DateTime::operator+(TimeSpan s) const {
     return *r;
 }
 
-DateTime DateTime::operator-(TimeSpan s) const { return *this + TimeSpan{-s.Ticks}; }
+DateTime DateTime::operator-(TimeSpan s) const {
+    return *this + TimeSpan{-s.Ticks};
+}
 
 DateTime DateTime::UtcNow() {
     using namespace std::chrono;
@@ -131,7 +173,9 @@ DateTime DateTime::UtcNow() {
     return DateTime{kUnixEpochDays * kTicksPerDay + ns / 100};
 }
 
-DateTime DateTime::Now() { return UtcToLocal(UtcNow()); }
+DateTime DateTime::Now() {
+    return UtcToLocal(UtcNow());
+}
 
 TimeSpan DateTime::UtcOffset(DateTime utc) {
     tzset();
@@ -141,7 +185,9 @@ TimeSpan DateTime::UtcOffset(DateTime utc) {
     return TimeSpan::FromSeconds(double(tm.tm_gmtoff));
 }
 
-DateTime DateTime::UtcToLocal(DateTime utc) { return utc.TryAdd(UtcOffset(utc)).value_or(utc); }
+DateTime DateTime::UtcToLocal(DateTime utc) {
+    return utc.TryAdd(UtcOffset(utc)).value_or(utc);
+}
 
 DateTime DateTime::LocalToUtc(DateTime local) {
     tzset();
@@ -158,7 +204,8 @@ DateTime DateTime::LocalToUtc(DateTime local) {
         // Outside what the C library handles: fall back to the offset at that instant read as UTC.
         return local.TryAdd(-UtcOffset(local)).value_or(local);
     }
-    const int64_t ticks = (int64_t(t) + kUnixEpochDays * 86400) * TimeSpan::TicksPerSecond + SubSecondTicks(local);
+    const int64_t ticks =
+        (int64_t(t) + kUnixEpochDays * 86400) * TimeSpan::TicksPerSecond + SubSecondTicks(local);
     if (ticks < 0 || ticks > MaxTicks) return local;
     return DateTime{ticks};
 }
@@ -172,14 +219,16 @@ std::optional<DateTime> DateTime::Parse(std::string_view s) {
         return true;
     };
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
     int y, mo, d, h = 0, mi = 0, sec = 0;
     if (!num(0, 4, y) || s.size() < 10 || s[4] != '-' || !num(5, 2, mo) || s[7] != '-' || !num(8, 2, d))
         return std::nullopt;
     size_t p = 10;
     int64_t fracTicks = 0;
     if (p < s.size() && (s[p] == 'T' || s[p] == ' ')) {
-        if (!num(p + 1, 2, h) || p + 3 >= s.size() || s[p + 3] != ':' || !num(p + 4, 2, mi)) return std::nullopt;
+        if (!num(p + 1, 2, h) || p + 3 >= s.size() || s[p + 3] != ':' || !num(p + 4, 2, mi))
+            return std::nullopt;
         p += 6;
         if (p < s.size() && s[p] == ':') {
             if (!num(p + 1, 2, sec)) return std::nullopt;
@@ -228,26 +277,40 @@ std::string DateTime::ToString(std::string_view pat) const {
         size_t n = 1;
         while (i + n < pat.size() && pat[i + n] == c) ++n;
         switch (c) {
-        case 'y': put(n >= 4 ? Year() : Year() % 100, int(n >= 4 ? 4 : 2)); break;
-        case 'M': put(Month(), int(n >= 2 ? 2 : 1)); break;
-        case 'd': put(Day(), int(n >= 2 ? 2 : 1)); break;
-        case 'H': put(Hour(), int(n >= 2 ? 2 : 1)); break;
-        case 'm': put(Minute(), int(n >= 2 ? 2 : 1)); break;
-        case 's': put(Second(), int(n >= 2 ? 2 : 1)); break;
-        case 'f': {
-            const int64_t sub = Ticks % TimeSpan::TicksPerSecond;
-            std::string digits = std::to_string(sub);
-            digits.insert(0, 7 - digits.size(), '0');
-            out += digits.substr(0, std::min<size_t>(n, 7));
-            break;
-        }
-        case '\'': {
-            size_t j = i + 1;
-            while (j < pat.size() && pat[j] != '\'') out += pat[j++];
-            i = j + 1;
-            continue;
-        }
-        default: out.append(n, c); break;
+            case 'y':
+                put(n >= 4 ? Year() : Year() % 100, int(n >= 4 ? 4 : 2));
+                break;
+            case 'M':
+                put(Month(), int(n >= 2 ? 2 : 1));
+                break;
+            case 'd':
+                put(Day(), int(n >= 2 ? 2 : 1));
+                break;
+            case 'H':
+                put(Hour(), int(n >= 2 ? 2 : 1));
+                break;
+            case 'm':
+                put(Minute(), int(n >= 2 ? 2 : 1));
+                break;
+            case 's':
+                put(Second(), int(n >= 2 ? 2 : 1));
+                break;
+            case 'f': {
+                const int64_t sub = Ticks % TimeSpan::TicksPerSecond;
+                std::string digits = std::to_string(sub);
+                digits.insert(0, 7 - digits.size(), '0');
+                out += digits.substr(0, std::min<size_t>(n, 7));
+                break;
+            }
+            case '\'': {
+                size_t j = i + 1;
+                while (j < pat.size() && pat[j] != '\'') out += pat[j++];
+                i = j + 1;
+                continue;
+            }
+            default:
+                out.append(n, c);
+                break;
         }
         i += n;
     }

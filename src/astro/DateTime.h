@@ -66,7 +66,9 @@ struct DateTime {
     std::optional<DateTime> AddHours(double h) const { return TryAdd(TimeSpan::FromHours(h)); }
     std::optional<DateTime> AddMinutes(double m) const { return TryAdd(TimeSpan::FromMinutes(m)); }
     std::optional<DateTime> AddSeconds(double s) const { return TryAdd(TimeSpan::FromSeconds(s)); }
-    std::optional<DateTime> AddMilliseconds(double ms) const { return TryAdd(TimeSpan::FromSeconds(ms / 1000.0)); }
+    std::optional<DateTime> AddMilliseconds(double ms) const {
+        return TryAdd(TimeSpan::FromSeconds(ms / 1000.0));
+    }
     // Months and years keep the time of day and clamp the day to the month's length (29 February
     // plus one year is 28 February).
     std::optional<DateTime> AddMonths(int months) const;

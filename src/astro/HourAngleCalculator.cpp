@@ -9,7 +9,9 @@ double Wrap(double x, double period) {
 }
 }  // namespace
 
-double HourAngleCalculator::JulianDate(DateTime t) { return t.JulianDate(); }
+double HourAngleCalculator::JulianDate(DateTime t) {
+    return t.JulianDate();
+}
 
 double HourAngleCalculator::GreenwichSiderealTime(double jd) {
     const double d = jd - 2451545.0, T = d / 36525.0;
@@ -17,8 +19,11 @@ double HourAngleCalculator::GreenwichSiderealTime(double jd) {
     return Wrap(theta, 360.0) / 15.0;
 }
 
-double HourAngleCalculator::LocalSiderealTime(double gst, double longitude) { return Wrap(gst + longitude / 15.0, 24.0); }
+double HourAngleCalculator::LocalSiderealTime(double gst, double longitude) {
+    return Wrap(gst + longitude / 15.0, 24.0);
+}
 
-double HourAngleCalculator::CalculateHourAngle(double ra, DateTime utcTime, double latitude, double longitude) {
+double HourAngleCalculator::CalculateHourAngle(double ra, DateTime utcTime, double latitude,
+                                               double longitude) {
     return Wrap(LocalSiderealTime(GreenwichSiderealTime(JulianDate(utcTime)), longitude) - ra, 24.0);
 }

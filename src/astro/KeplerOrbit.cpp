@@ -85,7 +85,10 @@ void UniversalFromPerihelion(double q, double e, double dt, double& xp, double& 
     for (int it = 0; it < 200; ++it) {
         const double f = F(x, r);
         if (f == 0) break;
-        if (f < 0) lo = x; else hi = x;
+        if (f < 0)
+            lo = x;
+        else
+            hi = x;
         double xn = x - f / r;
         if (!(xn > lo && xn < hi)) xn = 0.5 * (lo + hi);
         if (std::fabs(xn - x) <= 4 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(xn))) {
@@ -96,9 +99,9 @@ void UniversalFromPerihelion(double q, double e, double dt, double& xp, double& 
     }
     double c2, c3;
     Stumpff(alpha * x * x, c2, c3);
-    const double f = 1 - x * x * c2 / q;                    // Lagrange f (r0 = q)
-    const double g = dt - x * x * x * c3 / k;               // Lagrange g, days
-    const double v0 = k * std::sqrt((1 + e) / q);           // perihelion speed, AU/day
+    const double f = 1 - x * x * c2 / q;           // Lagrange f (r0 = q)
+    const double g = dt - x * x * x * c3 / k;      // Lagrange g, days
+    const double v0 = k * std::sqrt((1 + e) / q);  // perihelion speed, AU/day
     xp = q * f;
     yp = v0 * g;
 }

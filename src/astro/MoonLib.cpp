@@ -27,7 +27,8 @@ MoonSun Places(double lat, double lon, DateTime utc) {
 double LimbAboveHorizon(double lat, double lon, DateTime utc) {
     PlanetPosData pd;
     CelestialCoordinates::CalculateHorizontalCoordinatesMoon(lon, lat, utc, pd);
-    const double sd = pd.distance > 0 ? std::asin(std::min(1.0, kMoonRadiusKm / (pd.distance * kAuKm))) / kDeg : 0.25;
+    const double sd =
+        pd.distance > 0 ? std::asin(std::min(1.0, kMoonRadiusKm / (pd.distance * kAuKm))) / kDeg : 0.25;
     return pd.alt + sd + 34.0 / 60.0;
 }
 
@@ -112,4 +113,6 @@ std::optional<DateTime> MoonCoordinate::MoonSet() const {
     return Crossing(m_lat, m_lon, LocalDayStartUtc(m_utc), false);
 }
 
-bool MoonCoordinate::IsMoonUp() const { return LimbAboveHorizon(m_lat, m_lon, m_utc) > 0; }
+bool MoonCoordinate::IsMoonUp() const {
+    return LimbAboveHorizon(m_lat, m_lon, m_utc) > 0;
+}

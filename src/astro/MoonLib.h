@@ -7,15 +7,22 @@
 
 struct MoonIllumination {
     double fraction = 0;  // illuminated fraction of the disc, 0..1
-    double phase = 0;     // fraction of the synodic cycle: 0 new, 0.25 first quarter, 0.5 full, 0.75 last quarter
-    double angle = 0;     // position angle of the bright limb's midpoint, radians, from north through east
+    double phase =
+        0;  // fraction of the synodic cycle: 0 new, 0.25 first quarter, 0.5 full, 0.75 last quarter
+    double angle = 0;  // position angle of the bright limb's midpoint, radians, from north through east
 };
 
 // The eight phase names, in this order (phase value split into eighths centred on the four
 // principal phases).
 enum class MoonPhase : int {
-    NewMoon = 0, WaxingCrescent = 1, FirstQuarter = 2, WaxingGibbous = 3,
-    FullMoon = 4, WaningGibbous = 5, LastQuarter = 6, WaningCrescent = 7,
+    NewMoon = 0,
+    WaxingCrescent = 1,
+    FirstQuarter = 2,
+    WaxingGibbous = 3,
+    FullMoon = 4,
+    WaningGibbous = 5,
+    LastQuarter = 6,
+    WaningCrescent = 7,
 };
 
 class MoonCoordinate {
@@ -26,7 +33,10 @@ public:
 
     void SetDate(DateTime utc) { m_utc = utc; }
     DateTime Date() const { return m_utc; }
-    void SetPlace(double latitude, double longitude) { m_lat = latitude; m_lon = longitude; }
+    void SetPlace(double latitude, double longitude) {
+        m_lat = latitude;
+        m_lon = longitude;
+    }
     double Latitude() const { return m_lat; }
     double Longitude() const { return m_lon; }
 

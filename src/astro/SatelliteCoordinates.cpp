@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "astro/SkyFrame.h"
 #include "astro/Sgp4.h"
+#include "astro/SkyFrame.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -12,17 +12,25 @@ constexpr double kAuKm = 149597870.7;
 
 const char* ErrorText(Sgp4::Error e) {
     switch (e) {
-    case Sgp4::Error::MeanEccentricity: return "mean eccentricity out of range";
-    case Sgp4::Error::MeanMotion: return "mean motion not positive";
-    case Sgp4::Error::PerturbedEccentricity: return "perturbed eccentricity out of range";
-    case Sgp4::Error::SemiLatusRectum: return "semi-latus rectum negative";
-    case Sgp4::Error::Decayed: return "orbit has decayed";
-    default: return "";
+        case Sgp4::Error::MeanEccentricity:
+            return "mean eccentricity out of range";
+        case Sgp4::Error::MeanMotion:
+            return "mean motion not positive";
+        case Sgp4::Error::PerturbedEccentricity:
+            return "perturbed eccentricity out of range";
+        case Sgp4::Error::SemiLatusRectum:
+            return "semi-latus rectum negative";
+        case Sgp4::Error::Decayed:
+            return "orbit has decayed";
+        default:
+            return "";
     }
 }
 }  // namespace
 
-std::optional<DateTime> SatelliteCoordinates::ParseEpochTime(std::string_view epochStr) { return DateTime::Parse(epochStr); }
+std::optional<DateTime> SatelliteCoordinates::ParseEpochTime(std::string_view epochStr) {
+    return DateTime::Parse(epochStr);
+}
 
 double SatelliteCoordinates::Mod2Pi(double a) {
     double r = std::fmod(a, 2 * kPi);
@@ -53,10 +61,9 @@ std::optional<Sgp4Elements> SatelliteCoordinates::Elements(const SatelliteData& 
     return ElementsAt(sat, *epoch);
 }
 
-std::optional<glm::vec3> SatelliteCoordinates::CalculateSatellitePositionFromTLE(double _longitude, double _latitude,
-                                                                                 const SatelliteData& sat, DateTime _time,
-                                                                                 PlanetPosData& posData,
-                                                                                 std::string* error) {
+std::optional<glm::vec3> SatelliteCoordinates::CalculateSatellitePositionFromTLE(
+    double _longitude, double _latitude, const SatelliteData& sat, DateTime _time, PlanetPosData& posData,
+    std::string* error) {
     auto fail = [&](std::string why) -> std::optional<glm::vec3> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -103,12 +110,10 @@ std::optional<glm::vec3> SatelliteCoordinates::CalculateSatellitePositionFromTLE
     return glm::vec3(float(alt), float(az), float(posData.distance));
 }
 
-std::optional<glm::vec3> SatelliteCoordinates::CalculateSatellitePosition(double _longitude, double _latitude,
-                                                                          DateTime epochTime, double meanMotion,
-                                                                          double eccentricity, double inclination,
-                                                                          double raOfAscNode, double argOfPericenter,
-                                                                          double meanAnomaly, DateTime _time,
-                                                                          PlanetPosData& posData) {
+std::optional<glm::vec3> SatelliteCoordinates::CalculateSatellitePosition(
+    double _longitude, double _latitude, DateTime epochTime, double meanMotion, double eccentricity,
+    double inclination, double raOfAscNode, double argOfPericenter, double meanAnomaly, DateTime _time,
+    PlanetPosData& posData) {
     SatelliteData d;
     d.EPOCH = epochTime.ToString("yyyy-MM-ddTHH:mm:ss.fffffff");
     d.MEAN_MOTION = meanMotion;

@@ -19,16 +19,17 @@ public:
     // propagation fails (decayed orbit, eccentricity out of range): that satellite only is skipped;
     // *error (when given) then says why.
     static std::optional<glm::vec3> CalculateSatellitePositionFromTLE(double _longitude, double _latitude,
-                                                                      const SatelliteData& satellite, DateTime _time,
-                                                                      PlanetPosData& posData,
+                                                                      const SatelliteData& satellite,
+                                                                      DateTime _time, PlanetPosData& posData,
                                                                       std::string* error = nullptr);
 
     // The same from the elements alone (degrees, revolutions per day), without drag (BSTAR 0).
-    static std::optional<glm::vec3> CalculateSatellitePosition(double _longitude, double _latitude, DateTime epochTime,
-                                                               double meanMotion, double eccentricity,
-                                                               double inclination, double raOfAscNode,
-                                                               double argOfPericenter, double meanAnomaly,
-                                                               DateTime _time, PlanetPosData& posData);
+    static std::optional<glm::vec3> CalculateSatellitePosition(double _longitude, double _latitude,
+                                                               DateTime epochTime, double meanMotion,
+                                                               double eccentricity, double inclination,
+                                                               double raOfAscNode, double argOfPericenter,
+                                                               double meanAnomaly, DateTime _time,
+                                                               PlanetPosData& posData);
 
     // The propagator's elements of an element set; nothing when its EPOCH does not parse.
     static std::optional<Sgp4Elements> Elements(const SatelliteData& satellite);

@@ -26,11 +26,11 @@ glm::dvec2 ScreenToSky::DirectionToRaDec(glm::dvec3 d, double latitude, double l
     return {ra, dec};
 }
 
-void ScreenToSky::CalculateEquatorialCoordinates(double altitude, double azimuth, double latitude, double longitude,
-                                                 DateTime time, double& ra, double& dec) {
+void ScreenToSky::CalculateEquatorialCoordinates(double altitude, double azimuth, double latitude,
+                                                 double longitude, DateTime time, double& ra, double& dec) {
     const double h = altitude * kDeg, a = azimuth * kDeg;
-    const glm::dvec2 r =
-        DirectionToRaDec({std::cos(h) * std::sin(a), std::sin(h), std::cos(h) * std::cos(a)}, latitude, longitude, time);
+    const glm::dvec2 r = DirectionToRaDec({std::cos(h) * std::sin(a), std::sin(h), std::cos(h) * std::cos(a)},
+                                          latitude, longitude, time);
     ra = r.x;
     dec = r.y;
 }

@@ -13,8 +13,8 @@ constexpr double kTwoPi = 2 * kPi;
 constexpr double kX2o3 = 2.0 / 3.0;
 
 // WGS-72, the constants the element sets are fitted with.
-constexpr double kMu = 398600.8;           // km³/s²
-constexpr double kRe = 6378.135;           // km
+constexpr double kMu = 398600.8;  // km³/s²
+constexpr double kRe = 6378.135;  // km
 const double kXke = 60.0 / std::sqrt(kRe * kRe * kRe / kMu);
 constexpr double kJ2 = 0.001082616;
 constexpr double kJ3 = -0.00000253881;
@@ -29,7 +29,8 @@ double Wrap(double x) {
 
 double Gmst1982(double jdut1) {
     const double t = (jdut1 - 2451545.0) / 36525.0;
-    const double sec = -6.2e-6 * t * t * t + 0.093104 * t * t + (876600.0 * 3600 + 8640184.812866) * t + 67310.54841;
+    const double sec =
+        -6.2e-6 * t * t * t + 0.093104 * t * t + (876600.0 * 3600 + 8640184.812866) * t + 67310.54841;
     return Wrap(sec * (kPi / 180.0) / 240.0);
 }
 
@@ -77,8 +78,8 @@ namespace {
 using State = Sgp4::State;
 
 // Lunar-solar periodic perturbations of the elements at time t (minutes from the epoch).
-void LunarSolarPeriodics(const State::Periodics& p, double t, double& ep, double& inclp,
-                         double& nodep, double& argpp, double& mp) {
+void LunarSolarPeriodics(const State::Periodics& p, double t, double& ep, double& inclp, double& nodep,
+                         double& argpp, double& mp) {
     constexpr double zns = 1.19459e-5, zes = 0.01675, znl = 1.5835218e-4, zel = 0.05490;
     // solar
     double zm = p.zmos + zns * t;
@@ -171,7 +172,8 @@ DeepCommon ComputeDeepCommon(double epoch, double ep, double argpp, double tc, d
     double cc = c1ss;
     const double xnoi = 1.0 / nm;
     double s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
-    double z1 = 0, z2 = 0, z3 = 0, z11 = 0, z12 = 0, z13 = 0, z21 = 0, z22 = 0, z23 = 0, z31 = 0, z32 = 0, z33 = 0;
+    double z1 = 0, z2 = 0, z3 = 0, z11 = 0, z12 = 0, z13 = 0, z21 = 0, z22 = 0, z23 = 0, z31 = 0, z32 = 0,
+           z33 = 0;
     double ss6 = 0, ss7 = 0, sz2 = 0, sz12 = 0, sz22 = 0, sz32 = 0;
     for (int pass = 0; pass < 2; ++pass) {
         const double a1 = zcosg * zcosh + zsing * zcosi * zsinh;
@@ -215,11 +217,25 @@ DeepCommon ComputeDeepCommon(double epoch, double ep, double argpp, double tc, d
         s7 = x2 * x4 - x1 * x3;
 
         if (pass == 0) {
-            d.ss1 = s1; d.ss2 = s2; d.ss3 = s3; d.ss4 = s4; d.ss5 = s5; ss6 = s6; ss7 = s7;
-            d.sz1 = z1; sz2 = z2; d.sz3 = z3;
-            d.sz11 = z11; sz12 = z12; d.sz13 = z13;
-            d.sz21 = z21; sz22 = z22; d.sz23 = z23;
-            d.sz31 = z31; sz32 = z32; d.sz33 = z33;
+            d.ss1 = s1;
+            d.ss2 = s2;
+            d.ss3 = s3;
+            d.ss4 = s4;
+            d.ss5 = s5;
+            ss6 = s6;
+            ss7 = s7;
+            d.sz1 = z1;
+            sz2 = z2;
+            d.sz3 = z3;
+            d.sz11 = z11;
+            sz12 = z12;
+            d.sz13 = z13;
+            d.sz21 = z21;
+            sz22 = z22;
+            d.sz23 = z23;
+            d.sz31 = z31;
+            sz32 = z32;
+            d.sz33 = z33;
             zcosg = zcosgl;
             zsing = zsingl;
             zcosi = zcosil;
@@ -257,8 +273,19 @@ DeepCommon ComputeDeepCommon(double epoch, double ep, double argpp, double tc, d
     per.xh2 = -2.0 * s2 * z22;
     per.xh3 = -2.0 * s2 * (z23 - z21);
 
-    d.s1 = s1; d.s2 = s2; d.s3 = s3; d.s4 = s4; d.s5 = s5;
-    d.z1 = z1; d.z3 = z3; d.z11 = z11; d.z13 = z13; d.z21 = z21; d.z23 = z23; d.z31 = z31; d.z33 = z33;
+    d.s1 = s1;
+    d.s2 = s2;
+    d.s3 = s3;
+    d.s4 = s4;
+    d.s5 = s5;
+    d.z1 = z1;
+    d.z3 = z3;
+    d.z11 = z11;
+    d.z13 = z13;
+    d.z21 = z21;
+    d.z23 = z23;
+    d.z31 = z31;
+    d.z33 = z33;
     return d;
 }
 
@@ -340,12 +367,15 @@ void InitDeepSpace(State& s, const DeepCommon& d, double xpidot, double eccsq) {
         const double f322 = -1.875 * sinim * (1.0 + 2.0 * cosim - 3.0 * cosisq);
         const double f441 = 35.0 * sini2 * f220;
         const double f442 = 39.3750 * sini2 * sini2;
-        const double f522 = 9.84375 * sinim *
-                            (sini2 * (1.0 - 2.0 * cosim - 5.0 * cosisq) + 0.33333333 * (-2.0 + 4.0 * cosim + 6.0 * cosisq));
+        const double f522 =
+            9.84375 * sinim *
+            (sini2 * (1.0 - 2.0 * cosim - 5.0 * cosisq) + 0.33333333 * (-2.0 + 4.0 * cosim + 6.0 * cosisq));
         const double f523 = sinim * (4.92187512 * sini2 * (-2.0 - 4.0 * cosim + 10.0 * cosisq) +
                                      6.56250012 * (1.0 + 2.0 * cosim - 3.0 * cosisq));
-        const double f542 = 29.53125 * sinim * (2.0 - 8.0 * cosim + cosisq * (-12.0 + 8.0 * cosim + 10.0 * cosisq));
-        const double f543 = 29.53125 * sinim * (-2.0 - 8.0 * cosim + cosisq * (12.0 + 8.0 * cosim - 10.0 * cosisq));
+        const double f542 =
+            29.53125 * sinim * (2.0 - 8.0 * cosim + cosisq * (-12.0 + 8.0 * cosim + 10.0 * cosisq));
+        const double f543 =
+            29.53125 * sinim * (-2.0 - 8.0 * cosim + cosisq * (12.0 + 8.0 * cosim - 10.0 * cosisq));
 
         const double xno2 = nm * nm, ainv2 = aonv * aonv;
         double temp1 = 3.0 * xno2 * ainv2;
@@ -388,8 +418,8 @@ void InitDeepSpace(State& s, const DeepCommon& d, double xpidot, double eccsq) {
 }
 
 // Deep-space secular effects and the resonance integration from the epoch to t.
-void DeepSecular(const State& s, double t, double& em, double& argpm, double& inclm, double& mm, double& nodem,
-                 double& nm) {
+void DeepSecular(const State& s, double t, double& em, double& argpm, double& inclm, double& mm,
+                 double& nodem, double& nm) {
     constexpr double fasx2 = 0.13130908, fasx4 = 2.8843198, fasx6 = 0.37448087;
     constexpr double g22 = 5.7686396, g32 = 0.95240898, g44 = 1.8014998, g52 = 1.0508330, g54 = 4.4108898;
     constexpr double stepp = 720.0, step2 = 259200.0;
@@ -440,17 +470,22 @@ void DeepSecular(const State& s, double t, double& em, double& argpm, double& in
     }
     nm = xni + xndt * ft + xnddt * ft * ft * 0.5;
     const double xl = xli + xldot * ft + xndt * ft * ft * 0.5;
-    if (r.irez != 1) mm = xl - 2.0 * nodem + 2.0 * theta;
-    else mm = xl - nodem - argpm + theta;
+    if (r.irez != 1)
+        mm = xl - 2.0 * nodem + 2.0 * theta;
+    else
+        mm = xl - nodem - argpm + theta;
 }
 
 bool ParseNumber(std::string_view s, double& out) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    if (s.empty()) { out = 0; return true; }
+    if (s.empty()) {
+        out = 0;
+        return true;
+    }
     std::string t(s);
     if (t[0] == '+') t.erase(0, 1);
-    if (!t.empty() && (t[0] == '.' )) t.insert(0, "0");
+    if (!t.empty() && (t[0] == '.')) t.insert(0, "0");
     if (t.size() > 1 && t[0] == '-' && t[1] == '.') t.insert(1, "0");
     auto r = std::from_chars(t.data(), t.data() + t.size(), out);
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
@@ -459,10 +494,17 @@ bool ParseNumber(std::string_view s, double& out) {
 // "ddddd-e" fields with an implied leading decimal point ("28098-4" = 0.28098e-4).
 bool ParseImpliedExponent(std::string_view s, double& out) {
     std::string t;
-    for (char c : s) if (c != ' ') t += c;
-    if (t.empty()) { out = 0; return true; }
+    for (char c : s)
+        if (c != ' ') t += c;
+    if (t.empty()) {
+        out = 0;
+        return true;
+    }
     double sign = 1;
-    if (t[0] == '-' || t[0] == '+') { if (t[0] == '-') sign = -1; t.erase(0, 1); }
+    if (t[0] == '-' || t[0] == '+') {
+        if (t[0] == '-') sign = -1;
+        t.erase(0, 1);
+    }
     const size_t e = t.find_last_of("+-");
     if (e == std::string::npos || e == 0) return false;
     double mant, ex;
@@ -490,8 +532,8 @@ std::optional<Sgp4Elements> Sgp4::ParseTle(std::string_view l1, std::string_view
     if (!ParseImpliedExponent(l1.substr(53, 8), el.bstar)) return std::nullopt;
     if (!ParseNumber(l2.substr(8, 8), el.inclinationDeg) || !ParseNumber(l2.substr(17, 8), el.raanDeg) ||
         !ParseNumber("0." + std::string(l2.substr(26, 7)), el.eccentricity) ||
-        !ParseNumber(l2.substr(34, 8), el.argPerigeeDeg) || !ParseNumber(l2.substr(43, 8), el.meanAnomalyDeg) ||
-        !ParseNumber(l2.substr(52, 11), el.meanMotion))
+        !ParseNumber(l2.substr(34, 8), el.argPerigeeDeg) ||
+        !ParseNumber(l2.substr(43, 8), el.meanAnomalyDeg) || !ParseNumber(l2.substr(52, 11), el.meanMotion))
         return std::nullopt;
     return el;
 }
@@ -572,7 +614,8 @@ std::optional<Sgp4> Sgp4::Create(const Sgp4Elements& el, Error* err) {
     const double temp1 = 1.5 * kJ2 * pinvsq * s.no;
     const double temp2 = 0.5 * temp1 * kJ2 * pinvsq;
     const double temp3 = -0.46875 * kJ4 * pinvsq * pinvsq * s.no;
-    s.mdot = s.no + 0.5 * temp1 * rteosq * s.con41 + 0.0625 * temp2 * rteosq * (13.0 - 78.0 * cosio2 + 137.0 * cosio4);
+    s.mdot = s.no + 0.5 * temp1 * rteosq * s.con41 +
+             0.0625 * temp2 * rteosq * (13.0 - 78.0 * cosio2 + 137.0 * cosio4);
     s.argpdot = -0.5 * temp1 * con42 + 0.0625 * temp2 * (7.0 - 114.0 * cosio2 + 395.0 * cosio4) +
                 temp3 * (3.0 - 36.0 * cosio2 + 49.0 * cosio4);
     const double xhdot1 = -temp1 * cosio;
@@ -594,7 +637,8 @@ std::optional<Sgp4> Sgp4::Create(const Sgp4Elements& el, Error* err) {
         s.deep = true;
         s.simple = true;
         // The published model leaves the periodics' epoch values at zero (peo... stay 0).
-        const DeepCommon dc = ComputeDeepCommon(s.epochDays, s.ecco, s.argpo, 0.0, s.inclo, s.nodeo, s.no, s.per);
+        const DeepCommon dc =
+            ComputeDeepCommon(s.epochDays, s.ecco, s.argpo, 0.0, s.inclo, s.nodeo, s.no, s.per);
         InitDeepSpace(s, dc, xpidot, eccsq);
     }
 
@@ -606,7 +650,8 @@ std::optional<Sgp4> Sgp4::Create(const Sgp4Elements& el, Error* err) {
         s.d4 = 0.5 * temp * ao * tsi * (221.0 * ao + 31.0 * sfour) * s.cc1;
         s.t3cof = s.d2 + 2.0 * cc1sq;
         s.t4cof = 0.25 * (3.0 * s.d3 + s.cc1 * (12.0 * s.d2 + 10.0 * cc1sq));
-        s.t5cof = 0.2 * (3.0 * s.d4 + 12.0 * s.cc1 * s.d3 + 6.0 * s.d2 * s.d2 + 15.0 * cc1sq * (2.0 * s.d2 + cc1sq));
+        s.t5cof = 0.2 * (3.0 * s.d4 + 12.0 * s.cc1 * s.d3 + 6.0 * s.d2 * s.d2 +
+                         15.0 * cc1sq * (2.0 * s.d2 + cc1sq));
     }
 
     Sgp4 model;

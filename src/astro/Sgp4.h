@@ -9,23 +9,29 @@
 
 struct Sgp4Elements {
     int satnum = 0;
-    double epochJd = 0;           // UTC Julian date of the epoch
-    double meanMotion = 0;        // revolutions per day (Kozai mean motion of the element set)
+    double epochJd = 0;     // UTC Julian date of the epoch
+    double meanMotion = 0;  // revolutions per day (Kozai mean motion of the element set)
     double eccentricity = 0;
     double inclinationDeg = 0;
     double raanDeg = 0;
     double argPerigeeDeg = 0;
     double meanAnomalyDeg = 0;
-    double bstar = 0;             // inverse Earth radii
-    double meanMotionDot = 0;     // rev/day² (as carried, i.e. ṅ/2); not used by the model
-    double meanMotionDdot = 0;    // rev/day³ (n̈/6); not used by the model
+    double bstar = 0;           // inverse Earth radii
+    double meanMotionDot = 0;   // rev/day² (as carried, i.e. ṅ/2); not used by the model
+    double meanMotionDdot = 0;  // rev/day³ (n̈/6); not used by the model
 };
 
 class Sgp4 {
 public:
     // Error codes of the model.
-    enum class Error { None = 0, MeanEccentricity = 1, MeanMotion = 2, PerturbedEccentricity = 3,
-                       SemiLatusRectum = 4, Decayed = 6 };
+    enum class Error {
+        None = 0,
+        MeanEccentricity = 1,
+        MeanMotion = 2,
+        PerturbedEccentricity = 3,
+        SemiLatusRectum = 4,
+        Decayed = 6
+    };
 
     // Nothing (and *err set) when the elements cannot be propagated.
     static std::optional<Sgp4> Create(const Sgp4Elements& el, Error* err = nullptr);

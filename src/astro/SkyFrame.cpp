@@ -14,9 +14,18 @@ constexpr double kAuKm = ERFA_DAU / 1000.0;
 
 double PolyDeltaT(double y) {
     // Espenak & Meeus (NASA eclipse pages) before the leap-second table.
-    if (y < 1900) { const double u = (y - 1820) / 100; return -20 + 32 * u * u; }
-    if (y < 1920) { const double t = y - 1900; return -2.79 + 1.494119 * t - 0.0598939 * t * t + 0.0061966 * t * t * t - 0.000197 * t * t * t * t; }
-    if (y < 1941) { const double t = y - 1920; return 21.20 + 0.84493 * t - 0.076100 * t * t + 0.0020936 * t * t * t; }
+    if (y < 1900) {
+        const double u = (y - 1820) / 100;
+        return -20 + 32 * u * u;
+    }
+    if (y < 1920) {
+        const double t = y - 1900;
+        return -2.79 + 1.494119 * t - 0.0598939 * t * t + 0.0061966 * t * t * t - 0.000197 * t * t * t * t;
+    }
+    if (y < 1941) {
+        const double t = y - 1920;
+        return 21.20 + 0.84493 * t - 0.076100 * t * t + 0.0020936 * t * t * t;
+    }
     const double t = y - 1950;
     return 29.07 + 0.407 * t - t * t / 233 + t * t * t / 2547;
 }
@@ -64,7 +73,10 @@ Moment MomentAt(DateTime utc) {
     const double tt = m.tta + m.ttb;
     Cache* hit = nullptr;
     for (Cache& e : g_cache)
-        if (e.valid && std::fabs(tt - e.ttKey) <= 1.0 / 24.0) { hit = &e; break; }
+        if (e.valid && std::fabs(tt - e.ttKey) <= 1.0 / 24.0) {
+            hit = &e;
+            break;
+        }
     if (!hit) {
         hit = &g_cache[g_next];
         g_next = (g_next + 1) % kCacheSize;
@@ -145,8 +157,10 @@ Horizontal FromGeocentricOfDate(const Moment& m, const Observer& o, const double
 Horizontal FromGeocentricJ2000(const Moment& m, const Observer& o, const double posAu[3], bool aberrate) {
     double r, u[3], a[3], d[3];
     eraPn(const_cast<double*>(posAu), &r, u);
-    if (aberrate) eraAb(u, const_cast<double*>(m.vEarth), m.sunDistAu, m.bm1, a);
-    else eraCp(u, a);
+    if (aberrate)
+        eraAb(u, const_cast<double*>(m.vEarth), m.sunDistAu, m.bm1, a);
+    else
+        eraCp(u, a);
     eraRxp(const_cast<double(*)[3]>(m.rnpb), a, d);
     for (int i = 0; i < 3; ++i) d[i] *= r;
     return FromGeocentricOfDate(m, o, d);

@@ -24,8 +24,12 @@ glm::vec3 SphericalCoordinates::ToCartesianCoordinates() const {
             radius * std::cos(zenith)};
 }
 
-glm::quat SphericalCoordinates::GetRotation() const { return Look(ToCartesianCoordinates()); }
-glm::quat SphericalCoordinates::GetFlippedRotation() const { return Look(-ToCartesianCoordinates()); }
+glm::quat SphericalCoordinates::GetRotation() const {
+    return Look(ToCartesianCoordinates());
+}
+glm::quat SphericalCoordinates::GetFlippedRotation() const {
+    return Look(-ToCartesianCoordinates());
+}
 
 int SunPosition::GetJulianDate(int year, int month, int day) {
     const long a1 = (month - 14) / 12;
@@ -54,7 +58,7 @@ SphericalCoordinates SunPosition::GetSunCoordinates(int year, int month, int day
     const float lat = latitude * float(kPi / 180);
     SphericalCoordinates c;
     c.zenith = std::acos(std::fmax(-1.0f, std::fmin(1.0f, std::cos(lat) * std::cos(ha) * std::cos(dec) +
-                                                                std::sin(dec) * std::sin(lat))));
+                                                              std::sin(dec) * std::sin(lat))));
     float az = std::atan2(-std::sin(ha), std::tan(dec) * std::cos(lat) - std::sin(lat) * std::cos(ha));
     if (az < 0) az += float(2 * kPi);
     c.azimuth = az;

@@ -32,7 +32,7 @@ namespace {
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 // Altitude of a star's or planet's centre at rise and set (refraction 34′), degrees.
 constexpr double kStarHorizon = -34.0 / 60.0;
-constexpr double kSunHorizon = -50.0 / 60.0;   // refraction plus the Sun's semi-diameter
+constexpr double kSunHorizon = -50.0 / 60.0;  // refraction plus the Sun's semi-diameter
 constexpr double kMoonRadiusKm = 1737.4;
 constexpr double kAuKm = 149597870.7;
 // Sidereal turn of the sky, degrees per hour of time.
@@ -42,7 +42,8 @@ AstroHooks g_hooks;
 float g_startLat = 0, g_startLon = 0;
 glm::dmat3 g_startMatrixT(1.0);  // transpose of the start frame's scene matrix
 
-const char* const kPhaseNames[8] = {"新月", "上弦月初", "上弦月", "盈凸月初", "满月", "亏凸月初", "下弦月", "下弦月初"};
+const char* const kPhaseNames[8] = {"新月", "上弦月初", "上弦月", "盈凸月初",
+                                    "满月", "亏凸月初", "下弦月", "下弦月初"};
 
 glm::vec3 Unit(glm::vec3 v) {
     const float len = glm::length(v);
@@ -54,14 +55,16 @@ glm::dmat3 SceneMatrix(DateTime utc, double lat, double lon) {
     return CelestialCoordinates::J2000ToHorizonMatrix(lon, lat, utc);
 }
 
-std::string LocalText(DateTime utc) { return DateTime::UtcToLocal(utc).ToString("MM-dd HH:mm"); }
+std::string LocalText(DateTime utc) {
+    return DateTime::UtcToLocal(utc).ToString("MM-dd HH:mm");
+}
 
 // Hour angle and declination (degrees) of a scene direction for the place's true pole.
 void HourAngleDec(glm::vec3 p, double latDeg, double& haDeg, double& decDeg) {
     const glm::dvec3 u = glm::normalize(glm::dvec3(p));
     const double phi = latDeg * kDeg;
     const double xm = std::cos(phi) * u.y - std::sin(phi) * u.z;  // toward the meridian's equator point
-    const double ym = u.x;                                         // toward the east point
+    const double ym = u.x;                                        // toward the east point
     const double zp = std::sin(phi) * u.y + std::cos(phi) * u.z;  // toward the pole
     haDeg = std::atan2(-ym, xm) / kDeg;
     decDeg = std::asin(std::clamp(zp, -1.0, 1.0)) / kDeg;
@@ -126,12 +129,18 @@ void AstroEvent::Invoke() {
 
 // ---- life cycle ----
 
-void UtilsAstro::SetHooks(AstroHooks hooks) { g_hooks = std::move(hooks); }
-const AstroHooks& UtilsAstro::Hooks() { return g_hooks; }
+void UtilsAstro::SetHooks(AstroHooks hooks) {
+    g_hooks = std::move(hooks);
+}
+const AstroHooks& UtilsAstro::Hooks() {
+    return g_hooks;
+}
 
 void UtilsAstro::Log(int level, const std::string& message) {
-    if (g_hooks.Log) g_hooks.Log(level, message);
-    else std::fprintf(stderr, "%s\n", message.c_str());
+    if (g_hooks.Log)
+        g_hooks.Log(level, message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 void UtilsAstro::Init(float sphereRadius, DateTime utcNow) {
@@ -195,7 +204,9 @@ DateTime UtilsAstro::SkyBaseTime(DateTime utcNow, std::optional<DateTime> timeTr
     return timeTravelLocal ? DateTime::LocalToUtc(*timeTravelLocal) : utcNow;
 }
 
-DateTime UtilsAstro::SkyTime() { return _Time.TryAdd(_TimeOffset).value_or(_Time); }
+DateTime UtilsAstro::SkyTime() {
+    return _Time.TryAdd(_TimeOffset).value_or(_Time);
+}
 
 void UtilsAstro::Step(DateTime utcNow, std::optional<DateTime> timeTravelLocal) {
     UpdateAxis(utcNow, timeTravelLocal);
@@ -208,8 +219,8 @@ void UtilsAstro::UpdateAxis(DateTime utcNow, std::optional<DateTime> timeTravelL
     EarchQuaternion = glm::normalize(glm::quat(glm::quat_cast(now * g_startMatrixT)));
 }
 
-glm::quat UtilsAstro::SkyRotation(DateTime startUtc, double startLat, double startLon, DateTime utc, double lat,
-                                  double lon) {
+glm::quat UtilsAstro::SkyRotation(DateTime startUtc, double startLat, double startLon, DateTime utc,
+                                  double lat, double lon) {
     // Both maps are reflections (the scene is left-handed); their product is a proper rotation.
     const glm::dmat3 now = SceneMatrix(utc, lat, lon);
     const glm::dmat3 start = SceneMatrix(startUtc, startLat, startLon);
@@ -242,14 +253,16 @@ glm::vec2 UtilsAstro::RaDec2AltAz(float ra, float dec, TimeSpan span) {
 
 glm::vec3 UtilsAstro::AltAz2Position(float alt, float az) {
     if (!std::isfinite(alt) || !std::isfinite(az)) {
-        Log(1, "AltAz2Position received invalid parameters: alt=" + std::to_string(alt) + ", az=" + std::to_string(az));
+        Log(1, "AltAz2Position received invalid parameters: alt=" + std::to_string(alt) +
+                   ", az=" + std::to_string(az));
         return {0, 0, Radius};
     }
     const double h = std::clamp(double(alt), -90.0, 90.0) * kDeg;
     double a = std::fmod(double(az), 360.0);
     if (a < 0) a += 360.0;
     a *= kDeg;
-    return {float(Radius * std::cos(h) * std::sin(a)), float(Radius * std::sin(h)), float(Radius * std::cos(h) * std::cos(a))};
+    return {float(Radius * std::cos(h) * std::sin(a)), float(Radius * std::sin(h)),
+            float(Radius * std::cos(h) * std::cos(a))};
 }
 
 glm::vec2 UtilsAstro::Position2AltAz(glm::vec3 p) {
@@ -260,7 +273,9 @@ glm::vec2 UtilsAstro::Position2AltAz(glm::vec3 p) {
     return {float(alt), float(az)};
 }
 
-glm::vec2 UtilsAstro::AltAz2Radec(float alt, float az) { return GetRaDec(AltAz2Position(alt, az)); }
+glm::vec2 UtilsAstro::AltAz2Radec(float alt, float az) {
+    return GetRaDec(AltAz2Position(alt, az));
+}
 
 glm::vec2 UtilsAstro::GetRaDec(glm::vec3 p) {
     const glm::vec3 A = Unit(EarthAxis);
@@ -304,7 +319,9 @@ bool UtilsAstro::NextRiseSet(glm::vec3 p, DateTime& riseUtc, DateTime& setUtc) {
     double rise, set;
     if (!RiseSetTurn(p, m_Latitude, rise, set)) return false;
     const DateTime now = SkyTime();
-    auto at = [&](double turn) { return now.TryAdd(TimeSpan::FromHours(turn / kSiderealDegPerHour)).value_or(now); };
+    auto at = [&](double turn) {
+        return now.TryAdd(TimeSpan::FromHours(turn / kSiderealDegPerHour)).value_or(now);
+    };
     riseUtc = at(rise);
     setUtc = at(set);
     return true;
@@ -327,12 +344,13 @@ std::pair<std::string, std::string> UtilsAstro::GetIntersectionTime(glm::vec3 p)
 
 bool UtilsAstro::IsVisible(DateTime time, PlanetName planetName) {
     PlanetPosData pd;
-    const glm::vec3 h = CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(m_Longitude, m_Latitude, planetName,
-                                                                                    time, pd);
+    const glm::vec3 h = CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(m_Longitude, m_Latitude,
+                                                                                    planetName, time, pd);
     return pd.alt > BodyHorizon(planetName, pd.distance) && std::isfinite(h.x);
 }
 
-std::vector<UtilsAstro::VisibleChange> UtilsAstro::CheckVisibilityChanges(DateTime currentTime, PlanetName planetName) {
+std::vector<UtilsAstro::VisibleChange> UtilsAstro::CheckVisibilityChanges(DateTime currentTime,
+                                                                          PlanetName planetName) {
     // Ten-minute steps over the next 24 hours, each change narrowed to a second: a rise and a set
     // less than an hour apart are both found.
     std::vector<VisibleChange> changes;
@@ -377,8 +395,9 @@ std::pair<std::string, std::string> UtilsAstro::GetPlantsIntersectionTime(Planet
     });
     if (it == g_changesCache.end()) {
         if (g_changesCache.size() >= 32) g_changesCache.erase(g_changesCache.begin());
-        g_changesCache.push_back({planetName, m_Latitude, m_Longitude, minute,
-                                  CheckVisibilityChanges(DateTime{minute * TimeSpan::TicksPerMinute}, planetName)});
+        g_changesCache.push_back(
+            {planetName, m_Latitude, m_Longitude, minute,
+             CheckVisibilityChanges(DateTime{minute * TimeSpan::TicksPerMinute}, planetName)});
         it = std::prev(g_changesCache.end());
     }
     std::vector<VisibleChange> changes;
@@ -390,7 +409,9 @@ std::pair<std::string, std::string> UtilsAstro::GetPlantsIntersectionTime(Planet
         r.second = up ? "全天可见" : "全天不可见";
         return r;
     }
-    auto text = [](const VisibleChange& c) { return std::string(c.IsVisible ? "升起：" : "落下：") + LocalText(c.Time); };
+    auto text = [](const VisibleChange& c) {
+        return std::string(c.IsVisible ? "升起：" : "落下：") + LocalText(c.Time);
+    };
     r.second = text(changes[0]) + "   " + (changes.size() > 1 ? text(changes[1]) : std::string());
     return r;
 }

@@ -75,12 +75,12 @@ public:
     };
 
     // ---- state ----
-    static float Radius;                  // sky-sphere radius in scene units
-    static DateTime _Time;                // UTC base of the sky time, rewritten every frame
-    static TimeSpan _TimeOffset;          // added to _Time to give the sky time (the altitude chart's)
-    static glm::quat EarchQuaternion;     // rotation of the star sphere: start frame -> present frame
-    static DateTime m_StartTime;          // _Time at Init; the star sphere is laid out for it
-    static float m_Latitude, m_Longitude; // degrees, north and east positive
+    static float Radius;                   // sky-sphere radius in scene units
+    static DateTime _Time;                 // UTC base of the sky time, rewritten every frame
+    static TimeSpan _TimeOffset;           // added to _Time to give the sky time (the altitude chart's)
+    static glm::quat EarchQuaternion;      // rotation of the star sphere: start frame -> present frame
+    static DateTime m_StartTime;           // _Time at Init; the star sphere is laid out for it
+    static float m_Latitude, m_Longitude;  // degrees, north and east positive
     static glm::vec3 m_InitEarthAxis, m_InitEarthForward;
     static glm::quat m_OffsetQuaternion;  // start place -> present place, at the time of the change
     static glm::vec3 EarthAxis;           // unit scene direction of the J2000 north pole (RA 0 h, Dec +90°)
@@ -105,8 +105,8 @@ public:
     static DateTime SkyBaseTime(DateTime utcNow, std::optional<DateTime> timeTravelLocal);
     // Rotation that turns the star sphere laid out for (startUtc, startLat, startLon) into the
     // sky of (utc, lat, lon): a pure function of its arguments.
-    static glm::quat SkyRotation(DateTime startUtc, double startLat, double startLon, DateTime utc, double lat,
-                                 double lon);
+    static glm::quat SkyRotation(DateTime startUtc, double startLat, double startLon, DateTime utc,
+                                 double lat, double lon);
 
     // ---- Moon ----
     static MoonPhaseInfo GetMoonPhase();
@@ -118,7 +118,7 @@ public:
     static glm::vec3 AltAz2Position(float alt, float az);
     static glm::vec2 Position2AltAz(glm::vec3 p);
     static glm::vec2 AltAz2Radec(float alt, float az);  // (RA hours, Dec degrees), J2000 of the start frame
-    static glm::vec2 GetRaDec(glm::vec3 p);             // (RA hours, Dec degrees) in the frame of EarthAxis/EarthForward
+    static glm::vec2 GetRaDec(glm::vec3 p);  // (RA hours, Dec degrees) in the frame of EarthAxis/EarthForward
     static glm::vec3 WorldToCelestialCoordinate(glm::vec3 p);
     static float FieldOfView(float Dm, float Do);
     static glm::vec3 DeCasteljauAlgorithm(std::vector<glm::vec3> controlPoints, float t);

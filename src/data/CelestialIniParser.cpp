@@ -19,7 +19,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 // Whole-text number parse: an optional leading "+", nothing left over.
-template <typename T> bool ParseWhole(std::string_view text, T& out) {
+template <typename T>
+bool ParseWhole(std::string_view text, T& out) {
     text = Trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;

@@ -10,9 +10,15 @@ std::filesystem::path& Stored() {
 }
 }  // namespace
 
-void SetFolder(std::filesystem::path folder) { Stored() = std::move(folder); }
-const std::filesystem::path& Folder() { return Stored(); }
-std::filesystem::path PathOf(const std::filesystem::path& name) { return Stored() / name; }
+void SetFolder(std::filesystem::path folder) {
+    Stored() = std::move(folder);
+}
+const std::filesystem::path& Folder() {
+    return Stored();
+}
+std::filesystem::path PathOf(const std::filesystem::path& name) {
+    return Stored() / name;
+}
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& file, std::string& error) {
     std::error_code ec;

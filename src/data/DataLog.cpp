@@ -21,9 +21,17 @@ void Emit(Level level, const std::string& message) {
 
 }  // namespace
 
-void SetSink(Sink sink) { CurrentSink() = sink ? std::move(sink) : Sink(WriteStderr); }
-void Info(const std::string& message) { Emit(Level::Info, message); }
-void Warning(const std::string& message) { Emit(Level::Warning, message); }
-void Error(const std::string& message) { Emit(Level::Error, message); }
+void SetSink(Sink sink) {
+    CurrentSink() = sink ? std::move(sink) : Sink(WriteStderr);
+}
+void Info(const std::string& message) {
+    Emit(Level::Info, message);
+}
+void Warning(const std::string& message) {
+    Emit(Level::Warning, message);
+}
+void Error(const std::string& message) {
+    Emit(Level::Error, message);
+}
 
 }  // namespace DataLog

@@ -21,8 +21,8 @@
 #include "data/DataTable.h"
 
 struct DataLoadResult {
-    bool ok = false;           // header, version and every table decoded
-    std::string error;         // why not, when !ok
+    bool ok = false;    // header, version and every table decoded
+    std::string error;  // why not, when !ok
     int tablesLoaded = 0;
 };
 
@@ -53,8 +53,8 @@ public:
 
     // Writes a whole file image from (source path, table manager) pairs, in that order:
     // the inverse of LoadCSV, used by the asset packer and the tests.
-    static std::vector<uint8_t> BuildCSV(const std::vector<std::pair<std::string, const Game::ITableManager*>>& tables,
-                                         uint32_t version = 1);
+    static std::vector<uint8_t> BuildCSV(
+        const std::vector<std::pair<std::string, const Game::ITableManager*>>& tables, uint32_t version = 1);
 
     // The table name of a source path: last backslash-separated part without its extension.
     static std::string TableNameOf(std::string_view sourcePath);

@@ -27,18 +27,37 @@ public:
 
 namespace detail {
 // Column reads and writes, one packet operation per column.
-inline void ReadColumn(Utility::Export::IDynamicPacket& p, int32_t& v) { v = p.ReadInt32(); }
-inline void ReadColumn(Utility::Export::IDynamicPacket& p, float& v) { v = p.ReadFloat(); }
-inline void ReadColumn(Utility::Export::IDynamicPacket& p, bool& v) { v = p.ReadBoolean(); }
-inline void ReadColumn(Utility::Export::IDynamicPacket& p, std::string& v) { v = p.ReadString(); }
-inline void ReadColumn(Utility::Export::IDynamicPacket& p, std::vector<int32_t>& v) { v = p.ReadListInt32(); }
-inline void ReadColumn(Utility::Export::IDynamicPacket& p, std::vector<float>& v) { v = p.ReadListFloat(); }
-template <typename T> void WriteColumn(Utility::Export::IDynamicPacket& p, const T& v) { p.Write(v); }
+inline void ReadColumn(Utility::Export::IDynamicPacket& p, int32_t& v) {
+    v = p.ReadInt32();
+}
+inline void ReadColumn(Utility::Export::IDynamicPacket& p, float& v) {
+    v = p.ReadFloat();
+}
+inline void ReadColumn(Utility::Export::IDynamicPacket& p, bool& v) {
+    v = p.ReadBoolean();
+}
+inline void ReadColumn(Utility::Export::IDynamicPacket& p, std::string& v) {
+    v = p.ReadString();
+}
+inline void ReadColumn(Utility::Export::IDynamicPacket& p, std::vector<int32_t>& v) {
+    v = p.ReadListInt32();
+}
+inline void ReadColumn(Utility::Export::IDynamicPacket& p, std::vector<float>& v) {
+    v = p.ReadListFloat();
+}
+template <typename T>
+void WriteColumn(Utility::Export::IDynamicPacket& p, const T& v) {
+    p.Write(v);
+}
 
 // Lookup equality: exact for numbers and text (ordinal); list columns match only the very
 // same list object, never an equal copy.
-template <typename T> bool ColumnMatches(const T& column, const T& value) { return column == value; }
-template <typename T> bool ColumnMatches(const std::vector<T>& column, const std::vector<T>& value) {
+template <typename T>
+bool ColumnMatches(const T& column, const T& value) {
+    return column == value;
+}
+template <typename T>
+bool ColumnMatches(const std::vector<T>& column, const std::vector<T>& value) {
     return &column == &value;
 }
 }  // namespace detail
@@ -115,26 +134,28 @@ protected:
 #define ORV_ROW_MEMBER(type, Column, column) type Column{};
 #define ORV_ROW_READ(type, Column, column) ::Game::detail::ReadColumn(packet, Column);
 #define ORV_ROW_WRITE(type, Column, column) ::Game::detail::WriteColumn(packet, Column);
-#define ORV_TABLE_LOOKUP(type, Column, column)                                               \
-    RowPtr GetDataBy##Column(const type& column, const RowList* part = nullptr) const {     \
-        return FindFirst(&Row::Column, column, part);                                        \
-    }                                                                                        \
-    RowList GetDataListBy##Column(const type& column) const { return FindAll(&Row::Column, column); }
+#define ORV_TABLE_LOOKUP(type, Column, column)                                          \
+    RowPtr GetDataBy##Column(const type& column, const RowList* part = nullptr) const { \
+        return FindFirst(&Row::Column, column, part);                                   \
+    }                                                                                   \
+    RowList GetDataListBy##Column(const type& column) const {                           \
+        return FindAll(&Row::Column, column);                                           \
+    }
 
-#define ORV_DECLARE_TABLE(Name, COLUMNS)                                                     \
-    struct Data##Name : ::Utility::Export::IDynamicData {                                    \
-        std::string _Folder;                                                                 \
-        COLUMNS(ORV_ROW_MEMBER)                                                              \
-        void Deserialize(::Utility::Export::IDynamicPacket& packet) override { COLUMNS(ORV_ROW_READ) } \
+#define ORV_DECLARE_TABLE(Name, COLUMNS)                                                                    \
+    struct Data##Name : ::Utility::Export::IDynamicData {                                                   \
+        std::string _Folder;                                                                                \
+        COLUMNS(ORV_ROW_MEMBER)                                                                             \
+        void Deserialize(::Utility::Export::IDynamicPacket& packet) override { COLUMNS(ORV_ROW_READ) }      \
         void Serialize(::Utility::Export::IDynamicPacket& packet) const override { COLUMNS(ORV_ROW_WRITE) } \
-        void CorrectString(StringFileReader&) {}                                            \
-    };                                                                                       \
-    class Data##Name##Manager : public DataTable<Data##Name> {                               \
-    public:                                                                                  \
-        using Row = Data##Name;                                                              \
-        static Data##Name##Manager& Instance() {                                             \
-            static Data##Name##Manager instance;                                             \
-            return instance;                                                                 \
-        }                                                                                    \
-        COLUMNS(ORV_TABLE_LOOKUP)                                                            \
+        void CorrectString(StringFileReader&) {}                                                            \
+    };                                                                                                      \
+    class Data##Name##Manager : public DataTable<Data##Name> {                                              \
+    public:                                                                                                 \
+        using Row = Data##Name;                                                                             \
+        static Data##Name##Manager& Instance() {                                                            \
+            static Data##Name##Manager instance;                                                            \
+            return instance;                                                                                \
+        }                                                                                                   \
+        COLUMNS(ORV_TABLE_LOOKUP)                                                                           \
     };

@@ -7,7 +7,7 @@ namespace Utility::Export {
 // ---------------------------------------------------------------- PacketBuffer
 
 int64_t PacketBuffer::Seek(int64_t offset, SeekOrigin loc) {
-    const int64_t base = loc == SeekOrigin::Begin ? 0
+    const int64_t base = loc == SeekOrigin::Begin     ? 0
                          : loc == SeekOrigin::Current ? static_cast<int64_t>(m_pos)
                                                       : static_cast<int64_t>(m_data.size());
     const int64_t target = base + offset;
@@ -31,14 +31,18 @@ void PacketBuffer::WriteRaw(const void* src, std::size_t n) {
 
 // ---------------------------------------------------------------- factory
 
-std::unique_ptr<IDynamicPacket> DynamicPacket::Create() { return std::make_unique<PacketBuffer>(); }
+std::unique_ptr<IDynamicPacket> DynamicPacket::Create() {
+    return std::make_unique<PacketBuffer>();
+}
 
 std::unique_ptr<IDynamicPacket> DynamicPacket::Create(std::span<const uint8_t> bytes) {
     return std::make_unique<PacketBuffer>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-std::unique_ptr<IDynamicPacket> DynamicPacket::Creates(std::span<const uint8_t> bytes, int offset, int count) {
-    if (offset < 0 || count < 0 || static_cast<std::size_t>(offset) + static_cast<std::size_t>(count) > bytes.size())
+std::unique_ptr<IDynamicPacket> DynamicPacket::Creates(std::span<const uint8_t> bytes, int offset,
+                                                       int count) {
+    if (offset < 0 || count < 0 ||
+        static_cast<std::size_t>(offset) + static_cast<std::size_t>(count) > bytes.size())
         throw PacketError("packet range outside the source bytes");
     return Create(bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)));
 }
@@ -56,17 +60,39 @@ void IDynamicPacket::CheckCount(int count) {
 
 // ---------------------------------------------------------------- single values
 
-bool IDynamicPacket::ReadBoolean() { return ReadScalar<uint8_t>() != 0; }
-uint8_t IDynamicPacket::ReadByte() { return ReadScalar<uint8_t>(); }
-int8_t IDynamicPacket::ReadSByte() { return ReadScalar<int8_t>(); }
-int16_t IDynamicPacket::ReadInt16() { return ReadScalar<int16_t>(); }
-uint16_t IDynamicPacket::ReadUInt16() { return ReadScalar<uint16_t>(); }
-int32_t IDynamicPacket::ReadInt32() { return ReadScalar<int32_t>(); }
-uint32_t IDynamicPacket::ReadUInt32() { return ReadScalar<uint32_t>(); }
-int64_t IDynamicPacket::ReadInt64() { return ReadScalar<int64_t>(); }
-uint64_t IDynamicPacket::ReadUInt64() { return ReadScalar<uint64_t>(); }
-float IDynamicPacket::ReadFloat() { return ReadScalar<float>(); }
-double IDynamicPacket::ReadDouble() { return ReadScalar<double>(); }
+bool IDynamicPacket::ReadBoolean() {
+    return ReadScalar<uint8_t>() != 0;
+}
+uint8_t IDynamicPacket::ReadByte() {
+    return ReadScalar<uint8_t>();
+}
+int8_t IDynamicPacket::ReadSByte() {
+    return ReadScalar<int8_t>();
+}
+int16_t IDynamicPacket::ReadInt16() {
+    return ReadScalar<int16_t>();
+}
+uint16_t IDynamicPacket::ReadUInt16() {
+    return ReadScalar<uint16_t>();
+}
+int32_t IDynamicPacket::ReadInt32() {
+    return ReadScalar<int32_t>();
+}
+uint32_t IDynamicPacket::ReadUInt32() {
+    return ReadScalar<uint32_t>();
+}
+int64_t IDynamicPacket::ReadInt64() {
+    return ReadScalar<int64_t>();
+}
+uint64_t IDynamicPacket::ReadUInt64() {
+    return ReadScalar<uint64_t>();
+}
+float IDynamicPacket::ReadFloat() {
+    return ReadScalar<float>();
+}
+double IDynamicPacket::ReadDouble() {
+    return ReadScalar<double>();
+}
 
 Decimal IDynamicPacket::ReadDecimal() {
     Decimal d;
@@ -101,17 +127,39 @@ std::string IDynamicPacket::ReadString() {
     return Utf8::Sanitize(bytes);
 }
 
-void IDynamicPacket::Write(bool v) { WriteScalar<uint8_t>(v ? 1 : 0); }
-void IDynamicPacket::Write(uint8_t v) { WriteScalar(v); }
-void IDynamicPacket::Write(int8_t v) { WriteScalar(v); }
-void IDynamicPacket::Write(int16_t v) { WriteScalar(v); }
-void IDynamicPacket::Write(uint16_t v) { WriteScalar(v); }
-void IDynamicPacket::Write(int32_t v) { WriteScalar(v); }
-void IDynamicPacket::Write(uint32_t v) { WriteScalar(v); }
-void IDynamicPacket::Write(int64_t v) { WriteScalar(v); }
-void IDynamicPacket::Write(uint64_t v) { WriteScalar(v); }
-void IDynamicPacket::Write(float v) { WriteScalar(v); }
-void IDynamicPacket::Write(double v) { WriteScalar(v); }
+void IDynamicPacket::Write(bool v) {
+    WriteScalar<uint8_t>(v ? 1 : 0);
+}
+void IDynamicPacket::Write(uint8_t v) {
+    WriteScalar(v);
+}
+void IDynamicPacket::Write(int8_t v) {
+    WriteScalar(v);
+}
+void IDynamicPacket::Write(int16_t v) {
+    WriteScalar(v);
+}
+void IDynamicPacket::Write(uint16_t v) {
+    WriteScalar(v);
+}
+void IDynamicPacket::Write(int32_t v) {
+    WriteScalar(v);
+}
+void IDynamicPacket::Write(uint32_t v) {
+    WriteScalar(v);
+}
+void IDynamicPacket::Write(int64_t v) {
+    WriteScalar(v);
+}
+void IDynamicPacket::Write(uint64_t v) {
+    WriteScalar(v);
+}
+void IDynamicPacket::Write(float v) {
+    WriteScalar(v);
+}
+void IDynamicPacket::Write(double v) {
+    WriteScalar(v);
+}
 
 void IDynamicPacket::Write(const Decimal& v) {
     Write(v.lo);
@@ -146,7 +194,8 @@ void IDynamicPacket::Write(const char* v) {
 // ---------------------------------------------------------------- arrays
 
 namespace {
-template <typename T> std::vector<T> ReadN(IDynamicPacket& p, std::size_t n) {
+template <typename T>
+std::vector<T> ReadN(IDynamicPacket& p, std::size_t n) {
     // Check the whole size first so a damaged count cannot make us allocate blindly.
     if (n * sizeof(T) > p.Remaining()) throw PacketError("end of packet data");
     std::vector<T> out(n);
@@ -155,15 +204,33 @@ template <typename T> std::vector<T> ReadN(IDynamicPacket& p, std::size_t n) {
 }
 }  // namespace
 
-std::vector<uint8_t> IDynamicPacket::ReadBytes() { return ReadN<uint8_t>(*this, ReadCount()); }
-std::vector<int8_t> IDynamicPacket::ReadSBytes() { return ReadN<int8_t>(*this, ReadCount()); }
-std::vector<int16_t> IDynamicPacket::ReadShorts() { return ReadN<int16_t>(*this, ReadCount()); }
-std::vector<uint16_t> IDynamicPacket::ReadUShorts() { return ReadN<uint16_t>(*this, ReadCount()); }
-std::vector<int32_t> IDynamicPacket::ReadInts() { return ReadN<int32_t>(*this, ReadCount()); }
-std::vector<uint32_t> IDynamicPacket::ReadUInts() { return ReadN<uint32_t>(*this, ReadCount()); }
-std::vector<int64_t> IDynamicPacket::ReadLongs() { return ReadN<int64_t>(*this, ReadCount()); }
-std::vector<uint64_t> IDynamicPacket::ReadULongs() { return ReadN<uint64_t>(*this, ReadCount()); }
-std::vector<float> IDynamicPacket::ReadListFloat() { return ReadN<float>(*this, ReadCount()); }
+std::vector<uint8_t> IDynamicPacket::ReadBytes() {
+    return ReadN<uint8_t>(*this, ReadCount());
+}
+std::vector<int8_t> IDynamicPacket::ReadSBytes() {
+    return ReadN<int8_t>(*this, ReadCount());
+}
+std::vector<int16_t> IDynamicPacket::ReadShorts() {
+    return ReadN<int16_t>(*this, ReadCount());
+}
+std::vector<uint16_t> IDynamicPacket::ReadUShorts() {
+    return ReadN<uint16_t>(*this, ReadCount());
+}
+std::vector<int32_t> IDynamicPacket::ReadInts() {
+    return ReadN<int32_t>(*this, ReadCount());
+}
+std::vector<uint32_t> IDynamicPacket::ReadUInts() {
+    return ReadN<uint32_t>(*this, ReadCount());
+}
+std::vector<int64_t> IDynamicPacket::ReadLongs() {
+    return ReadN<int64_t>(*this, ReadCount());
+}
+std::vector<uint64_t> IDynamicPacket::ReadULongs() {
+    return ReadN<uint64_t>(*this, ReadCount());
+}
+std::vector<float> IDynamicPacket::ReadListFloat() {
+    return ReadN<float>(*this, ReadCount());
+}
 
 std::vector<std::string> IDynamicPacket::ReadListString() {
     const uint16_t n = ReadCount();
@@ -173,9 +240,9 @@ std::vector<std::string> IDynamicPacket::ReadListString() {
     return out;
 }
 
-#define ORV_READ_COUNTED(Name, T)                       \
-    std::vector<T> IDynamicPacket::Name(int count) {    \
-        CheckCount(count);                              \
+#define ORV_READ_COUNTED(Name, T)                                \
+    std::vector<T> IDynamicPacket::Name(int count) {             \
+        CheckCount(count);                                       \
         return ReadN<T>(*this, static_cast<std::size_t>(count)); \
     }
 ORV_READ_COUNTED(ReadBytes, uint8_t)
@@ -195,7 +262,9 @@ std::u16string IDynamicPacket::ReadChars(int count) {
     return out;
 }
 
-std::u16string IDynamicPacket::ReadChars() { return ReadChars(ReadCount()); }
+std::u16string IDynamicPacket::ReadChars() {
+    return ReadChars(ReadCount());
+}
 
 void IDynamicPacket::Write(const std::vector<std::string>& values) {
     for (const auto& v : values) CheckStringLength(v);

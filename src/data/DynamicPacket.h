@@ -126,15 +126,18 @@ public:
     std::vector<uint64_t> ReadULongs(int count);
     std::u16string ReadChars(int count);
 
-    template <typename T> void Write(const std::vector<T>& values);
+    template <typename T>
+    void Write(const std::vector<T>& values);
     // Exactly `count` elements: the array's first, then zeros when it is shorter.
-    template <typename T> void Write(const std::vector<T>& values, int count);
+    template <typename T>
+    void Write(const std::vector<T>& values, int count);
     void Write(const std::vector<std::string>& values);
     void Write(const std::u16string& chars);
     void Write(const std::u16string& chars, int count);
 
     // --- filling forms: the caller's list is emptied and refilled ---
-    template <typename T> void Read(std::vector<T>& list);
+    template <typename T>
+    void Read(std::vector<T>& list);
     void Read(std::vector<std::string>& list) { list = ReadListString(); }
 
     // --- dictionaries ---
@@ -148,19 +151,31 @@ public:
     void Write(const std::map<int32_t, int32_t>& dictionary);
 
     // --- records ---
-    template <typename T> T ReadData();
+    template <typename T>
+    T ReadData();
     void Read(IDynamicData& data) { data.Deserialize(*this); }
     void Write(const IDynamicData& data) { data.Serialize(*this); }
-    template <typename T> std::vector<T> ReadList();
-    template <typename T> std::vector<T> ReadArray() { return ReadList<T>(); }
-    template <typename T> std::vector<T> ReadArray(int count);
+    template <typename T>
+    std::vector<T> ReadList();
+    template <typename T>
+    std::vector<T> ReadArray() {
+        return ReadList<T>();
+    }
+    template <typename T>
+    std::vector<T> ReadArray(int count);
     // Rows that others keep references to live behind shared pointers.
-    template <typename T> std::vector<std::shared_ptr<T>> ReadPtrList();
-    template <typename T> std::map<int32_t, T> ReadDictionInt32();
-    template <typename T> void WriteRecords(const std::vector<T>& records);
-    template <typename T> void WriteRecords(const std::vector<T>& records, int count);
-    template <typename T> void WriteRecords(const std::vector<std::shared_ptr<T>>& records);
-    template <typename T> void WriteRecords(const std::map<int32_t, T>& records);
+    template <typename T>
+    std::vector<std::shared_ptr<T>> ReadPtrList();
+    template <typename T>
+    std::map<int32_t, T> ReadDictionInt32();
+    template <typename T>
+    void WriteRecords(const std::vector<T>& records);
+    template <typename T>
+    void WriteRecords(const std::vector<T>& records, int count);
+    template <typename T>
+    void WriteRecords(const std::vector<std::shared_ptr<T>>& records);
+    template <typename T>
+    void WriteRecords(const std::map<int32_t, T>& records);
 
 protected:
     uint16_t ReadCount() { return ReadUInt16(); }
@@ -170,10 +185,14 @@ protected:
     static void CheckStringLength(std::string_view v);
 
 private:
-    template <typename T> T ReadScalar();
-    template <typename T> void WriteScalar(T v);
-    template <typename T> void WriteElement(const T& v);
-    template <typename T> T ReadElement();
+    template <typename T>
+    T ReadScalar();
+    template <typename T>
+    void WriteScalar(T v);
+    template <typename T>
+    void WriteElement(const T& v);
+    template <typename T>
+    T ReadElement();
 };
 
 // The packet implementation: owns its bytes.
@@ -206,7 +225,8 @@ struct DynamicPacket {
 
 // ---------------------------------------------------------------- templates
 
-template <typename T> T IDynamicPacket::ReadScalar() {
+template <typename T>
+T IDynamicPacket::ReadScalar() {
     uint8_t raw[sizeof(T)];
     ReadRaw(raw, sizeof(T));
     T v{};
@@ -216,44 +236,60 @@ template <typename T> T IDynamicPacket::ReadScalar() {
     return v;
 }
 
-template <typename T> void IDynamicPacket::WriteScalar(T v) { WriteRaw(&v, sizeof(T)); }
-
-template <typename T> void IDynamicPacket::WriteElement(const T& v) {
-    if constexpr (std::is_same_v<T, std::string>) Write(std::string_view(v));
-    else Write(v);
+template <typename T>
+void IDynamicPacket::WriteScalar(T v) {
+    WriteRaw(&v, sizeof(T));
 }
 
-template <typename T> T IDynamicPacket::ReadElement() {
-    if constexpr (std::is_same_v<T, bool>) return ReadBoolean();
-    else if constexpr (std::is_same_v<T, std::string>) return ReadString();
-    else if constexpr (std::is_arithmetic_v<T>) return ReadScalar<T>();
-    else static_assert(sizeof(T) == 0, "no packet encoding for this element type");
+template <typename T>
+void IDynamicPacket::WriteElement(const T& v) {
+    if constexpr (std::is_same_v<T, std::string>)
+        Write(std::string_view(v));
+    else
+        Write(v);
 }
 
-template <typename T> void IDynamicPacket::Write(const std::vector<T>& values) {
+template <typename T>
+T IDynamicPacket::ReadElement() {
+    if constexpr (std::is_same_v<T, bool>)
+        return ReadBoolean();
+    else if constexpr (std::is_same_v<T, std::string>)
+        return ReadString();
+    else if constexpr (std::is_arithmetic_v<T>)
+        return ReadScalar<T>();
+    else
+        static_assert(sizeof(T) == 0, "no packet encoding for this element type");
+}
+
+template <typename T>
+void IDynamicPacket::Write(const std::vector<T>& values) {
     WriteCount(values.size());
     for (const T& v : values) WriteElement(v);
 }
 
-template <typename T> void IDynamicPacket::Write(const std::vector<T>& values, int count) {
+template <typename T>
+void IDynamicPacket::Write(const std::vector<T>& values, int count) {
     CheckCount(count);
     const std::size_t n = static_cast<std::size_t>(count);
     for (std::size_t i = 0; i < n; ++i) WriteElement(i < values.size() ? values[i] : T{});
 }
 
-template <typename T> void IDynamicPacket::Read(std::vector<T>& list) {
+template <typename T>
+void IDynamicPacket::Read(std::vector<T>& list) {
     const uint16_t n = ReadCount();
     list.clear();
     for (uint16_t i = 0; i < n; ++i) list.push_back(ReadElement<T>());
 }
 
-template <typename T> T IDynamicPacket::ReadData() {
+template <typename T>
+T IDynamicPacket::ReadData() {
     T data{};
     data.Deserialize(*this);
     return data;
 }
 
-template <typename T> std::vector<T> IDynamicPacket::ReadList() {
+template <typename T>
+std::vector<T> IDynamicPacket::ReadList() {
     const uint16_t n = ReadCount();
     std::vector<T> out;
     out.reserve(n);
@@ -264,14 +300,16 @@ template <typename T> std::vector<T> IDynamicPacket::ReadList() {
     return out;
 }
 
-template <typename T> std::vector<T> IDynamicPacket::ReadArray(int count) {
+template <typename T>
+std::vector<T> IDynamicPacket::ReadArray(int count) {
     CheckCount(count);
     std::vector<T> out(static_cast<std::size_t>(count));
     for (T& item : out) item.Deserialize(*this);
     return out;
 }
 
-template <typename T> std::vector<std::shared_ptr<T>> IDynamicPacket::ReadPtrList() {
+template <typename T>
+std::vector<std::shared_ptr<T>> IDynamicPacket::ReadPtrList() {
     const uint16_t n = ReadCount();
     std::vector<std::shared_ptr<T>> out;
     out.reserve(n);
@@ -283,7 +321,8 @@ template <typename T> std::vector<std::shared_ptr<T>> IDynamicPacket::ReadPtrLis
     return out;
 }
 
-template <typename T> std::map<int32_t, T> IDynamicPacket::ReadDictionInt32() {
+template <typename T>
+std::map<int32_t, T> IDynamicPacket::ReadDictionInt32() {
     const uint16_t n = ReadCount();
     std::map<int32_t, T> out;
     for (uint16_t i = 0; i < n; ++i) {
@@ -295,24 +334,28 @@ template <typename T> std::map<int32_t, T> IDynamicPacket::ReadDictionInt32() {
     return out;
 }
 
-template <typename T> void IDynamicPacket::WriteRecords(const std::vector<T>& records) {
+template <typename T>
+void IDynamicPacket::WriteRecords(const std::vector<T>& records) {
     WriteCount(records.size());
     for (const T& r : records) r.Serialize(*this);
 }
 
-template <typename T> void IDynamicPacket::WriteRecords(const std::vector<T>& records, int count) {
+template <typename T>
+void IDynamicPacket::WriteRecords(const std::vector<T>& records, int count) {
     CheckCount(count);
     const std::size_t n = static_cast<std::size_t>(count);
     if (n > records.size()) throw PacketError("record count larger than the array");
     for (std::size_t i = 0; i < n; ++i) records[i].Serialize(*this);
 }
 
-template <typename T> void IDynamicPacket::WriteRecords(const std::vector<std::shared_ptr<T>>& records) {
+template <typename T>
+void IDynamicPacket::WriteRecords(const std::vector<std::shared_ptr<T>>& records) {
     WriteCount(records.size());
     for (const auto& r : records) r->Serialize(*this);
 }
 
-template <typename T> void IDynamicPacket::WriteRecords(const std::map<int32_t, T>& records) {
+template <typename T>
+void IDynamicPacket::WriteRecords(const std::map<int32_t, T>& records) {
     WriteCount(records.size());
     for (const auto& [key, value] : records) {
         Write(key);

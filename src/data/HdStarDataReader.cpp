@@ -9,7 +9,8 @@
 #include "data/DataLog.h"
 
 namespace {
-template <typename T> T ReadLE(const uint8_t* p) {
+template <typename T>
+T ReadLE(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
@@ -34,9 +35,11 @@ const std::vector<HdStarDataReader::HdStarData>* HdStarDataReader::ReadData(cons
         if (!bytes) throw std::runtime_error(error);
         const auto* result = ReadBytes(*bytes, stride);
         if (!result) return nullptr;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         char line[160];
-        std::snprintf(line, sizeof line, "读取完成，耗时 %.3f 秒，读取 %zu 颗星星 (stride=%d)", seconds, result->size(), stride);
+        std::snprintf(line, sizeof line, "读取完成，耗时 %.3f 秒，读取 %zu 颗星星 (stride=%d)", seconds,
+                      result->size(), stride);
         DataLog::Info(line);
         return result;
     } catch (const std::exception& e) {
@@ -88,14 +91,16 @@ void HdStarDataReader::SetPosition() {
     const std::size_t n = std::min(starData.size(), list_position.size());
     if (n < starData.size())
         DataLog::Warning("hip_data: " + std::to_string(list_position.size()) + " positions for " +
-                         std::to_string(starData.size()) + " stars; the index covers the first " + std::to_string(n));
+                         std::to_string(starData.size()) + " stars; the index covers the first " +
+                         std::to_string(n));
     std::vector<int32_t> indices(n);
     for (std::size_t i = 0; i < n; ++i) {
         starData[i].position = list_position[i];
         indices[i] = static_cast<int32_t>(i);
     }
-    kdTree = KDTree3D(std::vector<glm::vec3>(list_position.begin(), list_position.begin() + static_cast<std::ptrdiff_t>(n)),
-                      indices);
+    kdTree = KDTree3D(
+        std::vector<glm::vec3>(list_position.begin(), list_position.begin() + static_cast<std::ptrdiff_t>(n)),
+        indices);
 }
 
 std::optional<HdStarDataReader::HdStarData> HdStarDataReader::GetStarData(const glm::vec3& position) {

@@ -19,11 +19,11 @@ class HdStarDataReader {
 public:
     struct HdStarData {
         int32_t id = 0;
-        float ra = 0;                 // hours
-        float dec = 0;                // degrees
+        float ra = 0;   // hours
+        float dec = 0;  // degrees
         float apparentMagnitude = 0;
         float bv = 0;
-        glm::vec3 position{0.0f};     // unrotated star-sphere frame, set by SetPosition
+        glm::vec3 position{0.0f};  // unrotated star-sphere frame, set by SetPosition
     };
 
     static constexpr std::size_t kRecordSize = 20;
@@ -48,11 +48,11 @@ public:
     // Forgets everything (tests; a new catalogue).
     static void Clear();
 
-    static inline std::vector<glm::vec2> ra_dec;          // (RA hours, Dec degrees)
+    static inline std::vector<glm::vec2> ra_dec;  // (RA hours, Dec degrees)
     static inline std::vector<float> list_apparentMagnitude;
     static inline std::vector<int32_t> list_id;
     static inline std::vector<float> list_bv;
-    static inline std::vector<glm::vec3> list_position;   // filled by the GPU placement pass
+    static inline std::vector<glm::vec3> list_position;  // filled by the GPU placement pass
     static inline KDTree3D kdTree;
     static inline std::vector<HdStarData> starData;
 };

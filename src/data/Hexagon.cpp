@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <glm/mat4x4.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/mat4x4.hpp>
 
 namespace Utility::Export {
 namespace {
@@ -27,14 +27,22 @@ glm::vec3 ToSpace(glm::vec3 local, Space space) {
     return local;
 }
 
-int SignOf(float v) { return v >= 0 ? 1 : -1; }
+int SignOf(float v) {
+    return v >= 0 ? 1 : -1;
+}
 
 }  // namespace
 
-const std::optional<glm::mat4>& Hexagon::TransformBase() { return Base(); }
-void Hexagon::TransformBase(std::optional<glm::mat4> transform) { Base() = transform; }
+const std::optional<glm::mat4>& Hexagon::TransformBase() {
+    return Base();
+}
+void Hexagon::TransformBase(std::optional<glm::mat4> transform) {
+    Base() = transform;
+}
 
-glm::vec3 Hexagon::GetHex3DPosByIndex(int nRow, int nCol, Space space) { return ToSpace(LocalCentre(nRow, nCol), space); }
+glm::vec3 Hexagon::GetHex3DPosByIndex(int nRow, int nCol, Space space) {
+    return ToSpace(LocalCentre(nRow, nCol), space);
+}
 
 glm::vec2 Hexagon::GetHexPosByIndex(int nRow, int nCol, Space space) {
     const glm::vec3 p = GetHex3DPosByIndex(nRow, nCol, space);
@@ -82,11 +90,15 @@ bool Hexagon::FillHexagon(int nRow, int nCol, float fY, std::vector<glm::vec3>& 
     const int b = static_cast<int>(before);
     const glm::vec3 c = LocalCentre(nRow, nCol);
     const float s = kCellSize, h = s * 0.28867513f, k = s * 0.57735026f;
-    const glm::vec3 v[7] = {{c.x, fY, c.z},         {c.x - s / 2, fY, c.z - h}, {c.x, fY, c.z - k},
-                            {c.x + s / 2, fY, c.z - h}, {c.x + s / 2, fY, c.z + h}, {c.x, fY, c.z + k},
+    const glm::vec3 v[7] = {{c.x, fY, c.z},
+                            {c.x - s / 2, fY, c.z - h},
+                            {c.x, fY, c.z - k},
+                            {c.x + s / 2, fY, c.z - h},
+                            {c.x + s / 2, fY, c.z + h},
+                            {c.x, fY, c.z + k},
                             {c.x - s / 2, fY, c.z + h}};
-    const glm::vec2 uv[7] = {{0.5f, 0.5f}, {0.0f, 0.75f}, {0.5f, 1.0f}, {1.0f, 0.75f},
-                             {1.0f, 0.25f}, {0.5f, 0.0f}, {0.0f, 0.25f}};
+    const glm::vec2 uv[7] = {{0.5f, 0.5f},  {0.0f, 0.75f}, {0.5f, 1.0f}, {1.0f, 0.75f},
+                             {1.0f, 0.25f}, {0.5f, 0.0f},  {0.0f, 0.25f}};
     for (int i = 0; i < 7; ++i) {
         listVertex.push_back(v[i]);
         listUV.push_back(uv[i]);

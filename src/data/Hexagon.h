@@ -32,7 +32,9 @@ public:
 
     static glm::vec3 GetHex3DPosByIndex(int nRow, int nCol, Space space);
     static glm::vec2 GetHexPosByIndex(int nRow, int nCol, Space space);
-    static glm::vec2 GetHexPosByIndex(int nRow, int nCol) { return GetHexPosByIndex(nRow, nCol, Space::Self); }
+    static glm::vec2 GetHexPosByIndex(int nRow, int nCol) {
+        return GetHexPosByIndex(nRow, nCol, Space::Self);
+    }
     // Zero for a null cell object.
     static glm::vec3 GetHex3DPos(const IHexagonPos* hexPos, Space space);
     static float SquareDistance(glm::vec2 pos1, glm::vec2 pos2);

@@ -58,8 +58,10 @@ int32_t KDTree3D::BuildTree(std::vector<glm::vec3>& p, std::vector<int32_t>& idx
     while (lo < hi) {
         const int32_t place = Partition(p, idx, lo, hi, RandomBetween(rng, lo, hi), axis);
         if (place == median) break;
-        if (median < place) hi = place - 1;
-        else lo = place + 1;
+        if (median < place)
+            hi = place - 1;
+        else
+            lo = place + 1;
     }
     const int32_t self = static_cast<int32_t>(m_nodes.size());
     m_nodes.push_back(Node{p[median], idx[median], -1, -1, axis});

@@ -15,7 +15,7 @@ public:
         int32_t index = -1;  // position in the caller's array
         int32_t left = -1;   // child nodes, as indices into the node store; -1 for none
         int32_t right = -1;
-        int32_t axis = 0;    // 0 = x, 1 = y, 2 = z
+        int32_t axis = 0;  // 0 = x, 1 = y, 2 = z
     };
 
     static constexpr uint64_t kDefaultSeed = 0x5eed5eedULL;
@@ -35,8 +35,8 @@ public:
     static constexpr int32_t dimensions = 3;
 
 private:
-    int32_t BuildTree(std::vector<glm::vec3>& points, std::vector<int32_t>& indices, int32_t start, int32_t end,
-                      int32_t depth, uint64_t& rng);
+    int32_t BuildTree(std::vector<glm::vec3>& points, std::vector<int32_t>& indices, int32_t start,
+                      int32_t end, int32_t depth, uint64_t& rng);
     void SearchNearest(int32_t node, const glm::vec3& target, float& bestDistance, int32_t& bestIndex) const;
 
     std::vector<Node> m_nodes;

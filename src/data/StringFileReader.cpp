@@ -12,7 +12,9 @@ StringFileReader::ResourceLoader& Loader() {
 }
 }  // namespace
 
-void StringFileReader::SetResourceLoader(ResourceLoader loader) { Loader() = std::move(loader); }
+void StringFileReader::SetResourceLoader(ResourceLoader loader) {
+    Loader() = std::move(loader);
+}
 
 bool StringFileReader::ReadFile(const std::filesystem::path& file) {
     std::error_code ec;

@@ -12,7 +12,9 @@ bool DlgVIP::IsGpuBlocked(const std::string& gpuName, const std::vector<std::str
     return std::find(shieldGpu.begin(), shieldGpu.end(), gpuName) != shieldGpu.end();
 }
 
-void DlgVIP::SetData(const LoginURL::StarSystem& system) { SetDataAsync(system).Forget(); }
+void DlgVIP::SetData(const LoginURL::StarSystem& system) {
+    SetDataAsync(system).Forget();
+}
 
 engine::Task<> DlgVIP::SetDataAsync(LoginURL::StarSystem system) {
     co_await engine::NextFrame();

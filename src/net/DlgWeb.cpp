@@ -4,7 +4,9 @@
 
 namespace {
 // The address as shown: without its query, which carries the user id.
-std::string Shown(const std::string& url) { return url.substr(0, url.find('?')); }
+std::string Shown(const std::string& url) {
+    return url.substr(0, url.find('?'));
+}
 }  // namespace
 
 void DlgWeb::LoadUrl(const std::string& url) {

@@ -32,7 +32,8 @@ std::pair<engine::GameObject*, std::string> CelestialManager::GetStarPrefab(cons
     const std::string type = co.GetString("type", "");
     auto& stars = StarManager::Instance();
     if (texMap.empty() || type == "moon") {
-        engine::MeshRenderer* prefab = type == "comet" && stars.cometPrefab ? stars.cometPrefab.get() : stars.starPrefab.get();
+        engine::MeshRenderer* prefab =
+            type == "comet" && stars.cometPrefab ? stars.cometPrefab.get() : stars.starPrefab.get();
         if (!prefab) return {nullptr, ""};
         return {engine::Instantiate(prefab->gameObject()), ""};
     }
@@ -60,8 +61,9 @@ float CelestialManager::SizeMagnitude(const std::string& starType, float magnitu
 
 StarObject* CelestialManager::InstantiateStar(const std::string& hdTexName, glm::vec3 pos, float _magnitude,
                                               const std::string& _starType, const std::string& _name,
-                                              const std::string& _desc_test, int _desc_id, engine::GameObject* obj,
-                                              int uuid, const CelestialObject* celestialObject) {
+                                              const std::string& _desc_test, int _desc_id,
+                                              engine::GameObject* obj, int uuid,
+                                              const CelestialObject* celestialObject) {
     if (!obj) {
         engine::Log::Error("obj is null");
         return nullptr;
@@ -77,7 +79,8 @@ StarObject* CelestialManager::InstantiateStar(const std::string& hdTexName, glm:
     so->starType = _starType;
     so->magnitude = _magnitude + 5.0f;
     if (_name == "Calypso" || _name == "Dione" || _name == "Enceladus")
-        engine::Log::Debug(fmt::format("Name: {0}, Position: x={1}, y={2}, z={3}", _name, pos.x, pos.y, pos.z));
+        engine::Log::Debug(
+            fmt::format("Name: {0}, Position: x={1}, y={2}, z={3}", _name, pos.x, pos.y, pos.z));
     if (stars.StarsParentsTrans2) obj->transform()->SetParent(stars.StarsParentsTrans2.get());
     so->pos = obj->transform()->localPosition();
     obj->SetActive(true);
@@ -107,7 +110,8 @@ StarObject* CelestialManager::InstantiateStar(const std::string& hdTexName, glm:
     return so;
 }
 
-bool CelestialManager::BodyPosition(const CelestialObject& co, DateTime utc, glm::vec3& scenePos, PlanetPosData& data) {
+bool CelestialManager::BodyPosition(const CelestialObject& co, DateTime utc, glm::vec3& scenePos,
+                                    PlanetPosData& data) {
     const double lon = UtilsAstro::m_Longitude, lat = UtilsAstro::m_Latitude;
     glm::vec3 h;
     if (co.GetString("type", "") == "comet")
@@ -146,13 +150,14 @@ void CelestialManager::Init() {
             continue;
         }
         auto [obj, picture] = GetStarPrefab(co);
-        StarObject* so = InstantiateStar(picture, pos, co.GetFloat("absolute_magnitude", 0), type, name, desc, descId,
-                                         obj, id, nullptr);
+        StarObject* so = InstantiateStar(picture, pos, co.GetFloat("absolute_magnitude", 0), type, name, desc,
+                                         descId, obj, id, nullptr);
         if (so) bodies_.push_back({so, co});
     }
     placedAt = utc;
     cursor_ = bodies_.size();
-    if (mainUpdateId_ == 0) mainUpdateId_ = UtilsAstro::MainUpdate.Add([] { CelestialManager::Instance().FollowSkyTime(); });
+    if (mainUpdateId_ == 0)
+        mainUpdateId_ = UtilsAstro::MainUpdate.Add([] { CelestialManager::Instance().FollowSkyTime(); });
 }
 
 void CelestialManager::Place(Body& b, DateTime utc) {

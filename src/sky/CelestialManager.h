@@ -15,8 +15,8 @@
 #include <glm/glm.hpp>
 
 #include "app/Singleton.h"
-#include "data/CelestialIniParser.h"
 #include "astro/DateTime.h"
+#include "data/CelestialIniParser.h"
 #include "engine/core/Object.h"
 #include "sky/SceneRecords.h"
 
@@ -40,15 +40,16 @@ public:
     std::pair<engine::GameObject*, std::string> GetStarPrefab(const CelestialObject& co);
     StarObject* InstantiateStar(const std::string& hdTexName, glm::vec3 pos, float _magnitude,
                                 const std::string& _starType, const std::string& _name,
-                                const std::string& _desc_test, int _desc_id, engine::GameObject* obj, int uuid,
-                                const CelestialObject* celestialObject);
+                                const std::string& _desc_test, int _desc_id, engine::GameObject* obj,
+                                int uuid, const CelestialObject* celestialObject);
     void SetBlackBGAlpha(float alpha);
     void SetStarYCheck(bool bIsEnable);
     void SetBlueMask(float v);
 
     // Scene position (radius SphereRadius + 25) of a section's body for a UTC time; false when
     // the orbit gives no place.
-    static bool BodyPosition(const CelestialObject& co, DateTime utc, glm::vec3& scenePos, PlanetPosData& data);
+    static bool BodyPosition(const CelestialObject& co, DateTime utc, glm::vec3& scenePos,
+                             PlanetPosData& data);
     static float SizeMagnitude(const std::string& starType, float magnitude);
 
     // Re-places the bodies whose turn it is (called on the observer frame's per-frame event).

@@ -17,12 +17,15 @@
 #include "sky/StarManager.h"
 
 namespace {
-bool KeepsTableCentre(int id) { return id == 59 || id == 74 || id == 75; }
+bool KeepsTableCentre(int id) {
+    return id == 59 || id == 74 || id == 75;
+}
 
 // (ra hours, dec degrees) of a constellation's centre. The three registration points are
 // averaged with right ascension taken on the circle, so figures across 0h keep their centre.
 glm::dvec2 GetRaDec(const Game::DataConstellationName& row) {
-    if (!KeepsTableCentre(row.ID) && row.RaDec1.size() == 2 && row.RaDec2.size() == 2 && row.RaDec3.size() == 2) {
+    if (!KeepsTableCentre(row.ID) && row.RaDec1.size() == 2 && row.RaDec2.size() == 2 &&
+        row.RaDec3.size() == 2) {
         const double ra = skymath::CircularMeanDeg({row.RaDec1[0], row.RaDec2[0], row.RaDec3[0]});
         const double dec = (double(row.RaDec1[1]) + row.RaDec2[1] + row.RaDec3[1]) / 3.0;
         return {ra / 15.0, dec};
@@ -31,11 +34,12 @@ glm::dvec2 GetRaDec(const Game::DataConstellationName& row) {
 }
 
 std::string StripPng(const std::string& name) {
-    return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name.substr(0, name.size() - 4) : name;
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name.substr(0, name.size() - 4)
+                                                                            : name;
 }
 
-void InstantiateLine(engine::LineRenderer* prefab, float ra, float dec, float ra2, float dec2, const std::string& name,
-                     ConstellationObject* co) {
+void InstantiateLine(engine::LineRenderer* prefab, float ra, float dec, float ra2, float dec2,
+                     const std::string& name, ConstellationObject* co) {
     const glm::vec3 p1 = skyscene::LayoutPosition(ra / 15.0, dec);
     const glm::vec3 p2 = skyscene::LayoutPosition(ra2 / 15.0, dec2);
     auto* line = engine::Instantiate(prefab, co->gameObject->transform(), false);
@@ -58,7 +62,8 @@ void InstantiateLine(engine::LineRenderer* prefab, float ra, float dec, float ra
 }  // namespace
 
 void ConstellationLine::Start() {
-    if (auto* t = skyscene::LoadTemplate("Models/Line")) ConstellationLinePrefab = t->GetComponentInChildren<engine::LineRenderer>(true);
+    if (auto* t = skyscene::LoadTemplate("Models/Line"))
+        ConstellationLinePrefab = t->GetComponentInChildren<engine::LineRenderer>(true);
     ConstellationParent = skyscene::FindOrCreate("Stars/StarsRoot/ConstellationParent");
     Setup();
 }
@@ -115,9 +120,10 @@ void ConstellationLine::Setup() {
     }
     // Art is an optional install: one line says what is missing.
     if (missingPictures > 0)
-        engine::Log::Error("ConstellationTex not found: {} ({} pictures missing under Illustrations/; "
-                           "constellations keep their lines)",
-                           firstMissing, missingPictures);
+        engine::Log::Error(
+            "ConstellationTex not found: {} ({} pictures missing under Illustrations/; "
+            "constellations keep their lines)",
+            firstMissing, missingPictures);
 }
 
 std::optional<std::string> ConstellationLine::GetConstellationNameByPos(glm::vec3 pos) const {
@@ -151,7 +157,8 @@ engine::GameObject* ConstellationTexturePos::LoadTextureByName(const std::string
             break;
         }
     if (!row || row->TexturePos1.size() < 2 || row->TexturePos2.size() < 2 || row->TexturePos3.size() < 2 ||
-        row->RaDec1.size() < 2 || row->RaDec2.size() < 2 || row->RaDec3.size() < 2 || row->TextureSize.size() < 2)
+        row->RaDec1.size() < 2 || row->RaDec2.size() < 2 || row->RaDec3.size() < 2 ||
+        row->TextureSize.size() < 2)
         return nullptr;
     // Art is optional: a missing picture is reported by the caller in one line.
     if (!engine::Resources::FindFile("Illustrations/" + StripPng(fileName), {".png", ".jpg"})) return nullptr;
@@ -173,8 +180,10 @@ engine::GameObject* ConstellationTexturePos::LoadTextureByName(const std::string
     return quad;
 }
 
-void ConstellationTexturePos::PositionTextureOnThreePoints(engine::GameObject* quad, const std::array<glm::vec2, 3>& image,
-                                                           const std::array<glm::vec3, 3>& world, glm::vec2 size) {
+void ConstellationTexturePos::PositionTextureOnThreePoints(engine::GameObject* quad,
+                                                           const std::array<glm::vec2, 3>& image,
+                                                           const std::array<glm::vec3, 3>& world,
+                                                           glm::vec2 size) {
     const glm::vec3 c = (world[0] + world[1] + world[2]) / 3.0f;
     quad->transform()->SetLocalPositionAndRotation(c, glm::quat(1, 0, 0, 0));
     std::array<glm::vec3, 3> v;

@@ -17,14 +17,16 @@
 #include "engine/core/Object.h"
 #include "sky/SceneRecords.h"
 
-namespace engine { class LineRenderer; }
+namespace engine {
+class LineRenderer;
+}
 
 class ConstellationLine : public Singleton<ConstellationLine> {
 public:
     void Start();
     void Update() {}
 
-    engine::Ref<engine::GameObject> ConstellationParent;  // "Stars/StarsRoot/ConstellationParent"
+    engine::Ref<engine::GameObject> ConstellationParent;        // "Stars/StarsRoot/ConstellationParent"
     engine::Ref<engine::LineRenderer> ConstellationLinePrefab;  // "Models/Line"
     // One per table row, in table order. Positions (pos, lines, pictures) are in the star
     // sphere's own frame: the constellations turn with "Stars".
@@ -35,7 +37,8 @@ public:
     std::optional<std::string> GetConstellationNameByPos(glm::vec3 pos) const;
     void SetHighlight(ConstellationObject* co);
     void RestoreHighlight();
-    template <typename T> void TimeUpdate(const T&) {}
+    template <typename T>
+    void TimeUpdate(const T&) {}
 
 private:
     friend class Singleton<ConstellationLine>;

@@ -57,4 +57,6 @@ std::array<glm::vec3, 4> ConstellationTexturePos::FullTextureCorners(const std::
     return out;
 }
 
-void ConstellationTexturePos::LogDegenerate() { skylog::Error("UV矩阵求逆失败，三角形可能退化"); }
+void ConstellationTexturePos::LogDegenerate() {
+    skylog::Error("UV矩阵求逆失败，三角形可能退化");
+}

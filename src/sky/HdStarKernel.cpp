@@ -13,7 +13,8 @@ glm::vec3 StarPosition(const Mat3d& m, double radius, double raHours, double dec
     return glm::vec3(m * e * radius);
 }
 
-void StarPositions(const Mat3d& m, double radius, const std::vector<glm::vec2>& raDec, std::vector<glm::vec3>& out) {
+void StarPositions(const Mat3d& m, double radius, const std::vector<glm::vec2>& raDec,
+                   std::vector<glm::vec3>& out) {
     out.resize(raDec.size());
     for (size_t i = 0; i < raDec.size(); ++i) out[i] = StarPosition(m, radius, raDec[i].x, raDec[i].y);
 }

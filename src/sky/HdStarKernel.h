@@ -20,10 +20,13 @@ using Mat3d = glm::dmat3;
 // Scene position (radius) of one star; ra hours, dec degrees.
 glm::vec3 StarPosition(const Mat3d& m, double radius, double raHours, double decDeg);
 // All stars; raDec holds (ra hours, dec degrees).
-void StarPositions(const Mat3d& m, double radius, const std::vector<glm::vec2>& raDec, std::vector<glm::vec3>& out);
+void StarPositions(const Mat3d& m, double radius, const std::vector<glm::vec2>& raDec,
+                   std::vector<glm::vec3>& out);
 
 // Threads per group of the GPU kernel, and the groups for a count (at least one).
 inline constexpr int kGroupSize = 64;
-inline int GroupCount(int count) { return count <= 0 ? 1 : (count + kGroupSize - 1) / kGroupSize; }
+inline int GroupCount(int count) {
+    return count <= 0 ? 1 : (count + kGroupSize - 1) / kGroupSize;
+}
 
 }  // namespace hdstars

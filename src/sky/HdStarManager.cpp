@@ -24,7 +24,9 @@ float HdStarManager::SizeByMagnitude(float magnitude) {
     return 1.0f - 0.04f * (std::min(magnitude, 20.0f) + 5.0f);
 }
 
-int HdStarManager::GroupCount(int count) { return std::max(1, hdstars::GroupCount(count)); }
+int HdStarManager::GroupCount(int count) {
+    return std::max(1, hdstars::GroupCount(count));
+}
 
 namespace {
 float ZoomMagnitudes(float projectionYY) {
@@ -61,7 +63,8 @@ engine::Material* HdStarManager::Material() {
 }
 
 HdStarTriple HdStarManager::CalculateStarPositions(const std::vector<glm::vec2>& raDec,
-                                                   const std::vector<float>& magnitudes, const std::vector<float>& bv) {
+                                                   const std::vector<float>& magnitudes,
+                                                   const std::vector<float>& bv) {
     const size_t n = std::min({raDec.size(), magnitudes.size(), bv.size()});
     HdStarTriple out;
     out.colors.resize(n);
@@ -81,7 +84,8 @@ HdStarTriple HdStarManager::CalculateStarPositions(const std::vector<glm::vec2>&
 }
 
 bool HdStarManager::RunOnGpu(const std::vector<glm::vec2>& raDec, const std::vector<float>& magnitudes,
-                             const std::vector<glm::vec4>& colors, const glm::dmat3& m, std::vector<glm::vec3>& out) {
+                             const std::vector<glm::vec4>& colors, const glm::dmat3& m,
+                             std::vector<glm::vec3>& out) {
     if (!engine::GraphicsDevice::Caps().supportsComputeShaders || raDec.empty()) return false;
     if (!computeShader) computeShader = engine::ComputeShader::Find("sky/HdStarPositions");
     if (!computeShader) {
@@ -120,7 +124,8 @@ bool HdStarManager::RunOnGpu(const std::vector<glm::vec2>& raDec, const std::vec
         for (int i = 0; i < count && size_t(3 * i + 2) < floats.size(); ++i)
             out[i] = glm::vec3(floats[3 * i], floats[3 * i + 1], floats[3 * i + 2]);
     }
-    for (auto* b : {&starData, &outputPositions, &starMagnitudes, &starColors, &debugOutput, &skyMatrix}) (*b)->Release();
+    for (auto* b : {&starData, &outputPositions, &starMagnitudes, &starColors, &debugOutput, &skyMatrix})
+        (*b)->Release();
     return ok;
 }
 
@@ -241,10 +246,11 @@ void C_StarPositionCalculator::IssueStarDraws() {
     _commandBuffer->Clear();
     const int quads = std::min(_quadCount, _drawnCount), points = _drawnCount - quads;
     if (quads > 0)
-        _commandBuffer->DrawProcedural(glm::mat4(1.0f), hd.Material(), 0, engine::MeshTopology::Triangles, 6 * quads);
+        _commandBuffer->DrawProcedural(glm::mat4(1.0f), hd.Material(), 0, engine::MeshTopology::Triangles,
+                                       6 * quads);
     if (points > 0 && hd.hd_pointMaterial)
-        _commandBuffer->DrawProcedural(glm::mat4(1.0f), hd.hd_pointMaterial.get(), 0, engine::MeshTopology::Points,
-                                       points);
+        _commandBuffer->DrawProcedural(glm::mat4(1.0f), hd.hd_pointMaterial.get(), 0,
+                                       engine::MeshTopology::Points, points);
 }
 
 void C_StarPositionCalculator::AddBodyDraw(engine::Renderer* r) {
@@ -270,7 +276,8 @@ void C_StarPositionCalculator::SetDrawn(bool on) {
 }
 
 void C_StarPositionCalculator::Teardown() {
-    if (_camera && _commandBuffer) _camera->RemoveCommandBuffer(engine::CameraEvent::AfterForwardAlpha, _commandBuffer.get());
+    if (_camera && _commandBuffer)
+        _camera->RemoveCommandBuffer(engine::CameraEvent::AfterForwardAlpha, _commandBuffer.get());
     if (_commandBuffer) engine::DestroyImmediate(_commandBuffer.get());
     if (_starBuffer) _starBuffer->Release();
 }

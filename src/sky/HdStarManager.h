@@ -32,8 +32,8 @@ class HdStarManager : public Singleton<HdStarManager> {
 public:
     // raDec: (ra hours, dec degrees) per star, J2000. Laid out for the observer frame's start
     // time and place (the frame the sky's rotation carries to the present).
-    HdStarTriple CalculateStarPositions(const std::vector<glm::vec2>& raDec, const std::vector<float>& magnitudes,
-                                        const std::vector<float>& bv);
+    HdStarTriple CalculateStarPositions(const std::vector<glm::vec2>& raDec,
+                                        const std::vector<float>& magnitudes, const std::vector<float>& bv);
 
     // Size of one star sprite from its magnitude: 1 brighter than -5, 0 at 20 and fainter.
     static float SizeByMagnitude(float magnitude);

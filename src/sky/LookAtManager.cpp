@@ -18,7 +18,9 @@
 #include "view/InputManager.h"
 
 namespace {
-glm::vec3 Unit(glm::vec3 v) { return engine::Vec3::Normalize(v); }
+glm::vec3 Unit(glm::vec3 v) {
+    return engine::Vec3::Normalize(v);
+}
 }  // namespace
 
 int LookAtManager::GetStarCountBasedOnFov(float fov) {
@@ -28,8 +30,9 @@ int LookAtManager::GetStarCountBasedOnFov(float fov) {
     return int(std::nearbyint((fov - 10) * (kMin - kMax) / (50 - 10) + kMax));
 }
 
-std::vector<StarObject*> LookAtManager::FindFrontStars(float angle, const std::vector<StarObject*>& stars, int count,
-                                                       glm::quat rootRotation, glm::vec3 cameraForward) {
+std::vector<StarObject*> LookAtManager::FindFrontStars(float angle, const std::vector<StarObject*>& stars,
+                                                       int count, glm::quat rootRotation,
+                                                       glm::vec3 cameraForward) {
     std::vector<StarObject*> result;
     const glm::vec3 f = Unit(cameraForward);
     for (StarObject* s : stars) {
@@ -93,8 +96,8 @@ void LookAtManager::Refresh(glm::vec3 forward, float fov) {
     }
 
     if (Global::LoadReady) {
-        auto next = FindFrontStars(angle, StarManager::Instance().Stars, GetStarCountBasedOnFov(fov), RootRotation,
-                                   CameraForward);
+        auto next = FindFrontStars(angle, StarManager::Instance().Stars, GetStarCountBasedOnFov(fov),
+                                   RootRotation, CameraForward);
         ListCompare(CurStars, next);
         CurStars = std::move(next);
     }
@@ -107,9 +110,10 @@ void LookAtManager::Refresh(glm::vec3 forward, float fov) {
         const glm::vec3 p = RootRotation * co->pos;
         if (glm::dot(Unit(p), f) <= angle) continue;
         const float lengths = glm::length(p) * glm::length(CameraForward);
-        co->tempAngle = lengths < 1e-15f ? 0.0f
-                                         : std::acos(std::clamp(glm::dot(p, CameraForward) / lengths, -1.0f, 1.0f)) *
-                                               57.29578f;
+        co->tempAngle =
+            lengths < 1e-15f
+                ? 0.0f
+                : std::acos(std::clamp(glm::dot(p, CameraForward) / lengths, -1.0f, 1.0f)) * 57.29578f;
         if (!nearest || co->tempAngle < best) {
             nearest = co;
             best = co->tempAngle;

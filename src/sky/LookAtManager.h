@@ -15,7 +15,9 @@
 #include "engine/task/Task.h"
 #include "sky/SceneRecords.h"
 
-namespace engine { class Transform; }
+namespace engine {
+class Transform;
+}
 
 class LookAtManager : public Singleton<LookAtManager> {
 public:
@@ -35,8 +37,9 @@ public:
     static int GetStarCountBasedOnFov(float fov);
     // The first `count` stars of the list (added stars skipped), then the first further one
     // within the threshold `angle` (a cosine) of the view.
-    static std::vector<StarObject*> FindFrontStars(float angle, const std::vector<StarObject*>& stars, int count,
-                                                   glm::quat rootRotation, glm::vec3 cameraForward);
+    static std::vector<StarObject*> FindFrontStars(float angle, const std::vector<StarObject*>& stars,
+                                                   int count, glm::quat rootRotation,
+                                                   glm::vec3 cameraForward);
     // Exit on what left (in pre order), then Entry on what came in (in cur order).
     template <class T>
     static void ListCompare(const std::vector<T*>& pre, const std::vector<T*>& cur);

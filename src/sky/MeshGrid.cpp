@@ -46,7 +46,8 @@ void MeshGrid::Start() {
     m_latitude = UtilsAstro::m_Latitude;
     m_longitude = UtilsAstro::m_Longitude;
     m_time = UtilsAstro::SkyTime();
-    if (auto* t = skyscene::LoadTemplate("Models/GridLine")) linePrefab = t->GetComponentInChildren<engine::LineRenderer>(true);
+    if (auto* t = skyscene::LoadTemplate("Models/GridLine"))
+        linePrefab = t->GetComponentInChildren<engine::LineRenderer>(true);
     root = skyscene::FindOrCreate("grid_root");
     root->transform()->SetLocalPositionAndRotation(glm::vec3(0), glm::quat(1, 0, 0, 0));
     for (int i = 0; i < 4; ++i) {
@@ -139,5 +140,9 @@ void MeshGrid::Update() {
     UpdateLevel();
 }
 
-engine::GameObject* MeshGrid::Root() const { return root.get(); }
-engine::GameObject* MeshGrid::Level(int i) const { return lv[i].get(); }
+engine::GameObject* MeshGrid::Root() const {
+    return root.get();
+}
+engine::GameObject* MeshGrid::Level(int i) const {
+    return lv[i].get();
+}

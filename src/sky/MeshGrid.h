@@ -11,7 +11,10 @@
 #include "astro/DateTime.h"
 #include "engine/core/Object.h"
 
-namespace engine { class GameObject; class LineRenderer; }
+namespace engine {
+class GameObject;
+class LineRenderer;
+}  // namespace engine
 
 class MeshGrid : public Singleton<MeshGrid> {
 public:
@@ -31,7 +34,7 @@ public:
     // (cos az cos alt, sin alt, sin az cos alt) * radius, degrees.
     static glm::vec3 GetPosition(float azimuthDeg, float altitudeDeg, float radius);
     static glm::vec2 GetAngle(glm::vec3 position);  // (azimuth 0..360, altitude) degrees
-    static int LevelOf(int degrees);                 // 1..4
+    static int LevelOf(int degrees);                // 1..4
     // Which of lv2..lv4 are on at this field of view (lv1 always).
     static int VisibleLevels(float viewDeg);
     engine::GameObject* Root() const;

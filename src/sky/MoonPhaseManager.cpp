@@ -13,7 +13,9 @@
 #include "engine/render/Renderer.h"
 #include "sky/SunSystemManager.h"
 
-float MoonPhaseManager::ClampPhase(double phase) { return std::clamp(static_cast<float>(phase), 0.03f, 0.97f); }
+float MoonPhaseManager::ClampPhase(double phase) {
+    return std::clamp(static_cast<float>(phase), 0.03f, 0.97f);
+}
 
 void MoonPhaseManager::UpdateMoonPhase(DateTime) {
     if (!SunSystemManager::Instance().moonMR) return;
@@ -30,8 +32,8 @@ float MoonPhaseManager::AngleInPlane(glm::vec3 v1, glm::vec3 v2, glm::vec3 axis)
     return angle;
 }
 
-float MoonPhaseManager::AngleOffset(glm::vec3 moonPos, glm::vec3 sunPos, glm::vec3 cameraPos, glm::vec3 cameraUp,
-                                    float phase) {
+float MoonPhaseManager::AngleOffset(glm::vec3 moonPos, glm::vec3 sunPos, glm::vec3 cameraPos,
+                                    glm::vec3 cameraUp, float phase) {
     const glm::vec3 s = engine::Vec3::Normalize(sunPos - moonPos);
     const glm::vec3 v = engine::Vec3::Normalize(cameraPos - moonPos);
     const glm::vec3 r = engine::Vec3::Normalize(engine::Vec3::Cross(cameraUp, v));

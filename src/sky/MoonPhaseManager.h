@@ -26,7 +26,8 @@ public:
     // 360 minus it when v1 x v2 points along the axis; 0 for (near) zero vectors.
     static float AngleInPlane(glm::vec3 v1, glm::vec3 v2, glm::vec3 axis);
     // "_AngleOffset" for a camera (position, up) and the Moon's and the Sun's scene positions.
-    static float AngleOffset(glm::vec3 moonPos, glm::vec3 sunPos, glm::vec3 cameraPos, glm::vec3 cameraUp, float phase);
+    static float AngleOffset(glm::vec3 moonPos, glm::vec3 sunPos, glm::vec3 cameraPos, glm::vec3 cameraUp,
+                             float phase);
     static float ClampPhase(double phase);
 
 private:

@@ -66,8 +66,8 @@ void NaturalSatelliteManager::UpdatePlanetPositionCache(DateTime currentTime) {
     planetPosCache.clear();
     for (const auto& [name, data] : planetDataDict) {
         PlanetPosData p;
-        CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(UtilsAstro::m_Longitude, UtilsAstro::m_Latitude,
-                                                                    name, currentTime, p);
+        CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(
+            UtilsAstro::m_Longitude, UtilsAstro::m_Latitude, name, currentTime, p);
         planetPosCache[name] = p;
     }
     lastCacheTime = currentTime;
@@ -77,8 +77,8 @@ PlanetPosData NaturalSatelliteManager::ParentPosition(PlanetName parent, DateTim
     auto it = planetPosCache.find(parent);
     if (it != planetPosCache.end() && lastCacheTime == time) return it->second;
     PlanetPosData p;
-    CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(UtilsAstro::m_Longitude, UtilsAstro::m_Latitude, parent,
-                                                                time, p);
+    CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(UtilsAstro::m_Longitude,
+                                                                UtilsAstro::m_Latitude, parent, time, p);
     // The cache holds one moment: a position for another would later be served as lastCacheTime's.
     if (time == lastCacheTime) planetPosCache[parent] = p;
     return p;
@@ -103,22 +103,25 @@ void NaturalSatelliteManager::InitSatellites() {
         const float magnitude = co.GetFloat("absolute_magnitude", 10);
         auto [obj, picture] = minor.GetStarPrefab(co);
         PlanetPosData pos;
-        const glm::vec3 h = CalculateSatellitePosition(UtilsAstro::m_Longitude, UtilsAstro::m_Latitude, *pn,
-                                                       d.semiMajorAxis, d.eccentricity, d.inclination, d.ascendingNode,
-                                                       d.longOfPericenter, d.meanLongitude, d.period, d.epoch, utc,
-                                                       pos, 1.0);
+        const glm::vec3 h =
+            CalculateSatellitePosition(UtilsAstro::m_Longitude, UtilsAstro::m_Latitude, *pn, d.semiMajorAxis,
+                                       d.eccentricity, d.inclination, d.ascendingNode, d.longOfPericenter,
+                                       d.meanLongitude, d.period, d.epoch, utc, pos, 1.0);
         const glm::vec3 scene = SunSystemManager::GetPlanetsGamePositionFromAltAz(h.x, h.y);
-        StarObject* so = minor.InstantiateStar(picture, scene, magnitude, "moon", name, co.GetString("desc_test", ""),
-                                               co.GetInt("desc_id", 0), obj, co.GetInt("id", 0), nullptr);
+        StarObject* so =
+            minor.InstantiateStar(picture, scene, magnitude, "moon", name, co.GetString("desc_test", ""),
+                                  co.GetInt("desc_id", 0), obj, co.GetInt("id", 0), nullptr);
         if (!so) continue;
         moonObjects.push_back(so);
         moonDataDict[so] = d;
     }
 }
 
-glm::vec3 NaturalSatelliteManager::CalculateSatellitePosition(
-    double _longitude, double _latitude, PlanetName parentPlanet, double a, double e, double i, double node,
-    double peri, double L, double period, double epoch, DateTime _time, PlanetPosData& posData, double distanceScale) {
+glm::vec3 NaturalSatelliteManager::CalculateSatellitePosition(double _longitude, double _latitude,
+                                                              PlanetName parentPlanet, double a, double e,
+                                                              double i, double node, double peri, double L,
+                                                              double period, double epoch, DateTime _time,
+                                                              PlanetPosData& posData, double distanceScale) {
     const double jd = _time.JulianDate();
     const double aAu = a * distanceScale / kKmPerAu;
     const double M = Mod360(L - peri + (period != 0 ? (jd - epoch) / period * 360.0 : 0.0)) * kDeg;
@@ -145,13 +148,18 @@ glm::vec3 NaturalSatelliteManager::CalculateSatellitePosition(
     const double ra = Mod360(std::atan2(y, x) / kDeg);
     const double dec = std::atan(z / std::sqrt(x * x + y * y)) / kDeg;
     const double dist = std::sqrt(x * x + y * y + z * z);
-    const double lst = HourAngleCalculator::LocalSiderealTime(HourAngleCalculator::GreenwichSiderealTime(jd), _longitude) * 15.0;
+    const double lst =
+        HourAngleCalculator::LocalSiderealTime(HourAngleCalculator::GreenwichSiderealTime(jd), _longitude) *
+        15.0;
     double ha = lst - ra;
     if (ha < 0) ha += 360;
     const double lat = _latitude * kDeg, decR = dec * kDeg, haR = ha * kDeg;
-    const double alt = std::asin(std::sin(lat) * std::sin(decR) + std::cos(lat) * std::cos(decR) * std::cos(haR));
-    double az = std::acos(std::clamp((std::sin(decR) - std::sin(lat) * std::sin(alt)) / (std::cos(lat) * std::cos(alt)),
-                                     -1.0, 1.0)) / kDeg;
+    const double alt =
+        std::asin(std::sin(lat) * std::sin(decR) + std::cos(lat) * std::cos(decR) * std::cos(haR));
+    double az =
+        std::acos(std::clamp(
+            (std::sin(decR) - std::sin(lat) * std::sin(alt)) / (std::cos(lat) * std::cos(alt)), -1.0, 1.0)) /
+        kDeg;
     if (std::sin(haR) > 0) az = 360 - az;
     posData.ra = ra;
     posData.dec = dec;

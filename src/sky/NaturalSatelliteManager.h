@@ -45,9 +45,9 @@ public:
     glm::vec3 CalculateSatellitePosition(double _longitude, double _latitude, PlanetName parentPlanet,
                                          double orbitSemiMajorAxis, double orbitEccentricity,
                                          double orbitInclination, double orbitAscendingNode,
-                                         double orbitLongOfPericenter, double orbitMeanLongitude, double orbitPeriod,
-                                         double orbitEpoch, DateTime _time, PlanetPosData& posData,
-                                         double distanceScale);
+                                         double orbitLongOfPericenter, double orbitMeanLongitude,
+                                         double orbitPeriod, double orbitEpoch, DateTime _time,
+                                         PlanetPosData& posData, double distanceScale);
     void UpdateMoonObjects();
 
 private:

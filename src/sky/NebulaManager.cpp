@@ -26,8 +26,10 @@ bool NebulaManager::IsTileName(const std::string& name) {
     // Split at '-' and '_': exactly two parts whose second holds a digit is a tile.
     std::vector<std::string> parts(1);
     for (char ch : name) {
-        if (ch == '-' || ch == '_') parts.emplace_back();
-        else parts.back() += ch;
+        if (ch == '-' || ch == '_')
+            parts.emplace_back();
+        else
+            parts.back() += ch;
     }
     return parts.size() == 2 && Global::StringContainsNumber(parts[1]);
 }
@@ -38,7 +40,8 @@ NebulaObject* NebulaManager::Find(const std::string& key) const {
     return nullptr;
 }
 
-void NebulaManager::SetQuadMesh(engine::MeshFilter* mf, glm::vec3 v1, glm::vec3 v2, glm::vec3 v3, glm::vec3 v4) {
+void NebulaManager::SetQuadMesh(engine::MeshFilter* mf, glm::vec3 v1, glm::vec3 v2, glm::vec3 v3,
+                                glm::vec3 v4) {
     if (!mf || !mf->mesh()) return;
     engine::Mesh* mesh = mf->mesh();
     mesh->SetVertices({v1, v2, v3, v4});
@@ -67,7 +70,8 @@ void NebulaManager::Start() {
         const bool hasPicture = engine::Resources::FindFile("Nebula/" + path, {".png", ".jpg"}).has_value();
         if (mr) {
             engine::Material* m = mr->material();
-            if (hasPicture) m->SetTexture("_Texture", engine::Resources::Load<engine::Texture2D>("Nebula/" + path));
+            if (hasPicture)
+                m->SetTexture("_Texture", engine::Resources::Load<engine::Texture2D>("Nebula/" + path));
             m->renderQueue = 4965;
             m->SetFloat("_Alpha", 0.0f);
             // Without its picture the quad would draw white: it stays off, the record stays.

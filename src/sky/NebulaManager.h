@@ -15,7 +15,9 @@
 #include "engine/core/Object.h"
 #include "sky/SceneRecords.h"
 
-namespace engine { class MeshFilter; }
+namespace engine {
+class MeshFilter;
+}
 
 class NebulaManager : public Singleton<NebulaManager> {
 public:
@@ -48,7 +50,7 @@ private:
     std::vector<std::unique_ptr<NebulaObject>> owned_;
     struct Image {
         engine::Ref<engine::GameObject> go;
-        glm::vec3 centre;                        // star-sphere frame
+        glm::vec3 centre;                           // star-sphere frame
         engine::Ref<engine::MeshRenderer> picture;  // fades with the view (its circle does not)
     };
     std::vector<Image> images_;  // every picture, tiles included

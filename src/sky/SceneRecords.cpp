@@ -23,21 +23,27 @@ void StarObject::Exit() {
 
 engine::Task<> StarObject::AddStarName() {
     co_await engine::Yield(engine::Stage::EndOfUpdate);
-    if (auto* s = IStarTipsService::Current()) s->AddStarName(this);
-    else isShowTips = true;
+    if (auto* s = IStarTipsService::Current())
+        s->AddStarName(this);
+    else
+        isShowTips = true;
 }
 
 engine::Task<> StarObject::RemoveStarName() {
     co_await engine::Yield(engine::Stage::EndOfUpdate);
-    if (auto* s = IStarTipsService::Current()) s->RemoveStarName(this);
-    else isShowTips = false;
+    if (auto* s = IStarTipsService::Current())
+        s->RemoveStarName(this);
+    else
+        isShowTips = false;
 }
 
 void StarObject::EntrySign() {
     isSelected = true;
     if (!isShowTips) AddStarName().Forget();
-    if (auto* s = IStarTipsService::Current()) s->ShowStarTips(this);
-    else isShowSign = true;
+    if (auto* s = IStarTipsService::Current())
+        s->ShowStarTips(this);
+    else
+        isShowSign = true;
 }
 
 void StarObject::ExitSign() {
@@ -55,27 +61,38 @@ void StarObject::DestroySign() {
     }
 }
 
-void StarObject::DestoryTips() { isShowTips = false; }
+void StarObject::DestoryTips() {
+    isShowTips = false;
+}
 
 glm::vec3 StarObject::GetCurrentStarPosition() const {
     return StarManager::Instance().GetCurrentStarPosition(pos);
 }
 
 void PlanetObject::ShowSign() {
-    if (auto* s = IStarTipsService::Current()) s->ShowPlanetTips(this);
-    else isShowSign = true;
+    if (auto* s = IStarTipsService::Current())
+        s->ShowPlanetTips(this);
+    else
+        isShowSign = true;
 }
 
 void PlanetObject::HideSign() {
-    if (auto* s = IStarTipsService::Current()) s->HidePlanetTips(this);
-    else isShowSign = false;
+    if (auto* s = IStarTipsService::Current())
+        s->HidePlanetTips(this);
+    else
+        isShowSign = false;
 }
 
-void ConstellationObject::Entry() { AddConstellation().Forget(); }
-void ConstellationObject::Exit() { RemoveConstellation().Forget(); }
+void ConstellationObject::Entry() {
+    AddConstellation().Forget();
+}
+void ConstellationObject::Exit() {
+    RemoveConstellation().Forget();
+}
 
 engine::Task<> ConstellationObject::AddConstellation() {
-    if (auto* s = IStarTipsService::Current()) s->AddConstellation(this);
+    if (auto* s = IStarTipsService::Current())
+        s->AddConstellation(this);
     else {
         isShowTips = true;
         ShowFigure(true);
@@ -84,7 +101,8 @@ engine::Task<> ConstellationObject::AddConstellation() {
 }
 
 engine::Task<> ConstellationObject::RemoveConstellation() {
-    if (auto* s = IStarTipsService::Current()) s->RemoveConstellation(this);
+    if (auto* s = IStarTipsService::Current())
+        s->RemoveConstellation(this);
     else {
         isShowTips = false;
         ShowFigure(false);
@@ -95,7 +113,8 @@ engine::Task<> ConstellationObject::RemoveConstellation() {
 void ConstellationObject::ShowFigure(bool on) {
     for (auto& cell : line) {
         if (!cell.gameObject) continue;
-        if (auto* lr = cell.gameObject->GetComponent<engine::LineRenderer>()) lr->SetPosition(1, on ? cell.to : cell.from);
+        if (auto* lr = cell.gameObject->GetComponent<engine::LineRenderer>())
+            lr->SetPosition(1, on ? cell.to : cell.from);
         cell.gameObject->SetActive(on);
     }
     if (textureTransform) textureTransform->gameObject()->SetActive(on);

@@ -21,7 +21,9 @@ namespace engine {
 class GameObject;
 class Transform;
 class MeshRenderer;
-namespace ui { class Text; }
+namespace ui {
+class Text;
+}
 }  // namespace engine
 
 namespace Game {
@@ -49,8 +51,8 @@ public:
     const CelestialObject* celestialObject = nullptr;  // moons of planets only
     bool isMyStar = false;
     bool isAddStar = false;
-    float ra = 0;   // hours
-    float dec = 0;  // degrees
+    float ra = 0;        // hours
+    float dec = 0;       // degrees
     float scale = 0;     // drawn size factor, also "_Size"
     float fontSize = 0;  // the name label uses half of it
     glm::vec3 pos{0};    // star-sphere frame, unrotated
@@ -90,20 +92,19 @@ public:
 class ConstellationLineCell {
 public:
     engine::Ref<engine::GameObject> gameObject;  // the line
-    float ra = 0, dec = 0;    // first end point, degrees
-    float ra2 = 0, dec2 = 0;  // not filled
-    glm::vec3 forward{0};     // to - from
-    glm::vec3 pos{0};         // == from
+    float ra = 0, dec = 0;                       // first end point, degrees
+    float ra2 = 0, dec2 = 0;                     // not filled
+    glm::vec3 forward{0};                        // to - from
+    glm::vec3 pos{0};                            // == from
     glm::vec3 from{0}, to{0};
 };
 
 class ConstellationObject : public IStarName {
 public:
-
-    engine::Ref<engine::GameObject> gameObject;  // holds the lines
-    engine::Ref<engine::Transform> position;     // label anchor "pos"
+    engine::Ref<engine::GameObject> gameObject;       // holds the lines
+    engine::Ref<engine::Transform> position;          // label anchor "pos"
     engine::Ref<engine::MeshRenderer> texMeshRender;  // picture, null when none
-    std::string name;     // Chinese
+    std::string name;                                 // Chinese
     std::string name_en;
     float ra = 0;   // hours
     float dec = 0;  // degrees

@@ -6,7 +6,9 @@
 #include "app/Singleton.h"
 #include "engine/core/Object.h"
 
-namespace engine { class Camera; }
+namespace engine {
+class Camera;
+}
 
 class ScreenToRADecConverter : public Singleton<ScreenToRADecConverter> {
 public:

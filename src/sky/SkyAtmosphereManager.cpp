@@ -40,7 +40,8 @@ engine::Mesh* MakeBand(float radius, float altLow, float altHigh, bool denseAtLo
         const float alt = glm::radians(altLow + (altHigh - altLow) * f);
         for (int sgm = 0; sgm <= kSegments; ++sgm) {
             const float az = 2 * kPi * sgm / kSegments;
-            v.emplace_back(radius * std::cos(alt) * std::sin(az), radius * std::sin(alt), radius * std::cos(alt) * std::cos(az));
+            v.emplace_back(radius * std::cos(alt) * std::sin(az), radius * std::sin(alt),
+                           radius * std::cos(alt) * std::cos(az));
         }
     }
     std::vector<std::uint32_t> idx;
@@ -69,7 +70,9 @@ engine::MeshRenderer* MakeShell(const char* name, engine::Mesh* mesh, engine::Ma
     return r;
 }
 
-bool SameDay(DateTime a, DateTime b) { return a.Year() == b.Year() && a.Month() == b.Month() && a.Day() == b.Day(); }
+bool SameDay(DateTime a, DateTime b) {
+    return a.Year() == b.Year() && a.Month() == b.Month() && a.Day() == b.Day();
+}
 }  // namespace
 
 void SkyAtmosphereManager::Start() {
@@ -86,14 +89,18 @@ void SkyAtmosphereManager::Start() {
     // so that stars below the horizon stay hidden.
     auto& hdStars = C_StarPositionCalculator::Instance();
     if (!hdStars.groundRenderer)
-        hdStars.groundRenderer = []() -> engine::Renderer* { return SkyAtmosphereManager::Instance().Ground.get(); };
+        hdStars.groundRenderer = []() -> engine::Renderer* {
+            return SkyAtmosphereManager::Instance().Ground.get();
+        };
 
     if (engine::Resources::FindFile("Textures/MilkyWay", {".png"})) {
         auto* tex = engine::Resources::Load<engine::Texture2D>("Textures/MilkyWay");
         if (tex) tex->wrapMode = engine::TextureWrapMode::Repeat;
         milkyWay_ = tex;
     }
-    if (!milkyWay_) skylog::ErrorOnce("Missing texture: Resources/Textures/MilkyWay (the sky is drawn without the Milky Way)");
+    if (!milkyWay_)
+        skylog::ErrorOnce(
+            "Missing texture: Resources/Textures/MilkyWay (the sky is drawn without the Milky Way)");
     if (sky) {
         sky->SetTexture("_MilkyWayTex", milkyWay_.get());
         sky->SetFloat("_MilkyWay", milkyWay_ ? 1.0f : 0.0f);
@@ -129,15 +136,21 @@ void SkyAtmosphereManager::TimeUpdate(DateTime t) {
 
 void SkyAtmosphereManager::OnDayChange() {
     if (isMilkyWay) return;
-    if (SameDay(Global::GetNow(), updateDate)) SetWeather(hooks.serverWeather ? hooks.serverWeather() : DlgVIP::weather);
-    else RandomWeather();
+    if (SameDay(Global::GetNow(), updateDate))
+        SetWeather(hooks.serverWeather ? hooks.serverWeather() : DlgVIP::weather);
+    else
+        RandomWeather();
 }
 
-SkyState SkyAtmosphereManager::ClearOrHide() const { return isClear ? SkyState::SunMoon : SkyState::Hide; }
+SkyState SkyAtmosphereManager::ClearOrHide() const {
+    return isClear ? SkyState::SunMoon : SkyState::Hide;
+}
 
 void SkyAtmosphereManager::ApplySkyState(SkyState state, bool force) {
-    if (hooks.setSkyState) hooks.setSkyState(state, force);
-    else ClientMain::Instance().SetSkyState(state, force);
+    if (hooks.setSkyState)
+        hooks.setSkyState(state, force);
+    else
+        ClientMain::Instance().SetSkyState(state, force);
 }
 
 void SkyAtmosphereManager::SetWeather(int index) {
@@ -213,7 +226,8 @@ void SkyAtmosphereManager::SunMoved(glm::vec3 sunScenePosition) {
     UpdateMilkyWayFrame();
     if (auto* g = material360.get()) {
         // Haze at the horizon a quarter turn from the Sun: the colour the ground fades into.
-        const glm::vec3 side = glm::normalize(glm::vec3(-sunDir_.z, 0.02f, sunDir_.x) + glm::vec3(0, 0, 1e-4f));
+        const glm::vec3 side =
+            glm::normalize(glm::vec3(-sunDir_.z, 0.02f, sunDir_.x) + glm::vec3(0, 0, 1e-4f));
         g->SetVector("_HorizonColor", glm::vec4(SkyColor(side), 1));
     }
 }

@@ -29,7 +29,7 @@ enum class SkyState : int;
 class SkyAtmosphereManager : public Singleton<SkyAtmosphereManager> {
 public:
     // The dynamic sky component's parts.
-    struct TimeController {  // place and local date and time of day
+    struct TimeController {                 // place and local date and time of day
         float latitude = 0, longitude = 0;  // degrees
         int year = 1, month = 1, day = 1;
         float timeOfDay = 0;  // hours
@@ -63,7 +63,7 @@ public:
     bool isClear = true;
     engine::Ref<engine::MeshRenderer> Atmosphere;  // the dome
     engine::Ref<engine::MeshRenderer> Ground;
-    engine::Ref<engine::Material> material360;     // the ground's
+    engine::Ref<engine::Material> material360;  // the ground's
     bool currentIsSun = false;
     float previousFov = -1;
 

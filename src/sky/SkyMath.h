@@ -21,8 +21,12 @@ glm::vec3 AltAzToScene(double altDeg, double azDeg, double radius);
 glm::quat EulerQuat(float pitchDeg, float yawDeg, float rollDeg = 0);
 
 // Remap of v from [a0, a1] to [b0, b1], unclamped.
-inline float Remap(float v, float a0, float a1, float b0, float b1) { return b0 + (v - a0) * (b1 - b0) / (a1 - a0); }
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline float Remap(float v, float a0, float a1, float b0, float b1) {
+    return b0 + (v - a0) * (b1 - b0) / (a1 - a0);
+}
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 
 // Angle in degrees between two vectors (0 when either is shorter than 1e-15 in product).
 float AngleDeg(glm::vec3 a, glm::vec3 b);

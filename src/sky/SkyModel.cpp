@@ -27,9 +27,12 @@ glm::vec3 Tone(glm::vec3 rgb) {
 
 WeatherProfile Profile(int index) {
     switch (index) {
-        case 0: return {5.0f, 0.25f};
-        case 2: return {8.0f, 0.85f};
-        default: return {2.5f, 0.0f};
+        case 0:
+            return {5.0f, 0.25f};
+        case 2:
+            return {8.0f, 0.85f};
+        default:
+            return {2.5f, 0.0f};
     }
 }
 
@@ -90,8 +93,9 @@ glm::vec3 Evaluate(const SkyCoefficients& c, glm::vec3 dir) {
     const float gamma = std::acos(cosGamma);
     glm::vec3 v;
     for (int k = 0; k < 3; ++k)
-        v[k] = c.zenith[k] * Perez(d.y, gamma, cosGamma, c.perez[0][k], c.perez[1][k], c.perez[2][k], c.perez[3][k],
-                                   c.perez[4][k]) /
+        v[k] = c.zenith[k] *
+               Perez(d.y, gamma, cosGamma, c.perez[0][k], c.perez[1][k], c.perez[2][k], c.perez[3][k],
+                     c.perez[4][k]) /
                c.norm[k];
     const glm::vec2 hs(c.sunDir.x, c.sunDir.z), hd(d.x, d.z);
     const float towardSun = glm::length(hd) > 1e-5f ? glm::dot(glm::normalize(hd), glm::normalize(hs)) : 0.0f;
@@ -100,8 +104,9 @@ glm::vec3 Evaluate(const SkyCoefficients& c, glm::vec3 dir) {
     // With the Sun down the sky's light comes through ozone: blue overhead, red low on the
     // Sun's side.
     const float sunSide = low * std::pow(std::max(towardSun, 0.0f), 2.0f);
-    rgb *= glm::mix(glm::vec3(1), glm::mix(glm::vec3(0.35f, 0.6f, 1.5f), glm::vec3(1.1f, 0.5f, 0.25f), sunSide),
-                    (1.0f - c.darkening) * 0.9f);
+    rgb *=
+        glm::mix(glm::vec3(1), glm::mix(glm::vec3(0.35f, 0.6f, 1.5f), glm::vec3(1.1f, 0.5f, 0.25f), sunSide),
+                 (1.0f - c.darkening) * 0.9f);
     // Clouds: a grey veil of the sky's mean brightness.
     const float grey = c.zenith.x * kExposure * 1.3f * c.darkening;
     rgb = glm::mix(rgb, glm::vec3(grey * 0.92f, grey * 0.95f, grey), c.overcast);

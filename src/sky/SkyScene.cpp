@@ -67,8 +67,12 @@ engine::Material* NewMaterial(const std::string& shaderName) {
     return engine::NewObject<engine::Material>(shader);
 }
 
-glm::vec3 LayoutPosition(double raHours, double decDeg) { return PositionAt(raHours, decDeg, UtilsAstro::m_StartTime); }
+glm::vec3 LayoutPosition(double raHours, double decDeg) {
+    return PositionAt(raHours, decDeg, UtilsAstro::m_StartTime);
+}
 
-glm::vec3 ScenePositionNow(double raHours, double decDeg) { return PositionAt(raHours, decDeg, UtilsAstro::SkyTime()); }
+glm::vec3 ScenePositionNow(double raHours, double decDeg) {
+    return PositionAt(raHours, decDeg, UtilsAstro::SkyTime());
+}
 
 }  // namespace skyscene

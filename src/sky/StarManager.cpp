@@ -55,9 +55,11 @@ engine::Renderer* RendererOf(engine::GameObject* go) {
 }  // namespace
 
 void StarManager::Start() {
-    if (auto* t = skyscene::LoadTemplate("Models/Star4")) starPrefab = t->GetComponentInChildren<engine::MeshRenderer>(true);
+    if (auto* t = skyscene::LoadTemplate("Models/Star4"))
+        starPrefab = t->GetComponentInChildren<engine::MeshRenderer>(true);
     if (!starPrefab) engine::Log::Error("Error: Could not load star prefab from Resources/Models/Star4");
-    if (auto* t = skyscene::LoadTemplate("Models/Comet")) cometPrefab = t->GetComponentInChildren<engine::MeshRenderer>(true);
+    if (auto* t = skyscene::LoadTemplate("Models/Comet"))
+        cometPrefab = t->GetComponentInChildren<engine::MeshRenderer>(true);
     if (auto* t = skyscene::LoadTemplate("Models/Satellite"))
         satellitePrefab = t->GetComponentInChildren<engine::MeshRenderer>(true);
     if (starPrefab) starMaterial = starPrefab->sharedMaterial();
@@ -76,16 +78,17 @@ void StarManager::Start() {
 void StarManager::SetupStars() {
     Stars.clear();
     for (const auto& row : Game::DataConstellationManager::Instance().Rows())
-        InstantiateStar(row->RA, row->DEC, row->ApparentMagnitude, row->FixedName, row->HDID, row.get(), false, "",
-                        false, "");
+        InstantiateStar(row->RA, row->DEC, row->ApparentMagnitude, row->FixedName, row->HDID, row.get(),
+                        false, "", false, "");
     CelestialManager::Instance().Init();
     std::stable_sort(Stars.begin(), Stars.end(),
                      [](const StarObject* a, const StarObject* b) { return a->magnitude < b->magnitude; });
     InitStarWait().Forget();
 }
 
-StarObject* StarManager::InstantiateStar(float raHours, float decDeg, float magnitude, const std::string& name,
-                                         const std::string& id, const Game::DataConstellation* data, bool isAddStar,
+StarObject* StarManager::InstantiateStar(float raHours, float decDeg, float magnitude,
+                                         const std::string& name, const std::string& id,
+                                         const Game::DataConstellation* data, bool isAddStar,
                                          const std::string& starDesc, bool isMyStar,
                                          const std::string& constellation) {
     if (!starPrefab) return nullptr;
@@ -139,13 +142,14 @@ StarObject* StarManager::InstantiateStar(float raHours, float decDeg, float magn
 StarObject* StarManager::InstantiateStarAdd(int id, float raHours, float decDeg, const std::string& name,
                                             const std::string& starDesc, float magnitude, bool isMyStar,
                                             const std::string& constellation) {
-    return InstantiateStar(raHours, decDeg, magnitude, name, std::to_string(id), nullptr, true, starDesc, isMyStar,
-                           constellation);
+    return InstantiateStar(raHours, decDeg, magnitude, name, std::to_string(id), nullptr, true, starDesc,
+                           isMyStar, constellation);
 }
 
-StarObject* StarManager::InstantiateStarAdd_Texture(engine::GameObject* obj, int starId, int data_id, float raHours,
-                                                    float decDeg, const std::string& name, const std::string& starDesc,
-                                                    float magnitude, bool, const std::string&, const std::string&) {
+StarObject* StarManager::InstantiateStarAdd_Texture(engine::GameObject* obj, int starId, int data_id,
+                                                    float raHours, float decDeg, const std::string& name,
+                                                    const std::string& starDesc, float magnitude, bool,
+                                                    const std::string&, const std::string&) {
     if (!obj) {
         engine::Log::Error("obj is null");
         return nullptr;
@@ -191,7 +195,8 @@ void StarManager::LoadMyStar(int starId) {
     if (starId == 0) return;
     [](StarManager* self, int id) -> engine::Task<> {
         engine::Log::Debug("LoadMyStar:" + std::to_string(id));
-        co_await engine::WaitUntil([self] { return self->hooks.clientInitSucceed && self->hooks.clientInitSucceed(); });
+        co_await engine::WaitUntil(
+            [self] { return self->hooks.clientInitSucceed && self->hooks.clientInitSucceed(); });
         for (StarObject* so : self->StarsAdd) {
             if (so->uuid == id) {
                 self->myStar = so;
@@ -206,11 +211,12 @@ void StarManager::LoadMyStar(int starId) {
         float mag = 6;
         auto [p, ec] = std::from_chars(info->mag.data(), info->mag.data() + info->mag.size(), mag);
         if (ec != std::errc() || p != info->mag.data() + info->mag.size()) mag = 6;
-        StarObject* so = self->InstantiateStar(info->ra, info->dec, mag, info->starName, std::to_string(id), nullptr,
-                                               true, info->starDesc, false, info->constellation);
+        StarObject* so = self->InstantiateStar(info->ra, info->dec, mag, info->starName, std::to_string(id),
+                                               nullptr, true, info->starDesc, false, info->constellation);
         self->myStar = so;
         self->myStarAdd = so;
-    }(this, starId).Forget();
+    }(this, starId)
+                                         .Forget();
 }
 
 glm::vec3 StarManager::GetPosByRaDec(double raHours, double decDeg, float) const {
@@ -221,9 +227,13 @@ glm::vec3 StarManager::GetPosByVec(glm::vec3 vec) const {
     return StarsParentsTrans ? StarsParentsTrans->localRotation() * vec : vec;
 }
 
-glm::vec3 StarManager::GetStaticVec(glm::vec3 v) const { return GetPosByVec(v); }
+glm::vec3 StarManager::GetStaticVec(glm::vec3 v) const {
+    return GetPosByVec(v);
+}
 
-glm::vec3 StarManager::GetCurrentStarPosition(glm::vec3 p) const { return glm::vec3(rotationMatrix * glm::vec4(p, 1)); }
+glm::vec3 StarManager::GetCurrentStarPosition(glm::vec3 p) const {
+    return glm::vec3(rotationMatrix * glm::vec4(p, 1));
+}
 
 glm::vec3 StarManager::GetOriginalStarPosition(glm::vec3 p) const {
     return glm::vec3(glm::inverse(rotationMatrix) * glm::vec4(p, 1));
@@ -251,8 +261,10 @@ void StarManager::SetTimeUpdate() {
         if (!po || !po->gameObject) continue;
         auto* r = RendererOf(po->gameObject.get());
         if (!r || !r->sharedMaterial()) continue;
-        r->sharedMaterial()->SetVector("_WorldPosition", glm::vec4(po->gameObject->transform()->position(), 0));
-        if (po->name == PlanetName::MOON && !arVisible) r->sharedMaterial()->SetFloat("_BackgroundBlend", 1 - alpha);
+        r->sharedMaterial()->SetVector("_WorldPosition",
+                                       glm::vec4(po->gameObject->transform()->position(), 0));
+        if (po->name == PlanetName::MOON && !arVisible)
+            r->sharedMaterial()->SetFloat("_BackgroundBlend", 1 - alpha);
     }
     C_StarPositionCalculator::Instance().RefreshBodyDraws();
     C_StarPositionCalculator::Instance().UpdateVisible();
@@ -294,22 +306,28 @@ void StarManager::AddLightingStar(StarObject* obj) {
     static const char* const kNames[] = {"北极星", "天狼星", "织女星", "参宿七", "心宿一"};
     for (const char* n : kNames) {
         if (obj->name != n) continue;
-        if (std::find(StarObject::starList.begin(), StarObject::starList.end(), obj) == StarObject::starList.end())
+        if (std::find(StarObject::starList.begin(), StarObject::starList.end(), obj) ==
+            StarObject::starList.end())
             StarObject::starList.push_back(obj);
         return;
     }
 }
 
-engine::Transform* StarManager::GetPolaris() const { return polaris ? polaris->transform() : nullptr; }
+engine::Transform* StarManager::GetPolaris() const {
+    return polaris ? polaris->transform() : nullptr;
+}
 
 namespace {
 // Waits for a step's flag; a flag that does not come within the limit is logged and the chain
 // goes on (a step that can never finish, e.g. without a server, must not stall the rest).
 engine::Task<> WaitStep(const bool& flag, double limitSeconds, const char* what) {
     const double start = engine::Time::realtimeSinceStartup();
-    co_await engine::WaitUntil(
-        [&flag, start, limitSeconds] { return flag || engine::Time::realtimeSinceStartup() - start > limitSeconds; });
-    if (!flag) skylog::Warn(fmt::format("{}: not finished after {:.0f} s, the start-up chain goes on", what, limitSeconds));
+    co_await engine::WaitUntil([&flag, start, limitSeconds] {
+        return flag || engine::Time::realtimeSinceStartup() - start > limitSeconds;
+    });
+    if (!flag)
+        skylog::Warn(
+            fmt::format("{}: not finished after {:.0f} s, the start-up chain goes on", what, limitSeconds));
 }
 }  // namespace
 

@@ -17,7 +17,9 @@
 #include "engine/task/Task.h"
 #include "sky/SceneRecords.h"
 
-namespace engine { class Material; }
+namespace engine {
+class Material;
+}
 
 class StarManager : public Singleton<StarManager> {
 public:
@@ -34,9 +36,9 @@ public:
     engine::Ref<engine::Material> starMaterial;
     engine::Ref<engine::Material> cometMaterial;
 
-    engine::Ref<engine::GameObject> StarsParent;        // "Stars": turns with the sky time
+    engine::Ref<engine::GameObject> StarsParent;  // "Stars": turns with the sky time
     engine::Ref<engine::Transform> StarsParentsTrans;
-    engine::Ref<engine::Transform> StarsParentsTrans2;  // "Stars/StarsRoot"
+    engine::Ref<engine::Transform> StarsParentsTrans2;                 // "Stars/StarsRoot"
     engine::Ref<engine::Transform> SatellitesParentsTrans;             // "Stars/Satellites"
     engine::Ref<engine::Transform> ConstellationTexturesParentsTrans;  // "Stars/ConstellationTextures"
 
@@ -75,7 +77,7 @@ public:
 
     // Scene position (sky frame, radius SphereRadius) of a sky point at the present UTC time.
     glm::vec3 GetPosByRaDec(double raHours, double decDeg, float distance2 = 0) const;
-    glm::vec3 GetPosByVec(glm::vec3 vec) const;    // star-sphere direction -> scene direction now
+    glm::vec3 GetPosByVec(glm::vec3 vec) const;  // star-sphere direction -> scene direction now
     glm::vec3 GetStaticVec(glm::vec3 v) const;
     glm::vec3 GetCurrentStarPosition(glm::vec3 p) const;
     glm::vec3 GetOriginalStarPosition(glm::vec3 p) const;
@@ -95,23 +97,23 @@ public:
     // means the neighbour is absent: the step is logged and skipped. A chain step whose flag
     // does not come within stepLimitSeconds is logged and the chain goes on.
     struct ChainHooks {
-        std::function<int()> gpuState;         // system settings' GPU state: 0 unknown, 2 blocked
+        std::function<int()> gpuState;  // system settings' GPU state: 0 unknown, 2 blocked
         // Why the system settings will not come (their request failed); empty while they may.
         std::function<std::string()> settingsFailure;
         std::function<void()> fetchUserStars;  // sets UserStarFinish when done
         std::function<void()> initSatellites;  // sets SatelliteInitFinish when done
         std::function<bool()> clientInitSucceed;
-        std::function<glm::vec3()> lightForward;   // the directional light's forward (the Sun's light)
-        std::function<void(float)> groundLight;    // ground material "_Light"
-        std::function<bool()> arCameraVisible;     // the AR camera dialog is shown
+        std::function<glm::vec3()> lightForward;  // the directional light's forward (the Sun's light)
+        std::function<void(float)> groundLight;   // ground material "_Light"
+        std::function<bool()> arCameraVisible;    // the AR camera dialog is shown
         std::function<void(float)> satellitesBlackBGAlpha;
         std::function<void(float)> specialStarsBlackBGAlpha;
         std::function<std::optional<AccountStar>()> accountStar;
     };
     ChainHooks hooks;
     static inline double stepLimitSeconds = 20.0;  // real seconds a chain step may take
-    bool chainFinished = false;  // the start-up chain has run to its end
-    float lastAlpha = 1;         // star alpha of the last sky-time update
+    bool chainFinished = false;                    // the start-up chain has run to its end
+    float lastAlpha = 1;                           // star alpha of the last sky-time update
 
     // Star size and label size from the magnitude (also used by the minor bodies).
     static float ScaleByMagnitude(float magnitude);

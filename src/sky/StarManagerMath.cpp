@@ -17,13 +17,19 @@ float StarManager::FontSizeByMagnitude(float magnitude) {
 float StarManager::StarAlpha(float sunDot, float viewDeg, bool milkyWay) {
     if (milkyWay) return 1.0f;
     float a;
-    if (sunDot <= 0) a = 1;
-    else if (sunDot <= 0.1f) a = 1 - sunDot / 0.1f;
-    else a = 0;
+    if (sunDot <= 0)
+        a = 1;
+    else if (sunDot <= 0.1f)
+        a = 1 - sunDot / 0.1f;
+    else
+        a = 0;
     const float h = viewDeg * 0.5f;
     float b;
-    if (h <= 2) b = 1;
-    else if (h <= 5) b = 1 - (h - 2) / 3;
-    else b = 0;
+    if (h <= 2)
+        b = 1;
+    else if (h <= 5)
+        b = 1 - (h - 2) / 3;
+    else
+        b = 0;
     return std::max(a, b);
 }

@@ -18,10 +18,10 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "sky/MoonPhaseManager.h"
 #include "sky/SkyAtmosphereManager.h"
 #include "sky/SkyLog.h"
 #include "sky/SkyMath.h"
-#include "sky/MoonPhaseManager.h"
 #include "sky/SkyScene.h"
 #include "sky/StarManager.h"
 #include "ui/home/DlgStarTips.h"
@@ -35,7 +35,9 @@ const std::array<float, SunSystemManager::kBodyCount> SunSystemManager::alpha_fo
     0.7f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.7f};
 
 namespace {
-int Index(PlanetName n) { return static_cast<int>(n); }
+int Index(PlanetName n) {
+    return static_cast<int>(n);
+}
 
 engine::MeshRenderer* RendererOf(const engine::GameObject* go) {
     return go ? go->GetComponentInChildren<engine::MeshRenderer>(true) : nullptr;
@@ -101,7 +103,8 @@ glm::vec3 SunSystemManager::GetPlanetsGamePositionFromAltAz(double altDeg, doubl
 
 glm::vec3 SunSystemManager::BodyHorizontal(PlanetName name, DateTime utc, PlanetPosData& data) {
     const double lon = UtilsAstro::m_Longitude, lat = UtilsAstro::m_Latitude;
-    if (name == PlanetName::MOON) return CelestialCoordinates::CalculateHorizontalCoordinatesMoon(lon, lat, utc, data);
+    if (name == PlanetName::MOON)
+        return CelestialCoordinates::CalculateHorizontalCoordinatesMoon(lon, lat, utc, data);
     return CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(lon, lat, name, utc, data);
 }
 
@@ -147,7 +150,8 @@ void SunSystemManager::Start() {
 
     LoadTextureInit();
 
-    if (VorelEntry::Instance && VorelEntry::Instance->DirectLight) DirectLight = VorelEntry::Instance->DirectLight;
+    if (VorelEntry::Instance && VorelEntry::Instance->DirectLight)
+        DirectLight = VorelEntry::Instance->DirectLight;
     if (!DirectLight) DirectLight = skyscene::FindOrCreate("DirectLight");
     planetsParent = skyscene::FindOrCreate("Planets");
 
@@ -161,8 +165,10 @@ void SunSystemManager::Start() {
     if (!starHooks.groundLight)
         starHooks.groundLight = [](float v) { SkyAtmosphereManager::Instance().SetGroundLight(v); };
 
-    if (showLabelDialog) showLabelDialog();
-    else DlgStarTips::Instance().SetVisible(true);
+    if (showLabelDialog)
+        showLabelDialog();
+    else
+        DlgStarTips::Instance().SetVisible(true);
 
     for (PlanetObject* old : planets)
         if (old->gameObject) engine::Destroy(old->gameObject.get());
@@ -171,13 +177,15 @@ void SunSystemManager::Start() {
     moon = nullptr;
     for (int i = 0; i < kBodyCount; ++i) {
         const auto name = static_cast<PlanetName>(i);
-        engine::GameObject* prefab = skyscene::LoadTemplate(fmt::format("Models/Planet/{}", PlanetNameToString(name)));
+        engine::GameObject* prefab =
+            skyscene::LoadTemplate(fmt::format("Models/Planet/{}", PlanetNameToString(name)));
         InstantiatePlanet(prefab, name);
     }
     SetMoonSoft(false);
 
     if (timeHandler_) DlgTimePanel::TimeUpdate.Remove(static_cast<uint64_t>(timeHandler_));
-    timeHandler_ = static_cast<int>(DlgTimePanel::TimeUpdate.Add([](DateTime t) { SunSystemManager::Instance().TimeUpdate(t); }));
+    timeHandler_ = static_cast<int>(
+        DlgTimePanel::TimeUpdate.Add([](DateTime t) { SunSystemManager::Instance().TimeUpdate(t); }));
     PlaceBodies(UtilsAstro::SkyTime());
     lastMoonMinute_ = -1;
     TimeUpdate(DateTime{});
@@ -191,16 +199,21 @@ void SunSystemManager::LoadTextureInit() {
         const auto name = static_cast<PlanetName>(i);
         const std::string small = std::string("starTexSmall/") + names_ch[i];
         const std::string large = std::string("starTex/") + names_ch[i];
-        if (engine::Texture* t = LoadPicture(small)) m_LD[name] = t;
-        else missing.push_back(small);
-        if (engine::Texture* t = LoadPicture(large)) m_HD[name] = t;
-        else missing.push_back(large);
+        if (engine::Texture* t = LoadPicture(small))
+            m_LD[name] = t;
+        else
+            missing.push_back(small);
+        if (engine::Texture* t = LoadPicture(large))
+            m_HD[name] = t;
+        else
+            missing.push_back(large);
     }
     if (!missing.empty() && !missingPicturesLogged_) {
         missingPicturesLogged_ = true;
         std::string list;
         for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
-        skylog::Warn(fmt::format("Planet pictures missing ({}); those bodies are drawn as shaded discs", list));
+        skylog::Warn(
+            fmt::format("Planet pictures missing ({}); those bodies are drawn as shaded discs", list));
     }
 }
 
@@ -238,7 +251,8 @@ PlanetObject* SunSystemManager::InstantiatePlanet(engine::GameObject* prefab, Pl
     planets.push_back(po);
     if (name == PlanetName::MOON) moon = po;
 
-    if (addLabel) addLabel(po);
+    if (addLabel)
+        addLabel(po);
     else
         [](auto& tips, PlanetObject* p) {
             if constexpr (requires { tips.AddStar(p); }) tips.AddStar(p);
@@ -281,7 +295,8 @@ void SunSystemManager::PlaceBodies(DateTime utc) {
                 light->SetPosition(pos * 0.001f);
                 light->LookAt(glm::vec3(0));
                 if (_renderer && _renderer->sharedMaterial())
-                    _renderer->sharedMaterial()->SetVector("_CustomLightDirection", glm::vec4(-light->forward(), 0));
+                    _renderer->sharedMaterial()->SetVector("_CustomLightDirection",
+                                                           glm::vec4(-light->forward(), 0));
             }
         }
     }
@@ -296,7 +311,8 @@ void SunSystemManager::PlaceBodies(DateTime utc) {
         engine::Material* m = MaterialOf(po);
         if (!m) continue;
         const glm::vec3 pos = po->gameObject->transform()->position();
-        m->SetVector("_SunDirection", glm::vec4(PlanetLightDirection(pos, sunPosition, po->data.distance, sunDist), 0));
+        m->SetVector("_SunDirection",
+                     glm::vec4(PlanetLightDirection(pos, sunPosition, po->data.distance, sunDist), 0));
         m->SetVector("_PoleDirection", glm::vec4(pole, 0));
     }
     SkyAtmosphereManager::Instance().SunMoved(sunPosition);
@@ -308,7 +324,8 @@ void SunSystemManager::UpdatePlanetTexture() {
     for (PlanetObject* po : planets) {
         const bool sunOrMoon = po->name == PlanetName::SUN || po->name == PlanetName::MOON;
         if (engine::Material* m = MaterialOf(po)) {
-            const float lerp = sunOrMoon ? (r < sunLerpMin ? sunLerpMin : std::min(r, 1.0f)) : std::clamp(r, 0.0f, 1.0f);
+            const float lerp =
+                sunOrMoon ? (r < sunLerpMin ? sunLerpMin : std::min(r, 1.0f)) : std::clamp(r, 0.0f, 1.0f);
             m->SetFloat("_Lerp", lerp);
             m->SetFloat("_Alpha", 1.0f);
         }
@@ -319,7 +336,8 @@ void SunSystemManager::UpdatePlanetTexture() {
 
 void SunSystemManager::SetUpdateTexture() {
     const float r = Global::Remap(CurrentFov(), 40, 50, 1, 0);
-    if (engine::Material* m = MaterialOf(Find(PlanetName::SUN))) m->SetFloat("_Lerp", r < sunLerpMin ? sunLerpMin : std::min(r, 1.0f));
+    if (engine::Material* m = MaterialOf(Find(PlanetName::SUN)))
+        m->SetFloat("_Lerp", r < sunLerpMin ? sunLerpMin : std::min(r, 1.0f));
 }
 
 void SunSystemManager::SetMoonSoft(bool soft) {
@@ -331,7 +349,8 @@ void SunSystemManager::SetMoonSoft(bool soft) {
 }
 
 namespace {
-void ApplyPlanetPictures(SunSystemManager& self, const std::map<PlanetName, engine::Ref<engine::Texture>>& set) {
+void ApplyPlanetPictures(SunSystemManager& self,
+                         const std::map<PlanetName, engine::Ref<engine::Texture>>& set) {
     for (PlanetObject* po : self.planets) {
         auto* r = po->gameObject ? RendererOf(po->gameObject.get()) : nullptr;
         if (!r || !r->sharedMaterial()) continue;

@@ -43,7 +43,8 @@ public:
 
     static constexpr int kBodyCount = 10;
     static constexpr float kBodyDistanceOffset = 25.0f;  // bodies stand this far outside the sphere
-    static constexpr float kSharpMask = 0.02f, kSoftMask = 0.25f;  // the Moon mask's edge, fraction of the radius
+    static constexpr float kSharpMask = 0.02f,
+                           kSoftMask = 0.25f;  // the Moon mask's edge, fraction of the radius
 
     // Creates the ten bodies (again, replacing earlier ones) and subscribes the time step.
     void Start();
@@ -90,7 +91,8 @@ public:
     // World direction towards the Sun that lights a planet's disc as seen from the observer:
     // the Sun's side on the sky, tilted from the line of sight by the phase angle that the
     // distances (AU from the observer) give.
-    static glm::vec3 PlanetLightDirection(glm::vec3 planetPos, glm::vec3 sunPos, double planetDistAu, double sunDistAu);
+    static glm::vec3 PlanetLightDirection(glm::vec3 planetPos, glm::vec3 sunPos, double planetDistAu,
+                                          double sunDistAu);
 
     // Field of view the blends read (degrees); the main camera's by default.
     std::function<float()> fieldOfView;

@@ -4,7 +4,9 @@
 #include "app/VorelEntry.h"
 #include "astro/UtilsAstro.h"
 
-void AutoPositionManager::Start() { SetData().Forget(); }
+void AutoPositionManager::Start() {
+    SetData().Forget();
+}
 
 engine::Task<> AutoPositionManager::SetData() {
     co_await engine::WaitUntil([] { return VorelEntry::PermissionSucceed || !VorelEntry::Instance; });

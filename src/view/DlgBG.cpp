@@ -21,7 +21,9 @@ bool DlgBG::IsPointerOverSky(int pointerId) const {
     return data->pointerCurrentRaycast.gameObject == bg;
 }
 
-void DlgBG::HideBlackBg() { Global::LoadReady = true; }
+void DlgBG::HideBlackBg() {
+    Global::LoadReady = true;
+}
 
 void DlgBG::SetHidePermission() {
     if (auto* tip = UIFind::Node(*this, "PermissionTip")) tip->SetActive(false);

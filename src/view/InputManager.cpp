@@ -53,8 +53,12 @@ void InputManager::SetView(float view) {
     if (hooks.forceLookAtUpdate) hooks.forceLookAtUpdate();
 }
 
-void InputManager::SetViewAdd() { _targetFieldOfView = ClampFov(_targetFieldOfView * 0.5f); }
-void InputManager::SetViewMinus() { _targetFieldOfView = ClampFov(_targetFieldOfView * 2.0f); }
+void InputManager::SetViewAdd() {
+    _targetFieldOfView = ClampFov(_targetFieldOfView * 0.5f);
+}
+void InputManager::SetViewMinus() {
+    _targetFieldOfView = ClampFov(_targetFieldOfView * 2.0f);
+}
 
 void InputManager::PinchZoom() {
     if (engine::Input::touchCount() != 2) return;
@@ -177,7 +181,9 @@ engine::Task<> InputManager::SetLookAt(StarObject* starObject) {
     }
 }
 
-void InputManager::CancelLookAt() { ++_cancelCount; }
+void InputManager::CancelLookAt() {
+    ++_cancelCount;
+}
 
 void InputManager::HandleDesktopInput() {
     MouseDrag();
@@ -189,7 +195,9 @@ void InputManager::HandleMobileInput() {
     PinchZoom();
 }
 
-void InputManager::ClampView() { _targetFieldOfView = ClampFov(_targetFieldOfView); }
+void InputManager::ClampView() {
+    _targetFieldOfView = ClampFov(_targetFieldOfView);
+}
 
 void InputManager::ClampAngles(float& rotationX, float& rotationY) {
     if (rotationX < -180.0f) rotationX += 360.0f;
@@ -204,7 +212,8 @@ float InputManager::EaseFieldOfView(float current, float target, float dt) {
 }
 
 float InputManager::SlerpFactor(float fov, float dt) {
-    const float s = MIN_SLERP_FACTOR + (MAX_SLERP_FACTOR - MIN_SLERP_FACTOR) * std::min(1.0f, std::max(0.0f, fov));
+    const float s =
+        MIN_SLERP_FACTOR + (MAX_SLERP_FACTOR - MIN_SLERP_FACTOR) * std::min(1.0f, std::max(0.0f, fov));
     return std::clamp(s * dt, 0.0f, 1.0f);
 }
 
@@ -221,4 +230,6 @@ glm::vec2 InputManager::LookAngles(glm::vec3 point) {
     return glm::vec2(pitch, yaw);
 }
 
-float InputManager::ClampFov(float v) const { return std::clamp(v, ViewMin(), ViewMax()); }
+float InputManager::ClampFov(float v) const {
+    return std::clamp(v, ViewMin(), ViewMax());
+}

@@ -15,7 +15,11 @@
 #include "engine/task/Task.h"
 
 class StarObject;
-namespace engine { class GameObject; class Camera; class Transform; }
+namespace engine {
+class GameObject;
+class Camera;
+class Transform;
+}  // namespace engine
 
 class InputManager : public Singleton<InputManager> {
 public:
@@ -58,13 +62,13 @@ public:
 
     // Neighbours this manager consults; unset means "off" / "over the sky".
     struct Hooks {
-        std::function<bool()> compassState;        // device-attitude mode drives the root
-        std::function<bool()> pointerOverSky;      // pointer over the full-screen sky background
-        std::function<bool()> compassPanelMode;    // compass panel's compass mode
-        std::function<bool()> validTouchSlide;     // one-finger drag over the sky
+        std::function<bool()> compassState;      // device-attitude mode drives the root
+        std::function<bool()> pointerOverSky;    // pointer over the full-screen sky background
+        std::function<bool()> compassPanelMode;  // compass panel's compass mode
+        std::function<bool()> validTouchSlide;   // one-finger drag over the sky
         std::function<void()> showTestPanel;
-        std::function<void()> forceLookAtUpdate;   // LookAtManager::ForceUpdateOnce
-        std::function<bool()> entryGone;           // the app's entry object is gone
+        std::function<void()> forceLookAtUpdate;  // LookAtManager::ForceUpdateOnce
+        std::function<bool()> entryGone;          // the app's entry object is gone
     };
     Hooks hooks;
 
@@ -97,7 +101,7 @@ private:
     float _rotationY = 0;
     glm::quat _targetRotation{1, 0, 0, 0};
     glm::vec2 _lastMousePosition{0};
-    bool _mouseDragActive = false;  // which button started the current mouse drag is held
+    bool _mouseDragActive = false;                  // which button started the current mouse drag is held
     engine::Ref<engine::GameObject> _lookAtHelper;  // "TransLookAt_Helper"
     uint64_t _cancelCount = 0;  // a tracking ends when this passes the value it started with
 };

@@ -26,5 +26,6 @@ void MainCameraManager::GetRotationMovement(float pan, float tilt) {
     if (!(turnSmoothing > 0) || Global::StarInfoMode)
         transform->SetRotation(targetRot);
     else
-        transform->SetRotation(engine::Quat::Slerp(transform->rotation(), targetRot, turnSmoothing * engine::Time::deltaTime()));
+        transform->SetRotation(
+            engine::Quat::Slerp(transform->rotation(), targetRot, turnSmoothing * engine::Time::deltaTime()));
 }

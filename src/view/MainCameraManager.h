@@ -7,7 +7,9 @@
 #include "app/Singleton.h"
 #include "engine/core/Object.h"
 
-namespace engine { class Transform; }
+namespace engine {
+class Transform;
+}
 
 class MainCameraManager : public Singleton<MainCameraManager> {
 public:

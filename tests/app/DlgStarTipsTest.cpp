@@ -17,9 +17,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/testing/App.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/EventSystem.h"
 #include "sky/ConstellationLine.h"
 #include "sky/LookAtManager.h"
 #include "ui/home/DlgLoading.h"
@@ -47,9 +47,7 @@ struct TipsRun {
         app.reset();
         engine::Prefs::Close();
     }
-    bool StartUp(int limit = 200) {
-        return apptest::StartUp(*app, limit);
-    }
+    bool StartUp(int limit = 200) { return apptest::StartUp(*app, limit); }
     bool InFront(ConstellationObject* co) const {
         const auto& cur = LookAtManager::Instance().CurConstellations;
         return std::find(cur.begin(), cur.end(), co) != cur.end();
@@ -162,7 +160,8 @@ TEST(ConstellationTips, LinesGrowOnEntryAndGoOffOnExitWithTheLabelFollowing) {
         EXPECT_NEAR(anchored(label).x, anchored(probe).x, 0.5f) << turn;
         EXPECT_NEAR(anchored(label).y, anchored(probe).y, 0.5f) << turn;
         // A little turn of the view: the constellation stays in front, its label moves with it.
-        run.LookAt(co->position->position() + glm::vec3(0.03f, 0.02f, 0) * glm::length(co->position->position()));
+        run.LookAt(co->position->position() +
+                   glm::vec3(0.03f, 0.02f, 0) * glm::length(co->position->position()));
         run.app->Step(2);
         ASSERT_TRUE(run.InFront(co));
     }
@@ -249,9 +248,16 @@ TEST(ConstellationTips, StepByValue) {
     for (ConstellationObject* c : ConstellationLine::Instance().Stars)
         if (c->texMeshRender && !c->line.empty() && !run.InFront(c)) co = c;
     if (!co) GTEST_SKIP() << "no constellation pictures installed in this build";
-    struct Case { float v; bool exiting; bool picture; float alpha; bool lines; } cases[] = {
-        {0.005f, false, false, -1, true}, {0.011f, false, true, 0.055f, true}, {0.2f, false, true, 1, true},
-        {1, false, true, 5, true},        {0.5f, true, true, 2.5f, true},     {0.009f, true, false, -1, false},
+    struct Case {
+        float v;
+        bool exiting;
+        bool picture;
+        float alpha;
+        bool lines;
+    } cases[] = {
+        {0.005f, false, false, -1, true}, {0.011f, false, true, 0.055f, true},
+        {0.2f, false, true, 1, true},     {1, false, true, 5, true},
+        {0.5f, true, true, 2.5f, true},   {0.009f, true, false, -1, false},
     };
     for (const auto& c : cases) {
         for (auto& cell : co->line) cell.gameObject->SetActive(true);
@@ -288,7 +294,8 @@ TEST(StarTips, StarLabelAndMarkerComeAFrameLaterAndGoWithTheirFlags) {
 
     tips.ShowStarTips(star);
     ASSERT_TRUE(star->sign);
-    engine::GameObject* probe = engine::Instantiate(star->sign.get(), star->sign->transform()->parent(), false);
+    engine::GameObject* probe =
+        engine::Instantiate(star->sign.get(), star->sign->transform()->parent(), false);
     run.app->Step(1);
     StarTipsManager::Instance().SetTipsPosition(star->trans.get(), probe, 0);
     auto anchored = [](engine::GameObject* go) {

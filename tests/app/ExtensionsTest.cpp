@@ -8,9 +8,12 @@
 namespace {
 
 TEST(ColorExtensionTest, HexTable) {
-    struct Case { const char* hex; glm::vec4 want; } cases[] = {
+    struct Case {
+        const char* hex;
+        glm::vec4 want;
+    } cases[] = {
         {"#FF800040", {1, 128 / 255.0f, 0, 64 / 255.0f}},  // eight digits: alpha from the last two
-        {"0x336699", {0.2f, 0.4f, 0.6f, 1}},                // six digits: alpha 1
+        {"0x336699", {0.2f, 0.4f, 0.6f, 1}},               // six digits: alpha 1
         {"#1234567", {0x12 / 255.0f, 0x34 / 255.0f, 0x56 / 255.0f, 1}},  // seventh digit ignored
         {"ffffff", {1, 1, 1, 1}},
     };

@@ -21,7 +21,8 @@ struct TextCase {
 TEST(GlobalText, FormattingHelpersTable) {
     const std::string q = "\"";
     const TextCase cases[] = {
-        {"negative angle has no plus sign", Global::FloatToAngleString(-12.5f, true, "0.00"), "-12° 30' 0.00" + q},
+        {"negative angle has no plus sign", Global::FloatToAngleString(-12.5f, true, "0.00"),
+         "-12° 30' 0.00" + q},
         {"positive angle with sign", Global::FloatToAngleString(12.5f, true, "0.00"), "+12° 30' 0.00" + q},
         {"positive angle without sign", Global::FloatToAngleString(12.5f, false, "0.00"), "12° 30' 0.00" + q},
         {"zero has no sign", Global::FloatToAngleString(0.0f, true, "0.00"), "0° 0' 0.00" + q},
@@ -30,7 +31,8 @@ TEST(GlobalText, FormattingHelpersTable) {
         {"F1 pattern", Global::FloatToAngleString(23.4392911f, false, "F1"), "23° 26' 21.4" + q},
         {"small negative declination keeps its sign", Global::RaDecToString(5.5f, -0.5f),
          "5h 30m 0s    -0° 30' 0.00" + q},
-        {"declination exactly 0 has no sign", Global::RaDecToString(5.5f, 0.0f), "5h 30m 0s    0° 0' 0.00" + q},
+        {"declination exactly 0 has no sign", Global::RaDecToString(5.5f, 0.0f),
+         "5h 30m 0s    0° 0' 0.00" + q},
         {"positive declination", Global::RaDecToString(12.25f, 45.75f), "12h 15m 0s    +45° 45' 0.00" + q},
         {"two-line form", Global::RaDecToString2(5.5f, -0.5f),
          "RA: 5h 30m 0s\n" + std::string(22, ' ') + "DEC:-0° 30' 0.00" + q},
@@ -59,7 +61,8 @@ struct ColorCase {
 TEST(GlobalColor, SpectralAndBvTable) {
     auto mix = [](float c) { return c + (1 - c) * 0.7f; };
     const ColorCase cases[] = {
-        {"lower-case g2V uses row G", Global::GetColorFromSpectralType("g2V"),
+        {"lower-case g2V uses row G",
+         Global::GetColorFromSpectralType("g2V"),
          {1, mix(235.0f / 255.0f), mix(4.0f / 255.0f)}},
         {"B row", Global::GetColorFromSpectralType("B9"), {mix(0.7f), mix(0.9f), 1}},
         {"M row", Global::GetColorFromSpectralType("M1III"), {1, mix(0.4f), mix(0.4f)}},
@@ -113,11 +116,14 @@ TEST(GlobalSky, MeridianGivesAzimuthWithoutTurn) {
 // it drifts from the true rate by 9.4e-6 degrees a day, so the tolerance grows with the days
 // from J2000 (about 5 arcminutes in 2026).
 TEST(GlobalSky, AgreesWithErfaWithinTheFloatRateDrift) {
-    struct Case { double lon, lat, raH, decD; DateTime t; } cases[] = {
+    struct Case {
+        double lon, lat, raH, decD;
+        DateTime t;
+    } cases[] = {
         {116.38, 39.9, 6.752, -16.716, D(2000, 3, 30, 14, 0)},    // Sirius from Beijing
-        {-70.4, -24.6, 18.6156, 38.7837, D(2001, 6, 21, 3, 30)},   // Vega from the Atacama
-        {0.0, 51.48, 2.5303, 89.2641, D(2000, 1, 1, 22, 15)},      // Polaris from Greenwich
-        {151.2, -33.9, 14.66, -60.83, D(1999, 9, 9, 9, 9)},        // Alpha Centauri from Sydney
+        {-70.4, -24.6, 18.6156, 38.7837, D(2001, 6, 21, 3, 30)},  // Vega from the Atacama
+        {0.0, 51.48, 2.5303, 89.2641, D(2000, 1, 1, 22, 15)},     // Polaris from Greenwich
+        {151.2, -33.9, 14.66, -60.83, D(1999, 9, 9, 9, 9)},       // Alpha Centauri from Sydney
         {116.38, 39.9, 6.752, -16.716, D(2026, 12, 30, 14, 0)},
     };
     for (const auto& c : cases) {
@@ -153,7 +159,7 @@ TEST(GlobalSky, RotationFromForwardAndUp) {
 TEST(GlobalDay, FirstFlagPerDayFollowsTheLocalDay) {
     apptest::TempPrefs prefs;
     {
-        apptest::ScopedTz tz("CST-8");  // UTC+8
+        apptest::ScopedTz tz("CST-8");                    // UTC+8
         apptest::FixedClock clock(D(2026, 3, 1, 15, 0));  // 23:00 local on 1 March
         EXPECT_FALSE(Global::FirstFlagPerDay());
         EXPECT_TRUE(Global::FirstFlagPerDay());

@@ -15,14 +15,14 @@ TEST(LaunchParams, SetParamsTable) {
     const Case cases[] = {
         {"app_channel=huawei&versioncode=21", "huawei", "21", ""},
         {"app_channel=huawei&versioncode=21&app_version=2.1.0", "huawei", "21", "2.1.0"},
-        {"app_channel=huawei", "", "", ""},                                // one part
-        {"app_channel=a&versioncode=1&app_version=2&x=3", "", "", ""},      // four parts
-        {"versioncode=21&app_channel=huawei", "", "", ""},                 // parts in the wrong place
+        {"app_channel=huawei", "", "", ""},                             // one part
+        {"app_channel=a&versioncode=1&app_version=2&x=3", "", "", ""},  // four parts
+        {"versioncode=21&app_channel=huawei", "", "", ""},              // parts in the wrong place
         {"", "", "", ""},
-        {"app_channel=app_channel=x&versioncode=5", "x", "5", ""},         // every occurrence removed
+        {"app_channel=app_channel=x&versioncode=5", "x", "5", ""},  // every occurrence removed
         {"xapp_channel=y&versioncode=", "xy", "", ""},
-        {"app_channel=c&versioncode=7&version=9", "c", "7", ""},           // third part not recognised
-        {"&", "", "", ""},                                                 // two empty parts
+        {"app_channel=c&versioncode=7&version=9", "c", "7", ""},  // third part not recognised
+        {"&", "", "", ""},                                        // two empty parts
     };
     for (const auto& c : cases) {
         LaunchParams::Reset();

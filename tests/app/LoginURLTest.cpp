@@ -28,7 +28,9 @@ bool PumpUntil(F done) {
     return true;
 }
 
-bool PumpIdle() { return PumpUntil([] { return engine::WebClient::Default().ActiveCount() == 0; }); }
+bool PumpIdle() {
+    return PumpUntil([] { return engine::WebClient::Default().ActiveCount() == 0; });
+}
 
 class LoginURLServer : public ::testing::Test {
 protected:
@@ -72,7 +74,8 @@ TEST_F(LoginURLServer, EveryRequestSendsItsFieldsInOrder) {
         {"/celvane/satellite", [&] { c.PostSatelliteAsync(nullptr); }, with({"uid", "deviceCode"}, {})},
         {"/celvane/collect", [&] { c.PostSendCollectAsync(1001, "1", nullptr); },
          with({"uid", "deviceCode", "type", "starId"}, {})},
-        {"/celvane/collectList", [&] { c.PostSendCollectListAsync(); }, with({"uid", "deviceCode", "page"}, {})},
+        {"/celvane/collectList", [&] { c.PostSendCollectListAsync(); },
+         with({"uid", "deviceCode", "page"}, {})},
         {"/celvane/sendsms", [&] { c.PostSendsmsAsync("13800138000", nullptr); },
          with({"mobile", "uid", "deviceCode"}, {})},
         {"/celvane/login", [&] { c.PostCaptchaAsync("13800138000", "123456", nullptr); },
@@ -139,19 +142,26 @@ TEST_F(LoginURLServer, CollectListKeepsDistinctIdsInFirstSeenOrder) {
 }
 
 TEST_F(LoginURLServer, CollectSucceedsOnParsedCodeZero) {
-    struct Case { const char* answer; int status; std::optional<bool> result; } cases[] = {
+    struct Case {
+        const char* answer;
+        int status;
+        std::optional<bool> result;
+    } cases[] = {
         {R"({"code":0,"msg":"ok"})", 200, true},
-        {R"({"code": 0, "msg": "ok"})", 200, true},          // blank after the colon
-        {R"({"code":1,"msg":"\"code\":0"})", 200, false},    // the text appears only inside the message
+        {R"({"code": 0, "msg": "ok"})", 200, true},        // blank after the colon
+        {R"({"code":1,"msg":"\"code\":0"})", 200, false},  // the text appears only inside the message
         {R"(not json "code":0)", 200, false},
-        {R"({"code":0})", 500, std::nullopt},                // HTTP error: no callback
+        {R"({"code":0})", 500, std::nullopt},  // HTTP error: no callback
     };
     for (const auto& k : cases) {
         server.SetReply("collect", {k.status, k.answer});
         std::optional<bool> got;
         int calls = 0;
         const size_t before = server.Count();
-        LoginURL::Instance().PostSendCollectAsync(7, "2", [&](bool ok) { got = ok; ++calls; });
+        LoginURL::Instance().PostSendCollectAsync(7, "2", [&](bool ok) {
+            got = ok;
+            ++calls;
+        });
         ASSERT_TRUE(PumpUntil([&] { return server.Count() > before; }));
         ASSERT_TRUE(PumpIdle());
         EXPECT_EQ(got, k.result) << k.answer;
@@ -239,7 +249,8 @@ TEST(LoginURLPure, FullUrlAndColouredLines) {
     EXPECT_EQ(GetFullUrl("POST", "http://h/p", "a=1&b"), "http://h/p?a=1&");  // a skipped last piece
     EXPECT_EQ(GetFullUrl("POST", "http://h/p", "mobile=139&captcha=1&uid=5&x=%E5%A4%A9+1"),
               "http://h/p?mobile=***&captcha=***&uid=***&x=%E5%A4%A9%201");
-    EXPECT_EQ(DebugEx::Format("abc", {1.0f, 0.92156863f, 0.015686275f, 1.0f}), "<color=#FFEB04FF>abc</color>");
+    EXPECT_EQ(DebugEx::Format("abc", {1.0f, 0.92156863f, 0.015686275f, 1.0f}),
+              "<color=#FFEB04FF>abc</color>");
     EXPECT_EQ(DebugEx::ColorHex({2.0f, -1.0f, 0.5f, 0.0f}), "FF008000");
     EXPECT_EQ(LoginURL::DistinctIds({5, 3, 5, 7, 3}), (std::vector<int32_t>{5, 3, 7}));
 }

@@ -88,8 +88,9 @@ public:
             if (end == std::string::npos) end = body.size();
             const std::string piece = body.substr(start, end - start);
             const size_t eq = piece.find('=');
-            out.emplace_back(httplib::detail::decode_url(piece.substr(0, eq), true),
-                             eq == std::string::npos ? "" : httplib::detail::decode_url(piece.substr(eq + 1), true));
+            out.emplace_back(
+                httplib::detail::decode_url(piece.substr(0, eq), true),
+                eq == std::string::npos ? "" : httplib::detail::decode_url(piece.substr(eq + 1), true));
             start = end + 1;
         }
         return out;

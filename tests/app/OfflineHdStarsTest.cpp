@@ -15,14 +15,18 @@
 namespace {
 
 TEST(OfflineStart, HdStarsAreUpWithinAFewFramesOfInitSucceed) {
-    struct Case { const char* what; std::string server; };
+    struct Case {
+        const char* what;
+        std::string server;
+    };
     for (const Case& c : {Case{"no server address", ""}, Case{"connection refused", "http://127.0.0.1:9"}}) {
         SCOPED_TRACE(c.what);
         engine::LogCapture log;
         engine::Prefs::Close();
         engine::testing::AppOptions o;  // the packaged tables
         o.server = c.server;
-        auto app = std::make_unique<engine::testing::App>(o, AppScene::Hooks(std::make_shared<engine::RecordingHost>()));
+        auto app = std::make_unique<engine::testing::App>(
+            o, AppScene::Hooks(std::make_shared<engine::RecordingHost>()));
         ASSERT_TRUE(app->ok()) << "no GL context";
         for (int frames = 0; !ClientMain::Instance().initSucceed && frames < 300; ++frames) app->Step();
         ASSERT_TRUE(ClientMain::Instance().initSucceed);

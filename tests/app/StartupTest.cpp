@@ -2,8 +2,8 @@
 // back-key chain.
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include "app/Global.h"
 #include "app/LaunchParams.h"
 #include "app/VorelEntry.h"
-#include "engine/ui/Canvas.h"
 #include "data/DataManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -20,19 +19,20 @@
 #include "engine/host/RecordingHost.h"
 #include "engine/player/Application.h"
 #include "engine/testing/App.h"
+#include "engine/ui/Canvas.h"
 #include "net/DlgSetting.h"
 #include "net/DlgVIP.h"
 #include "net/DlgWeb.h"
+#include "sky/LookAtManager.h"
+#include "sky/StarManager.h"
 #include "ui/home/Dlg3DView.h"
 #include "ui/home/DlgHomeNew.h"
 #include "ui/home/DlgLoading.h"
 #include "ui/home/DlgMenu.h"
 #include "ui/home/DlgPopWindow.h"
 #include "ui/home/DlgStarTips.h"
-#include "ui/info/DlgCollect.h"
-#include "sky/LookAtManager.h"
-#include "sky/StarManager.h"
 #include "ui/home/StarTipsManager.h"
+#include "ui/info/DlgCollect.h"
 #include "view/InputManager.h"
 
 #include "TestSupport.h"
@@ -50,7 +50,8 @@ const fs::path& EmptyTablesDir() {
         fs::path d = fs::temp_directory_path() / ("orvanta-empty-tables-" + std::to_string(::getpid()));
         fs::create_directories(d);
         const auto bytes = DataManager::BuildCSV({});
-        std::ofstream(d / "csv.byte", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(d / "csv.byte", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return d;
     }();
     return dir;
@@ -67,9 +68,7 @@ struct AppRun {
         engine::Prefs::Close();
     }
     // Steps until start-up has run to its end (at most `limit` frames).
-    bool StartUp(int limit = 200) {
-        return apptest::StartUp(*app, limit);
-    }
+    bool StartUp(int limit = 200) { return apptest::StartUp(*app, limit); }
     std::vector<std::string> HostMethods() const {
         std::vector<std::string> m;
         for (const auto& c : host->Calls()) m.push_back(c.method);
@@ -123,7 +122,8 @@ TEST(Startup, RunsInOrderThenTheFrameLoop) {
     EXPECT_TRUE(Global::LoadReady);
     EXPECT_FLOAT_EQ(DlgLoading::Instance().Progress(), 1.0f);
     EXPECT_EQ(engine::Application::targetFrameRate(), 240);  // the phone's rate, not a desktop editor's 30
-    EXPECT_FLOAT_EQ(VorelEntry::Instance->canvasScaler->matchWidthOrHeight, 0.0f);  // 540 x 960 is taller than 1.6
+    EXPECT_FLOAT_EQ(VorelEntry::Instance->canvasScaler->matchWidthOrHeight,
+                    0.0f);  // 540 x 960 is taller than 1.6
     EXPECT_FLOAT_EQ(VorelEntry::Instance->reservedSpace, 0.0f);
 
     // The start-up dialogs exist; the account page and the pop-up window are loaded but hidden.
@@ -196,7 +196,9 @@ TEST(Startup, MissingTableFileStillReachesTheFrameLoop) {
 TEST(Startup, DamagedTableFileStillReachesTheFrameLoop) {
     StartsWithBrokenTables("damaged", [](const fs::path& dir) {
         std::ofstream f(dir / "csv.byte", std::ios::binary);
-        f << "\x07" "csv ver" << std::string("\x01\x00\x00\x00\xff\xff\x00\x00garbage", 16);
+        f << "\x07"
+             "csv ver"
+          << std::string("\x01\x00\x00\x00\xff\xff\x00\x00garbage", 16);
     });
 }
 
@@ -324,7 +326,10 @@ TEST(BackKey, ClosesTheTopmostThingThenGoesHome) {
     DlgMenu::Instance().ShowPosition(true);
     ASSERT_TRUE(DlgHomeNew::Instance().GetCalibrationActive());
     ASSERT_TRUE(DlgMenu::Instance().GetPositionActive());
-    struct Expect { const char* what; std::function<bool()> closed; } steps[] = {
+    struct Expect {
+        const char* what;
+        std::function<bool()> closed;
+    } steps[] = {
         {"3D view", [] { return !Dlg3DView::Is3DViewVisible; }},
         {"favourites", [] { return !DlgCollect::Instance().IsVisible(); }},
         {"pop-up", [] { return !DlgPopWindow::Instance().IsVisible(); }},
@@ -362,7 +367,7 @@ TEST(SkyState, WaitsForStartUpAndSkipsTheSameState) {
     client.SetSkyState(SkyState::Hide, false);  // same state, not forced: nothing
     run.app->Step(2);
     EXPECT_TRUE(tips.starsRootActive);
-    client.SetSkyState(SkyState::Hide, true);   // forced
+    client.SetSkyState(SkyState::Hide, true);  // forced
     run.app->Step(2);
     EXPECT_FALSE(tips.starsRootActive);
     client.SetSkyState(SkyState::AllShow, false);
@@ -394,10 +399,12 @@ TEST(ClientMainTest, CallsOutReachTheHostByName) {
     c.viewStarPeople();
     using engine::HostCall;
     const std::vector<HostCall> want{
-        {"initCompass", {}}, {"clickCompass", {}}, {"clickGetLocationPermissionButton", {}}, {"onLogin", "42"},
-        {"onLogout", {}}, {"goHome", {}}, {"setPush", "1"}, {"sendUid", "42"}, {"sendDeviceCode", "dc"},
-        {"playVoice", "天狼星"}, {"pauseVoice", {}}, {"continueVoice", {}}, {"stopVoice", {}}, {"searchCount", {}},
-        {"viewStarCount", {}}, {"viewStarPeople", {}}};
+        {"initCompass", {}},     {"clickCompass", {}}, {"clickGetLocationPermissionButton", {}},
+        {"onLogin", "42"},       {"onLogout", {}},     {"goHome", {}},
+        {"setPush", "1"},        {"sendUid", "42"},    {"sendDeviceCode", "dc"},
+        {"playVoice", "天狼星"}, {"pauseVoice", {}},   {"continueVoice", {}},
+        {"stopVoice", {}},       {"searchCount", {}},  {"viewStarCount", {}},
+        {"viewStarPeople", {}}};
     EXPECT_EQ(run.host->Calls(), want);
 }
 
@@ -443,18 +450,23 @@ TEST(LookAt, RefreshesOnViewChangesAndLabelsWhatIsInFront) {
     EXPECT_EQ(look.CurStars.size(), 11u);
     for (StarObject* s : look.CurStars) EXPECT_TRUE(s->isShowTips) << s->name;
     EXPECT_EQ(DlgStarTips::Instance().LabelCount(),
-              int(look.CurStars.size() + look.CurConstellations.size()) + DlgStarTips::Instance().PlanetLabelCount());
+              int(look.CurStars.size() + look.CurConstellations.size()) +
+                  DlgStarTips::Instance().PlanetLabelCount());
     // Zoomed in: more stars in front, the old labels kept, the new ones added.
     InputManager::Instance().SetView(10);
     run.app->Step(3);
     EXPECT_EQ(look.CurStars.size(), 101u);
     run.app->Step(2);
     EXPECT_EQ(DlgStarTips::Instance().LabelCount(),
-              int(look.CurStars.size() + look.CurConstellations.size()) + DlgStarTips::Instance().PlanetLabelCount());
+              int(look.CurStars.size() + look.CurConstellations.size()) +
+                  DlgStarTips::Instance().PlanetLabelCount());
 }
 
 TEST(LookAt, StarCountByFieldOfView) {
-    struct Case { float fov; int count; } cases[] = {{5, 100}, {10, 100}, {10.1f, 100}, {12, 96}, {30, 55}, {50, 10}, {70, 10}};
+    struct Case {
+        float fov;
+        int count;
+    } cases[] = {{5, 100}, {10, 100}, {10.1f, 100}, {12, 96}, {30, 55}, {50, 10}, {70, 10}};
     for (const auto& c : cases) EXPECT_EQ(LookAtManager::GetStarCountBasedOnFov(c.fov), c.count) << c.fov;
 }
 
@@ -498,7 +510,9 @@ namespace {
 
 TEST(Startup, AsksTheServerForItsSettingsAndHandsThemToTheAccountPage) {
     apptest::LoopbackServer server;
-    server.SetReply("system", {200, R"({"code":0,"msg":"","data":{"aboutUsUrl":"https://a/about","shieldGpu":["None"]}})"});
+    server.SetReply(
+        "system",
+        {200, R"({"code":0,"msg":"","data":{"aboutUsUrl":"https://a/about","shieldGpu":["None"]}})"});
     engine::testing::AppOptions o;
     o.server = server.Base();
     o.params = "app_channel=desk&versioncode=30";
@@ -513,7 +527,8 @@ TEST(Startup, AsksTheServerForItsSettingsAndHandsThemToTheAccountPage) {
     const auto r = server.ReceivedAll()[0];
     EXPECT_EQ(r.path, "/celvane/system");
     // The host's launch parameters arrive in the first frame, before the client starts.
-    EXPECT_EQ(r.Names(), (std::vector<std::string>{"uid", "deviceCode", "app_channel", "versioncode", "lat", "lon"}));
+    EXPECT_EQ(r.Names(),
+              (std::vector<std::string>{"uid", "deviceCode", "app_channel", "versioncode", "lat", "lon"}));
     EXPECT_EQ(r.Field("versioncode"), "30");
     EXPECT_EQ(r.Field("lat"), "39");
     EXPECT_EQ(DlgVIP::gpuState, 1);

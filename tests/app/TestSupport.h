@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "astro/DateTime.h"
 #include "app/ClientMain.h"
 #include "app/Global.h"
+#include "astro/DateTime.h"
 #include "engine/core/Prefs.h"
 #include "engine/testing/App.h"
 #include "ui/home/DlgLoading.h"
@@ -28,7 +28,9 @@ private:
 };
 
 // Start-up has run to its end: the client is ready and the loading screen has gone.
-inline bool StartedUp() { return ClientMain::Instance().initSucceed && !DlgLoading::Instance().IsVisible(); }
+inline bool StartedUp() {
+    return ClientMain::Instance().initSucceed && !DlgLoading::Instance().IsVisible();
+}
 
 // Steps the app until start-up has run to its end, at most `limit` frames.
 inline bool StartUp(engine::testing::App& app, int limit = 200) {
@@ -43,12 +45,18 @@ inline bool StartUp(engine::testing::App& app, int limit = 200) {
 class ScopedTz {
 public:
     explicit ScopedTz(const char* tz) {
-        if (const char* old = std::getenv("TZ")) { had_ = true; old_ = old; }
+        if (const char* old = std::getenv("TZ")) {
+            had_ = true;
+            old_ = old;
+        }
         ::setenv("TZ", tz, 1);
         ::tzset();
     }
     ~ScopedTz() {
-        if (had_) ::setenv("TZ", old_.c_str(), 1); else ::unsetenv("TZ");
+        if (had_)
+            ::setenv("TZ", old_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -60,7 +68,9 @@ private:
 // The app's clock fixed at a UTC moment for the life of the object.
 class FixedClock {
 public:
-    explicit FixedClock(DateTime utc) : now_(utc) { Global::SetClock([this] { return now_; }); }
+    explicit FixedClock(DateTime utc) : now_(utc) {
+        Global::SetClock([this] { return now_; });
+    }
     ~FixedClock() { Global::SetClock(nullptr); }
     void Set(DateTime utc) { now_ = utc; }
 

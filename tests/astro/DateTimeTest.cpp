@@ -35,7 +35,10 @@ TEST(DateTime, ArithmeticStaysInRange) {
 }
 
 TEST(DateTime, ParseAndFormat) {
-    struct Case { const char* text; std::optional<DateTime> want; };
+    struct Case {
+        const char* text;
+        std::optional<DateTime> want;
+    };
     const Case cases[] = {
         {"2025-01-01T12:34:56.789012", DateTime{DateTime::Make(2025, 1, 1, 12, 34, 56).Ticks + 7890120}},
         {"2025-01-01T12:34:56Z", DateTime::Make(2025, 1, 1, 12, 34, 56)},
@@ -66,7 +69,9 @@ TEST(DateTime, ZonesFollowTheMachine) {
     EXPECT_EQ(DateTime::UtcToLocal(DateTime::Make(2025, 7, 1, 12)), DateTime::Make(2025, 7, 1, 14));
     EXPECT_EQ(DateTime::UtcToLocal(DateTime::Make(2025, 1, 1, 12)), DateTime::Make(2025, 1, 1, 13));
     EXPECT_EQ(DateTime::UtcOffset(DateTime::Make(2025, 7, 1)).TotalHours(), 2.0);
-    if (old) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }

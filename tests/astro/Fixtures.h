@@ -19,7 +19,9 @@ struct Row {
     DateTime t(const std::string& k) const { return *DateTime::Parse(f.at(k)); }
 };
 
-inline std::string Path(const std::string& name) { return std::string(ORVANTA_TEST_DIR) + "/fixtures/" + name; }
+inline std::string Path(const std::string& name) {
+    return std::string(ORVANTA_TEST_DIR) + "/fixtures/" + name;
+}
 
 inline std::vector<Row> ReadCsv(const std::string& name) {
     std::ifstream in(Path(name));
@@ -34,7 +36,9 @@ inline std::vector<Row> ReadCsv(const std::string& name) {
         if (!l.empty() && l.back() == ',') out.emplace_back();
         return out;
     };
-    auto chomp = [](std::string& l) { while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back(); };
+    auto chomp = [](std::string& l) {
+        while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back();
+    };
     if (!std::getline(in, line)) return rows;
     chomp(line);
     header = split(line);

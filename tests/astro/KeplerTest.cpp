@@ -70,7 +70,8 @@ TEST(Kepler, CometBranchesGiveFinitePlaces) {
     const double tp = t.JulianDate() + 10;
     for (double e : {0.5, 0.999, 1.0, 1.0 + 1e-11, 1.001, 2.0}) {
         PlanetPosData pd;
-        const glm::vec3 r = CelestialCoordinates::CalculateCometPosition(116.38, 39.9, 0.9, e, 10, 20, 30, tp, t, pd);
+        const glm::vec3 r =
+            CelestialCoordinates::CalculateCometPosition(116.38, 39.9, 0.9, e, 10, 20, 30, tp, t, pd);
         EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && r.z > 0) << e;
         EXPECT_GE(pd.ra, 0.0);
         EXPECT_LT(pd.ra, 360.0);
@@ -80,20 +81,24 @@ TEST(Kepler, CometBranchesGiveFinitePlaces) {
 TEST(Kepler, ElementsWithoutAnOrbitAreRefused) {
     const DateTime t = DateTime::Make(2025, 1, 1);
     PlanetPosData pd;
-    EXPECT_EQ(CelestialCoordinates::CalculateCometPosition(0, 0, 0.0, 0.5, 1, 2, 3, 2460000.5, t, pd).x, -90.0f);
-    EXPECT_EQ(CelestialCoordinates::CalculateAsteroidPosition(0, 0, 2.5, 1.2, 1, 2, 3, 4, 2460000.5, t, pd).x, -90.0f);
-    EXPECT_EQ(CelestialCoordinates::CalculateAsteroidPosition(0, 0, -1, 0.1, 1, 2, 3, 4, 2460000.5, t, pd).x, -90.0f);
+    EXPECT_EQ(CelestialCoordinates::CalculateCometPosition(0, 0, 0.0, 0.5, 1, 2, 3, 2460000.5, t, pd).x,
+              -90.0f);
+    EXPECT_EQ(CelestialCoordinates::CalculateAsteroidPosition(0, 0, 2.5, 1.2, 1, 2, 3, 4, 2460000.5, t, pd).x,
+              -90.0f);
+    EXPECT_EQ(CelestialCoordinates::CalculateAsteroidPosition(0, 0, -1, 0.1, 1, 2, 3, 4, 2460000.5, t, pd).x,
+              -90.0f);
     EXPECT_EQ(pd.alt, -90.0);
 }
 
 TEST(Kepler, SunAtJ2000) {
     PlanetPosData pd;
-    CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(0, 0, PlanetName::SUN, DateTime::Make(2000, 1, 1, 12), pd);
+    CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(0, 0, PlanetName::SUN,
+                                                                DateTime::Make(2000, 1, 1, 12), pd);
     EXPECT_NEAR(pd.distance, 0.983, 0.002);
     EXPECT_NEAR(pd.ra, 281.3, 0.3);
     // Outside the table: the Sun's direction.
     PlanetPosData other;
     CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(0, 0, static_cast<PlanetName>(42),
-                                                               DateTime::Make(2000, 1, 1, 12), other);
+                                                                DateTime::Make(2000, 1, 1, 12), other);
     EXPECT_NEAR(other.ra, pd.ra, 1e-9);
 }

@@ -25,8 +25,10 @@ public:
         tzset();
     }
     ~ScopedTz() {
-        if (m_old) setenv("TZ", m_old->c_str(), 1);
-        else unsetenv("TZ");
+        if (m_old)
+            setenv("TZ", m_old->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -55,11 +57,12 @@ double AngleDeg(glm::vec3 a, glm::vec3 b) {
 }
 
 glm::vec3 StarPos(double raH, double decDeg, Place p, DateTime t) {
-    const glm::vec2 h = CelestialCoordinates::CalculateHorizontalCoordinatesStar(p.lon, p.lat, raH, decDeg, t);
+    const glm::vec2 h =
+        CelestialCoordinates::CalculateHorizontalCoordinatesStar(p.lon, p.lat, raH, decDeg, t);
     return UtilsAstro::AltAz2Position(h.x, h.y);
 }
 
-const double kStars[][2] = {{6.7525, -16.716}, {2.530, 89.264}, {6.399, -52.696}, {18.6156, 38.7837},
+const double kStars[][2] = {{6.7525, -16.716}, {2.530, 89.264},    {6.399, -52.696},    {18.6156, 38.7837},
                             {14.261, 19.1825}, {12.4433, -63.099}, {21.1467, -88.9565}, {0.0, 0.0}};
 
 const DateTime kT0 = DateTime::Make(2025, 3, 14, 13, 37, 0);
@@ -79,8 +82,8 @@ TEST(ObserverFrame, StarSphereFollowsSiderealTimeEverywhere) {
         {{0.0f, -78.5f}, 1, {0.0f, -78.5f}},          // on it
         {{-77.85f, 166.67f}, 6, {-77.85f, 166.67f}},
         {{78.22f, 15.65f}, 24, {78.22f, 15.65f}},
-        {{39.9f, 116.38f}, 0, {31.23f, 121.47f}},     // Beijing -> Shanghai
-        {{-33.87f, 151.21f}, 3, {39.9f, 116.38f}},    // across the equator, later
+        {{39.9f, 116.38f}, 0, {31.23f, 121.47f}},   // Beijing -> Shanghai
+        {{-33.87f, 151.21f}, 3, {39.9f, 116.38f}},  // across the equator, later
         {{39.9f, 116.38f}, 24 * 30, {64.15f, -21.94f}},
     };
     for (const auto& c : cases) {
@@ -96,7 +99,8 @@ TEST(ObserverFrame, StarSphereFollowsSiderealTimeEverywhere) {
             worst = std::max(worst, AngleDeg(turned, StarPos(kStars[i][0], kStars[i][1], c.now, t)));
         }
         // Only the drift of the aberration (≈ 0.2′ a month) separates the turned sphere from a fresh layout.
-        EXPECT_LT(worst * 60, c.hours > 48 ? 0.5 : 0.1) << "start " << c.start.lat << " hours " << c.hours << " now " << c.now.lat;
+        EXPECT_LT(worst * 60, c.hours > 48 ? 0.5 : 0.1)
+            << "start " << c.start.lat << " hours " << c.hours << " now " << c.now.lat;
     }
 }
 
@@ -201,7 +205,8 @@ TEST(ObserverFrame, SceneConversions) {
     EXPECT_EQ(UtilsAstro::DeCasteljauAlgorithm({{0, 0, 0}, {2, 2, 0}, {4, 0, 0}}, 0.5f), glm::vec3(2, 1, 0));
     // A point at hour angle 90° (west of the meridian) has an azimuth between 180 and 360.
     const double lst = CelestialCoordinates::LocalSiderealDegrees(kT0, 116.38);
-    const glm::vec2 west = CelestialCoordinates::CalculateHorizontalCoordinatesStar(116.38, 39.9, (lst - 90) / 15, 10, kT0);
+    const glm::vec2 west =
+        CelestialCoordinates::CalculateHorizontalCoordinatesStar(116.38, 39.9, (lst - 90) / 15, 10, kT0);
     EXPECT_GT(west.y, 180.0f);
     EXPECT_LT(west.y, 360.0f);
 }
@@ -210,15 +215,17 @@ TEST(ObserverFrame, ScreenToSkyInvertsTheStarConversion) {
     InitAt({-33.87f, 151.21f}, kT0);
     for (const auto& s : kStars) {
         const Place p{-33.87f, 151.21f};
-        const glm::vec2 h = CelestialCoordinates::CalculateHorizontalCoordinatesStar(p.lon, p.lat, s[0], s[1], kT0);
+        const glm::vec2 h =
+            CelestialCoordinates::CalculateHorizontalCoordinatesStar(p.lon, p.lat, s[0], s[1], kT0);
         double ra, dec;
         ScreenToSky::CalculateEquatorialCoordinates(h.x, h.y, p.lat, p.lon, kT0, ra, dec);
         // Aberration (≤ 20″) is not undone.
         EXPECT_NEAR(dec, s[1], 0.01);
-        if (std::fabs(s[1]) < 85) EXPECT_NEAR(std::remainder((ra - s[0]) * 15, 360.0), 0.0, 0.01 / std::cos(s[1] * kDeg));
-        const glm::dvec2 viaRay =
-            ScreenToSky::RayToRaDec({0, 0, -10}, glm::dvec3(UtilsAstro::AltAz2Position(h.x, h.y)) * 1e6 + glm::dvec3(0, 0, 10),
-                                    1e9, p.lat, p.lon, kT0);
+        if (std::fabs(s[1]) < 85)
+            EXPECT_NEAR(std::remainder((ra - s[0]) * 15, 360.0), 0.0, 0.01 / std::cos(s[1] * kDeg));
+        const glm::dvec2 viaRay = ScreenToSky::RayToRaDec(
+            {0, 0, -10}, glm::dvec3(UtilsAstro::AltAz2Position(h.x, h.y)) * 1e6 + glm::dvec3(0, 0, 10), 1e9,
+            p.lat, p.lon, kT0);
         EXPECT_NEAR(viaRay.y, dec, 1e-3);
     }
 }
@@ -227,14 +234,16 @@ TEST(ObserverFrame, FiniteAtZenithPolesAndMeridian) {
     for (float lat : {90.0f, -90.0f, 0.0f}) {
         InitAt({lat, 0.0f}, kT0);
         for (const auto& s : {std::pair{0.0, 90.0}, std::pair{0.0, -90.0}, std::pair{12.0, 0.0}}) {
-            const glm::vec2 h = CelestialCoordinates::CalculateHorizontalCoordinatesStar(0, lat, s.first, s.second, kT0);
+            const glm::vec2 h =
+                CelestialCoordinates::CalculateHorizontalCoordinatesStar(0, lat, s.first, s.second, kT0);
             EXPECT_TRUE(std::isfinite(h.x) && std::isfinite(h.y));
             const auto texts = UtilsAstro::GetIntersectionTime(UtilsAstro::AltAz2Position(h.x, h.y));
             EXPECT_FALSE(texts.first.empty());
             EXPECT_FALSE(texts.second.empty());
         }
         PlanetPosData pd;
-        const glm::vec3 sun = CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(0, lat, PlanetName::SUN, kT0, pd);
+        const glm::vec3 sun =
+            CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(0, lat, PlanetName::SUN, kT0, pd);
         EXPECT_TRUE(std::isfinite(sun.x) && std::isfinite(sun.y) && std::isfinite(pd.ha));
     }
 }
@@ -260,7 +269,8 @@ TEST(ObserverFrame, StarRiseAndSetAgainstReference) {
             continue;
         }
         ASSERT_TRUE(crosses) << r.s("name") << " " << r.s("utc");
-        if (!r.s("rise").empty()) worst = std::max(worst, std::fabs((rise - r.t("rise")).TotalMinutes())), ++n;
+        if (!r.s("rise").empty())
+            worst = std::max(worst, std::fabs((rise - r.t("rise")).TotalMinutes())), ++n;
         if (!r.s("set").empty()) worst = std::max(worst, std::fabs((set - r.t("set")).TotalMinutes())), ++n;
     }
     std::printf("stars: rise/set worst %.3f min over %d events\n", worst, n);
@@ -277,7 +287,8 @@ TEST(ObserverFrame, RiseAndSetTexts) {
     const auto sigmaOct = UtilsAstro::GetIntersectionTime(StarPos(21.1467, -88.9565, {39.9f, 116.38f}, kT0));
     EXPECT_EQ(sigmaOct.first, "当前不可见");
     EXPECT_EQ(sigmaOct.second, "全天不可见");
-    EXPECT_EQ(UtilsAstro::GetIntersectionPoint(StarPos(2.530, 89.264, {39.9f, 116.38f}, kT0)), std::make_pair(-1, -1));
+    EXPECT_EQ(UtilsAstro::GetIntersectionPoint(StarPos(2.530, 89.264, {39.9f, 116.38f}, kT0)),
+              std::make_pair(-1, -1));
 
     // Sirius: the text lists the next change first, with local times.
     const glm::vec3 sirius = StarPos(6.7525, -16.716, {39.9f, 116.38f}, kT0);
@@ -295,7 +306,8 @@ TEST(ObserverFrame, RiseAndSetTexts) {
     ASSERT_GE(changes.size(), 2u);
     EXPECT_LT(changes[0].Time, changes[1].Time);
     auto text = [](const UtilsAstro::VisibleChange& c) {
-        return std::string(c.IsVisible ? "升起：" : "落下：") + DateTime::UtcToLocal(c.Time).ToString("MM-dd HH:mm");
+        return std::string(c.IsVisible ? "升起：" : "落下：") +
+               DateTime::UtcToLocal(c.Time).ToString("MM-dd HH:mm");
     };
     EXPECT_EQ(sun.second, text(changes[0]) + "   " + text(changes[1]));
     // The midnight sun: no change within a day.
@@ -315,7 +327,8 @@ TEST(ObserverFrame, ARiseAndSetWithinAnHourAreBothFound) {
     for (float lat = 67.5f; lat < 68.5f && !found; lat += 0.005f) {
         UtilsAstro::m_Latitude = lat;
         const auto c = UtilsAstro::CheckVisibilityChanges(t, PlanetName::SUN);
-        if (c.size() == 2 && c[0].IsVisible && !c[1].IsVisible && (c[1].Time - c[0].Time).TotalMinutes() < 60) found = true;
+        if (c.size() == 2 && c[0].IsVisible && !c[1].IsVisible && (c[1].Time - c[0].Time).TotalMinutes() < 60)
+            found = true;
     }
     EXPECT_TRUE(found);
 }
@@ -331,14 +344,20 @@ TEST(ObserverFrame, MoonPhaseAndTimes) {
         const auto rise = m.MoonRise(), set = m.MoonSet();
         EXPECT_EQ(rise.has_value(), !r.s("rise").empty()) << r.s("utc") << " " << r.s("lat");
         EXPECT_EQ(set.has_value(), !r.s("set").empty()) << r.s("utc") << " " << r.s("lat");
-        if (rise && !r.s("rise").empty()) worstMin = std::max(worstMin, std::fabs((*rise - r.t("rise")).TotalMinutes())), ++n;
-        if (set && !r.s("set").empty()) worstMin = std::max(worstMin, std::fabs((*set - r.t("set")).TotalMinutes())), ++n;
+        if (rise && !r.s("rise").empty())
+            worstMin = std::max(worstMin, std::fabs((*rise - r.t("rise")).TotalMinutes())), ++n;
+        if (set && !r.s("set").empty())
+            worstMin = std::max(worstMin, std::fabs((*set - r.t("set")).TotalMinutes())), ++n;
     }
     std::printf("moon: fraction worst %.4f, rise/set worst %.2f min over %d\n", worstFrac, worstMin, n);
     EXPECT_LE(worstFrac, 0.01);  // ours is seen from the place: up to a degree of lunar parallax
     EXPECT_LE(worstMin, 5.0);
 
-    struct Named { DateTime t; MoonPhase phase; double cycle; };
+    struct Named {
+        DateTime t;
+        MoonPhase phase;
+        double cycle;
+    };
     const Named named[] = {
         {DateTime::Make(2025, 1, 13, 22, 27), MoonPhase::FullMoon, 0.5},
         {DateTime::Make(2025, 1, 29, 12, 36), MoonPhase::NewMoon, 0.0},
@@ -350,7 +369,8 @@ TEST(ObserverFrame, MoonPhaseAndTimes) {
     for (const auto& c : named) {
         MoonCoordinate m(39.9, 116.38, c.t);
         EXPECT_EQ(m.GetMoonPhase(), c.phase) << c.t.ToString();
-        if (c.cycle >= 0) EXPECT_NEAR(std::remainder(m.GetMoonIllumination().phase - c.cycle, 1.0), 0.0, 0.01);
+        if (c.cycle >= 0)
+            EXPECT_NEAR(std::remainder(m.GetMoonIllumination().phase - c.cycle, 1.0), 0.0, 0.01);
     }
     InitAt({39.9f, 116.38f}, DateTime::Make(2025, 1, 13, 22, 27));
     EXPECT_EQ(UtilsAstro::MoonPhaseData.name, "满月");
@@ -364,6 +384,7 @@ TEST(HourAngle, Helpers) {
     EXPECT_DOUBLE_EQ(HourAngleCalculator::JulianDate(DateTime::Make(2000, 1, 1, 12)), 2451545.0);
     // Mean sidereal time at J2000.0: 18h 41m 50.548s.
     EXPECT_NEAR(HourAngleCalculator::GreenwichSiderealTime(2451545.0), 18.697374558, 1e-8);
-    const double ha = HourAngleCalculator::CalculateHourAngle(18.697374558, DateTime::Make(2000, 1, 1, 12), 0, 0);
+    const double ha =
+        HourAngleCalculator::CalculateHourAngle(18.697374558, DateTime::Make(2000, 1, 1, 12), 0, 0);
     EXPECT_NEAR(std::remainder(ha, 24.0), 0.0, 1e-6);
 }

@@ -22,7 +22,10 @@ struct Worst {
     double value = 0;
     std::string where;
     void Add(double v, const std::string& w) {
-        if (v > value) { value = v; where = w; }
+        if (v > value) {
+            value = v;
+            where = w;
+        }
     }
 };
 
@@ -35,7 +38,8 @@ TEST(ReferenceSky, StarsWithinOneArcminute) {
     for (const auto& r : rows) {
         const glm::vec2 h = CelestialCoordinates::CalculateHorizontalCoordinatesStar(
             r.d("lon"), r.d("lat"), r.d("ra_h"), r.d("dec_deg"), r.t("utc"));
-        worst.Add(Separation(h.x, h.y, r.d("alt"), r.d("az")) * 60, r.s("name") + " " + r.s("utc") + " " + r.s("lat"));
+        worst.Add(Separation(h.x, h.y, r.d("alt"), r.d("az")) * 60,
+                  r.s("name") + " " + r.s("utc") + " " + r.s("lat"));
     }
     RecordProperty("worst_arcmin", std::to_string(worst.value));
     std::printf("stars: worst %.3f arcmin (%s)\n", worst.value, worst.where.c_str());
@@ -49,8 +53,10 @@ TEST(ReferenceSky, SunPlanetsAndMoon) {
     for (const auto& r : rows) {
         const PlanetName name = *PlanetNameFromString(r.s("name"));
         PlanetPosData pd;
-        CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(r.d("lon"), r.d("lat"), name, r.t("utc"), pd);
-        worst[r.s("name")].Add(Separation(pd.alt, pd.az, r.d("alt"), r.d("az")), r.s("utc") + " " + r.s("lat"));
+        CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(r.d("lon"), r.d("lat"), name, r.t("utc"),
+                                                                    pd);
+        worst[r.s("name")].Add(Separation(pd.alt, pd.az, r.d("alt"), r.d("az")),
+                               r.s("utc") + " " + r.s("lat"));
     }
     for (const auto& [name, w] : worst) {
         std::printf("%-8s worst %.4f deg (%s)\n", name.c_str(), w.value, w.where.c_str());
@@ -65,12 +71,13 @@ TEST(ReferenceSky, CometsAndAsteroidsNearEpoch) {
     for (const auto& r : rows) {
         PlanetPosData pd;
         if (r.s("kind") == "comet")
-            CelestialCoordinates::CalculateCometPosition(r.d("lon"), r.d("lat"), r.d("q_or_a"), r.d("e"), r.d("i"),
-                                                         r.d("node"), r.d("peri"), r.d("epoch_jd"), r.t("utc"), pd);
+            CelestialCoordinates::CalculateCometPosition(r.d("lon"), r.d("lat"), r.d("q_or_a"), r.d("e"),
+                                                         r.d("i"), r.d("node"), r.d("peri"), r.d("epoch_jd"),
+                                                         r.t("utc"), pd);
         else
-            CelestialCoordinates::CalculateAsteroidPosition(r.d("lon"), r.d("lat"), r.d("q_or_a"), r.d("e"), r.d("i"),
-                                                            r.d("node"), r.d("peri"), r.d("M"), r.d("epoch_jd"),
-                                                            r.t("utc"), pd);
+            CelestialCoordinates::CalculateAsteroidPosition(r.d("lon"), r.d("lat"), r.d("q_or_a"), r.d("e"),
+                                                            r.d("i"), r.d("node"), r.d("peri"), r.d("M"),
+                                                            r.d("epoch_jd"), r.t("utc"), pd);
         worst[r.s("name")].Add(Separation(pd.alt, pd.az, r.d("alt"), r.d("az")), r.s("utc"));
     }
     for (const auto& [name, w] : worst) {
@@ -96,18 +103,21 @@ TEST(ReferenceSky, SatellitesSeenFromThePlace) {
     Worst sep, teme, nearEarthEphem;
     for (const auto& r : rows) {
         const int norad = int(r.d("norad"));
-        const auto it = std::find_if(sats.begin(), sats.end(), [&](const SatelliteData& s) { return s.NORAD_CAT_ID == norad; });
+        const auto it = std::find_if(sats.begin(), sats.end(),
+                                     [&](const SatelliteData& s) { return s.NORAD_CAT_ID == norad; });
         ASSERT_NE(it, sats.end());
         const DateTime epoch = *SatelliteCoordinates::ParseEpochTime(it->EPOCH);
         const DateTime t = epoch + TimeSpan::FromMinutes(r.d("minutes"));
         PlanetPosData pd;
         std::string err;
-        const auto h = SatelliteCoordinates::CalculateSatellitePositionFromTLE(r.d("lon"), r.d("lat"), *it, t, pd, &err);
+        const auto h =
+            SatelliteCoordinates::CalculateSatellitePositionFromTLE(r.d("lon"), r.d("lat"), *it, t, pd, &err);
         ASSERT_TRUE(h.has_value()) << err;
         sep.Add(Separation(pd.alt, pd.az, r.d("alt"), r.d("az")) * 60, r.s("norad") + " +" + r.s("minutes"));
         // PyEphem's own model agrees with the published one for near-Earth orbits only.
         if (it->MEAN_MOTION > 6.4)
-            nearEarthEphem.Add(Separation(pd.alt, pd.az, r.d("ephem_alt"), r.d("ephem_az")) * 60, r.s("norad"));
+            nearEarthEphem.Add(Separation(pd.alt, pd.az, r.d("ephem_alt"), r.d("ephem_az")) * 60,
+                               r.s("norad"));
         // The propagation itself against python-sgp4, in metres.
         const auto m = Sgp4::Create(*SatelliteCoordinates::Elements(*it));
         ASSERT_TRUE(m.has_value());
@@ -121,16 +131,19 @@ TEST(ReferenceSky, SatellitesSeenFromThePlace) {
     bad.EPOCH = "yesterday";
     PlanetPosData pd;
     std::string why;
-    EXPECT_FALSE(SatelliteCoordinates::CalculateSatellitePositionFromTLE(0, 0, bad, DateTime::Make(2018, 1, 21), pd, &why));
+    EXPECT_FALSE(SatelliteCoordinates::CalculateSatellitePositionFromTLE(
+        0, 0, bad, DateTime::Make(2018, 1, 21), pd, &why));
     EXPECT_NE(why.find("EPOCH"), std::string::npos);
-    // From the elements alone (no drag) the ISS stays within a few kilometres of the full model over an orbit.
-    const SatelliteData& iss = *std::find_if(sats.begin(), sats.end(), [](const SatelliteData& s) { return s.NORAD_CAT_ID == 25544; });
+    // From the elements alone (no drag) the ISS stays within a few kilometres of the full model over an
+    // orbit.
+    const SatelliteData& iss = *std::find_if(sats.begin(), sats.end(),
+                                             [](const SatelliteData& s) { return s.NORAD_CAT_ID == 25544; });
     const DateTime e = *SatelliteCoordinates::ParseEpochTime(iss.EPOCH), t = e + TimeSpan::FromMinutes(90);
     PlanetPosData full, bare;
     ASSERT_TRUE(SatelliteCoordinates::CalculateSatellitePositionFromTLE(116.38, 39.9, iss, t, full));
-    ASSERT_TRUE(SatelliteCoordinates::CalculateSatellitePosition(116.38, 39.9, e, iss.MEAN_MOTION, iss.ECCENTRICITY,
-                                                                 iss.INCLINATION, iss.RA_OF_ASC_NODE,
-                                                                 iss.ARG_OF_PERICENTER, iss.MEAN_ANOMALY, t, bare));
+    ASSERT_TRUE(SatelliteCoordinates::CalculateSatellitePosition(
+        116.38, 39.9, e, iss.MEAN_MOTION, iss.ECCENTRICITY, iss.INCLINATION, iss.RA_OF_ASC_NODE,
+        iss.ARG_OF_PERICENTER, iss.MEAN_ANOMALY, t, bare));
     EXPECT_LT(Separation(full.alt, full.az, bare.alt, bare.az), 0.2);
     std::printf("satellites: worst %.3f arcmin from the place (%s); TEME worst %.3f m (%s)\n", sep.value,
                 sep.where.c_str(), teme.value, teme.where.c_str());
@@ -165,7 +178,9 @@ TEST(ReferenceSky, RiseAndSet) {
             const std::string ref = r.s(key);
             if (ref.empty()) {
                 // None within 24 h for the reference: ours may only find one within the tolerance of the end.
-                if (mine) EXPECT_GT((*mine - t).TotalMinutes(), 24 * 60 - tol) << name << " " << key << " " << r.s("utc");
+                if (mine)
+                    EXPECT_GT((*mine - t).TotalMinutes(), 24 * 60 - tol)
+                        << name << " " << key << " " << r.s("utc");
                 return;
             }
             ASSERT_TRUE(mine.has_value()) << name << " " << key << " " << r.s("utc") << " lat " << r.s("lat");

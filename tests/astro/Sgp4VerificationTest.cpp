@@ -51,12 +51,15 @@ TEST(Sgp4Verification, EveryStateWithinOneMetre) {
         EXPECT_TRUE(e == Sgp4::Error::None || e == Sgp4::Error::Decayed) << satnum << " at " << t;
         const double dr = std::hypot(p[0] - r[0], p[1] - r[1], p[2] - r[2]) * 1000.0;
         const double dv = std::hypot(w[0] - v[0], w[1] - v[1], w[2] - v[2]) * 1000.0;
-        if (dr > worstR) { worstR = dr; worstWhere = std::to_string(satnum) + " t=" + std::to_string(t); }
+        if (dr > worstR) {
+            worstR = dr;
+            worstWhere = std::to_string(satnum) + " t=" + std::to_string(t);
+        }
         worstV = std::max(worstV, dv);
         ++states;
     }
-    std::printf("verification: %d states, worst %.6f m, %.6f m/s (%s); %d sets refuse to start\n", states, worstR,
-                worstV, worstWhere.c_str(), skippedSats);
+    std::printf("verification: %d states, worst %.6f m, %.6f m/s (%s); %d sets refuse to start\n", states,
+                worstR, worstV, worstWhere.c_str(), skippedSats);
     EXPECT_GT(states, 600);
     EXPECT_LE(worstR, 1.0) << worstWhere;
     EXPECT_LE(worstV, 0.001);

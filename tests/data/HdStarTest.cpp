@@ -57,9 +57,9 @@ TEST_F(Catalogue, RecordCountsAndStride) {
         std::vector<int32_t> ids;
     };
     const std::vector<Case> cases = {
-        {1, 19, 0, {100}},                // 39 bytes: one record
-        {0, 19, 0, {}},                   // 19 bytes: nothing, no failure
-        {7, 0, 2, {100, 103, 106}},       // every third, from the first
+        {1, 19, 0, {100}},           // 39 bytes: one record
+        {0, 19, 0, {}},              // 19 bytes: nothing, no failure
+        {7, 0, 2, {100, 103, 106}},  // every third, from the first
         {7, 0, -3, {100, 101, 102, 103, 104, 105, 106}},
         {6, 0, 1, {100, 102, 104}},
         {1, 0, 5, {100}},
@@ -108,7 +108,7 @@ TEST_F(Catalogue, NearestStarNeedsAnIndex) {
     const auto bytes = Records(3);
     HdStarDataReader::ReadBytes(bytes, 0);
     EXPECT_FALSE(HdStarDataReader::GetStarData({0, 0, 1}));  // read, not indexed
-    HdStarDataReader::SetPosition();                          // no positions yet: empty index
+    HdStarDataReader::SetPosition();                         // no positions yet: empty index
     EXPECT_FALSE(HdStarDataReader::GetStarData({0, 0, 1}));
 
     // Fewer positions than stars: only those are indexed, nothing read past the list.
@@ -137,25 +137,30 @@ TEST(KDTree, MatchesBruteForce) {
         std::vector<glm::vec3> pts(n);
         for (auto& p : pts) {
             switch (set % 3) {
-                case 0: p = {u(rng), u(rng), u(rng)}; break;
+                case 0:
+                    p = {u(rng), u(rng), u(rng)};
+                    break;
                 case 1: {
                     glm::vec3 v{u(rng), u(rng), u(rng)};
                     p = v / std::sqrt(std::max(Dist2(v, glm::vec3(0)), 1e-6f));
                     break;
                 }
-                default: p = {float(grid(rng)), float(grid(rng)), float(grid(rng))};  // ties and duplicates
+                default:
+                    p = {float(grid(rng)), float(grid(rng)), float(grid(rng))};  // ties and duplicates
             }
         }
         std::vector<int32_t> idx(n);
         for (int i = 0; i < n; ++i) idx[i] = i;
         const KDTree3D tree(pts, idx, 1000 + set);
         for (int q = 0; q < 200; ++q) {
-            const glm::vec3 t = set % 3 == 2 ? glm::vec3(float(grid(rng)) * 0.5f, float(grid(rng)), u(rng) * 3)
-                                             : glm::vec3(u(rng), u(rng), u(rng)) * 1.2f;
+            const glm::vec3 t = set % 3 == 2
+                                    ? glm::vec3(float(grid(rng)) * 0.5f, float(grid(rng)), u(rng) * 3)
+                                    : glm::vec3(u(rng), u(rng), u(rng)) * 1.2f;
             const int32_t got = tree.FindNearest(t);
             ASSERT_GE(got, 0);
             // With ties any of the equally near points is right; the distance must equal the best.
-            EXPECT_EQ(Dist2(t, pts[got]), Dist2(t, pts[BruteForce(pts, t)])) << "set " << set << " query " << q;
+            EXPECT_EQ(Dist2(t, pts[got]), Dist2(t, pts[BruteForce(pts, t)]))
+                << "set " << set << " query " << q;
         }
     }
 }

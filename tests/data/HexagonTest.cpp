@@ -24,7 +24,8 @@ TEST_F(Hex, CentresAndSpaces) {
     const glm::vec3 c = Hexagon::GetHex3DPosByIndex(1, 0, Space::Self);
     EXPECT_FLOAT_EQ(c.x, 0.7361216f);
     EXPECT_FLOAT_EQ(c.z, 1.2749999f);
-    EXPECT_EQ(Hexagon::GetHex3DPosByIndex(2, -3, Space::World), Hexagon::GetHex3DPosByIndex(2, -3, Space::Self));
+    EXPECT_EQ(Hexagon::GetHex3DPosByIndex(2, -3, Space::World),
+              Hexagon::GetHex3DPosByIndex(2, -3, Space::Self));
     EXPECT_EQ(Hexagon::GetHexPosByIndex(1, 0), glm::vec2(c.x, c.z));
     EXPECT_EQ(Hexagon::GetHex3DPos(nullptr, Space::World), glm::vec3(0));
     Cell cell;
@@ -72,4 +73,6 @@ TEST_F(Hex, FillTwoCells) {
     EXPECT_EQ(v[0].y, 0.5f);
 }
 
-TEST_F(Hex, SquareDistance) { EXPECT_EQ(Hexagon::SquareDistance({1, 2}, {4, 6}), 25.0f); }
+TEST_F(Hex, SquareDistance) {
+    EXPECT_EQ(Hexagon::SquareDistance({1, 2}, {4, 6}), 25.0f);
+}

@@ -9,7 +9,9 @@ using namespace Utility::Export;
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> v) { return std::vector<uint8_t>(v.begin(), v.end()); }
+std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
+    return std::vector<uint8_t>(v.begin(), v.end());
+}
 
 std::vector<uint8_t> Written(const std::function<void(IDynamicPacket&)>& write) {
     auto p = DynamicPacket::Create();
@@ -42,11 +44,22 @@ TEST(Packet, ByteLevelEncodings) {
         {"string abc", [](IDynamicPacket& p) { p.Write("abc"); }, Bytes({4, 0, 'a', 'b', 'c', 0})},
         {"empty string", [](IDynamicPacket& p) { p.Write(""); }, Bytes({1, 0, 0})},
         {"empty list", [](IDynamicPacket& p) { p.Write(std::vector<int32_t>{}); }, Bytes({0, 0})},
-        {"list 1 2", [](IDynamicPacket& p) { p.Write(std::vector<int32_t>{1, 2}); },
+        {"list 1 2",
+         [](IDynamicPacket& p) {
+             p.Write(std::vector<int32_t>{1, 2});
+         },
          Bytes({2, 0, 1, 0, 0, 0, 2, 0, 0, 0})},
-        {"int array 2 with count 4", [](IDynamicPacket& p) { p.Write(std::vector<int32_t>{7, 8}, 4); },
+        {"int array 2 with count 4",
+         [](IDynamicPacket& p) {
+             p.Write(std::vector<int32_t>{7, 8}, 4);
+         },
          Bytes({7, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"bool", [](IDynamicPacket& p) { p.Write(true); p.Write(false); }, Bytes({1, 0})},
+        {"bool",
+         [](IDynamicPacket& p) {
+             p.Write(true);
+             p.Write(false);
+         },
+         Bytes({1, 0})},
         {"int16 -2", [](IDynamicPacket& p) { p.Write(int16_t(-2)); }, Bytes({0xFE, 0xFF})},
         {"uint32", [](IDynamicPacket& p) { p.Write(uint32_t(0x01020304)); }, Bytes({4, 3, 2, 1})},
         {"float 1", [](IDynamicPacket& p) { p.Write(1.0f); }, Bytes({0, 0, 0x80, 0x3F})},
@@ -54,11 +67,23 @@ TEST(Packet, ByteLevelEncodings) {
         {"char U+4E2D", [](IDynamicPacket& p) { p.Write(u'\u4E2D'); }, Bytes({0xE4, 0xB8, 0xAD})},
         {"lone surrogate", [](IDynamicPacket& p) { p.Write(char16_t(0xD800)); }, Bytes({0xEF, 0xBF, 0xBD})},
         {"chars with count", [](IDynamicPacket& p) { p.Write(std::u16string(u"a\u00e9"), 1); }, Bytes({'a'})},
-        {"dictionary int int", [](IDynamicPacket& p) { p.Write(std::map<int32_t, int32_t>{{5, 6}}); },
+        {"dictionary int int",
+         [](IDynamicPacket& p) {
+             p.Write(std::map<int32_t, int32_t>{{5, 6}});
+         },
          Bytes({1, 0, 5, 0, 0, 0, 6, 0, 0, 0})},
-        {"record list", [](IDynamicPacket& p) { Point a; a.x = 3; a.label = "x"; p.WriteRecords(std::vector<Point>{a}); },
+        {"record list",
+         [](IDynamicPacket& p) {
+             Point a;
+             a.x = 3;
+             a.label = "x";
+             p.WriteRecords(std::vector<Point>{a});
+         },
          Bytes({1, 0, 3, 0, 0, 0, 2, 0, 'x', 0})},
-        {"decimal", [](IDynamicPacket& p) { p.Write(Decimal{1, 0, 0, 0x00020000}); },
+        {"decimal",
+         [](IDynamicPacket& p) {
+             p.Write(Decimal{1, 0, 0, 0x00020000});
+         },
          Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0})},
     };
     for (const auto& c : cases) EXPECT_EQ(Written(c.write), c.bytes) << c.what;
@@ -112,24 +137,47 @@ TEST(Packet, StringReadDropsClosingByteAndRepairsUtf8) {
     auto p = DynamicPacket::Create(Bytes({4, 0, 'a', 'b', 'c', 'Z'}));
     EXPECT_EQ(p->ReadString(), "abc");
     auto bad = DynamicPacket::Create(Bytes({4, 0, 'a', 0xFF, 'c', 0}));
-    EXPECT_EQ(bad->ReadString(), "a\xEF\xBF\xBD" "c");
+    EXPECT_EQ(bad->ReadString(),
+              "a\xEF\xBF\xBD"
+              "c");
     auto cut = DynamicPacket::Create(Bytes({3, 0, 0xE4, 0xB8, 0}));
     EXPECT_EQ(cut->ReadString(), "\xEF\xBF\xBD");
 }
 
 TEST(Packet, ReadsThatRunOutOrAreMalformedThrow) {
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-        {"int past end", [] { DynamicPacket::Create(Bytes({1, 2, 3}))->ReadInt32(); }},
-        {"string longer than data", [] { DynamicPacket::Create(Bytes({9, 0, 'a'}))->ReadString(); }},
-        {"string length 0", [] { DynamicPacket::Create(Bytes({0, 0}))->ReadString(); }},
-        {"list count past end", [] { DynamicPacket::Create(Bytes({0xFF, 0xFF, 1}))->ReadListInt32(); }},
-        {"negative count", [] { DynamicPacket::Create(Bytes({1, 2}))->ReadBytes(-1); }},
+        {"int past end",
+         [] {
+             DynamicPacket::Create(Bytes({1, 2, 3}))->ReadInt32();
+         }},
+        {"string longer than data",
+         [] {
+             DynamicPacket::Create(Bytes({9, 0, 'a'}))->ReadString();
+         }},
+        {"string length 0",
+         [] {
+             DynamicPacket::Create(Bytes({0, 0}))->ReadString();
+         }},
+        {"list count past end",
+         [] {
+             DynamicPacket::Create(Bytes({0xFF, 0xFF, 1}))->ReadListInt32();
+         }},
+        {"negative count",
+         [] {
+             DynamicPacket::Create(Bytes({1, 2}))->ReadBytes(-1);
+         }},
         {"record list cut short",
-         [] { DynamicPacket::Create(Bytes({2, 0, 3, 0, 0, 0, 1, 0, 0}))->ReadList<Point>(); }},
+         [] {
+             DynamicPacket::Create(Bytes({2, 0, 3, 0, 0, 0, 1, 0, 0}))->ReadList<Point>();
+         }},
         {"null string", [] { DynamicPacket::Create()->Write(static_cast<const char*>(nullptr)); }},
         {"seek before start", [] { DynamicPacket::Create()->Seek(-1, SeekOrigin::Begin); }},
-        {"Creates out of range", [] { DynamicPacket::Creates(Bytes({1, 2, 3}), 2, 2); }},
-        {"records count larger than array", [] { DynamicPacket::Create()->WriteRecords(std::vector<Point>(1), 2); }},
+        {"Creates out of range",
+         [] {
+             DynamicPacket::Creates(Bytes({1, 2, 3}), 2, 2);
+         }},
+        {"records count larger than array",
+         [] { DynamicPacket::Create()->WriteRecords(std::vector<Point>(1), 2); }},
     };
     for (const auto& [what, run] : cases) EXPECT_THROW(run(), PacketError) << what;
 }
@@ -156,11 +204,12 @@ TEST(Packet, WriterRefusesWhatSixteenBitsCannotCount) {
     EXPECT_THROW(p->Write(std::string(65535, 'x')), PacketError);
     std::string wide;
     for (int i = 0; i < 22000; ++i) wide += "中";  // 22,000 characters, 66,000 bytes
-    EXPECT_THROW(p->Write(wide), PacketError);  // the byte count is what counts
-    EXPECT_EQ(p->GetLength(), before);  // nothing half-written
+    EXPECT_THROW(p->Write(wide), PacketError);     // the byte count is what counts
+    EXPECT_EQ(p->GetLength(), before);             // nothing half-written
     // Collections are checked whole before their count goes out.
     EXPECT_THROW(p->Write(std::vector<std::string>{"a", std::string(65535, 'x')}), PacketError);
-    EXPECT_THROW(p->Write(std::map<std::string, std::string>{{"a", "b"}, {"k", std::string(65535, 'x')}}), PacketError);
+    EXPECT_THROW(p->Write(std::map<std::string, std::string>{{"a", "b"}, {"k", std::string(65535, 'x')}}),
+                 PacketError);
     EXPECT_THROW(p->WriteRecords(std::vector<Point>(1), 2), PacketError);
     EXPECT_EQ(p->GetLength(), before);
 }
@@ -176,7 +225,7 @@ TEST(Packet, FillingReads) {
     EXPECT_EQ(ints, (std::vector<int32_t>{4}));  // replaced
     std::map<std::string, std::string> dict{{"a", "1"}};
     p->Read(dict);
-    EXPECT_EQ(dict.size(), 2u);  // kept and added
+    EXPECT_EQ(dict.size(), 2u);                // kept and added
     EXPECT_THROW(p->Read(dict), PacketError);  // "a" is already there
     EXPECT_EQ(dict.at("a"), "1");
 }

@@ -27,7 +27,8 @@ struct Shipped : ::testing::Test {
     static void TearDownTestSuite() { DataManager::Instance().ResetAll(); }
 };
 
-template <typename Rows, typename Get> void ExpectUniqueIn(const Rows& rows, Get get, int lo, int hi, const char* what) {
+template <typename Rows, typename Get>
+void ExpectUniqueIn(const Rows& rows, Get get, int lo, int hi, const char* what) {
     std::set<int> seen;
     for (const auto& r : rows) {
         const int id = get(*r);
@@ -43,7 +44,8 @@ TEST_F(Shipped, NamedStars) {
     const auto& m = Game::DataConstellationManager::Instance();
     EXPECT_GT(m.Count(), 8500);
     EXPECT_LT(m.Count(), 9763);
-    ExpectUniqueIn(m.Rows(), [](const auto& r) { return r.Uuid; }, 1, 9762, "star uuid");
+    ExpectUniqueIn(
+        m.Rows(), [](const auto& r) { return r.Uuid; }, 1, 9762, "star uuid");
     int named = 0, withHd = 0;
     for (const auto& r : m.Rows()) {
         EXPECT_GE(r->RA, 0.0f);
@@ -79,8 +81,10 @@ TEST_F(Shipped, Constellations) {
     const auto& names = Game::DataConstellationNameManager::Instance();
     const auto& lines = Game::DataConstellationLineManager::Instance();
     ASSERT_EQ(names.Count(), 88);
-    ExpectUniqueIn(names.Rows(), [](const auto& r) { return r.Uuid; }, 100001, 1000099, "constellation uuid");
-    ExpectUniqueIn(names.Rows(), [](const auto& r) { return r.ID; }, 1, 88, "constellation ID");
+    ExpectUniqueIn(
+        names.Rows(), [](const auto& r) { return r.Uuid; }, 100001, 1000099, "constellation uuid");
+    ExpectUniqueIn(
+        names.Rows(), [](const auto& r) { return r.ID; }, 1, 88, "constellation ID");
     EXPECT_EQ(names.GetDataByID(59)->EN, "Ophiuchus");
     EXPECT_EQ(names.GetDataByID(59)->CH, "蛇夫座");
     int withArt = 0;
@@ -118,7 +122,8 @@ TEST_F(Shipped, Constellations) {
 TEST_F(Shipped, NebulaeSunSystemAndConfig) {
     const auto& neb = Game::DataNebulaManager::Instance();
     EXPECT_EQ(neb.Count(), 555);
-    ExpectUniqueIn(neb.Rows(), [](const auto& r) { return r.Id; }, 80001, 80555, "nebula id");
+    ExpectUniqueIn(
+        neb.Rows(), [](const auto& r) { return r.Id; }, 80001, 80555, "nebula id");
     for (const auto& r : neb.Rows()) {
         EXPECT_TRUE(r->ImageURL.ends_with(".png"));
         for (const auto* c : {&r->RD1, &r->RD2, &r->RD3, &r->RD4}) ASSERT_EQ(c->size(), 2u);
@@ -139,7 +144,8 @@ TEST_F(Shipped, NebulaeSunSystemAndConfig) {
     }
     const auto config = Game::DataConfigManager::Instance().GetDataBySettingID(1);
     ASSERT_TRUE(config);
-    for (const auto* t : {&config->StarInfo, &config->CometInfo, &config->AsteroidInfo, &config->Satellite_gps})
+    for (const auto* t :
+         {&config->StarInfo, &config->CometInfo, &config->AsteroidInfo, &config->Satellite_gps})
         EXPECT_FALSE(t->empty());
     EXPECT_EQ(Game::DataHdStarManager::Instance().Count(), 0);
     EXPECT_EQ(Game::DataStarLevelManager::Instance().Count(), 0);
@@ -159,7 +165,8 @@ TEST(ShippedCatalogue, HipData) {
         ASSERT_LT(s.ra, 24.0f);
         ASSERT_FALSE(std::isnan(s.bv));
     }
-    const auto polaris = std::find_if(stars->begin(), stars->end(), [](const auto& s) { return s.id == 11767; });
+    const auto polaris =
+        std::find_if(stars->begin(), stars->end(), [](const auto& s) { return s.id == 11767; });
     ASSERT_NE(polaris, stars->end());
     EXPECT_NEAR(polaris->ra, 2.5303, 1e-3);
     EXPECT_NEAR(polaris->apparentMagnitude, 1.97, 0.01);
@@ -170,7 +177,8 @@ TEST(ShippedCatalogue, HipData) {
 TEST(ShippedIni, PlanetsMoonsCometsAsteroids) {
     DataAssets::SetFolder(kAssets);
     const auto major = CelestialIniParser::Parse("ssystem_major.ini");
-    const std::set<std::string> planetNames = {"MERCURY", "VENUS", "MARS", "JUPITER", "SATURN", "URANUS", "NEPTUNE", "PLUTO"};
+    const std::set<std::string> planetNames = {"MERCURY", "VENUS",  "MARS",    "JUPITER",
+                                               "SATURN",  "URANUS", "NEPTUNE", "PLUTO"};
     int planets = 0, moons = 0;
     std::set<int> ids;
     for (const auto& s : major) {

@@ -33,15 +33,19 @@ struct TableFile : ::testing::Test {
     }
     void TearDown() override { DataManager::Instance().ResetAll(); }
 
-    std::vector<uint8_t> File(const std::string& nebulaPath = "Nebula.csv", const std::string& sunPath = "SunSystem.csv",
-                              bool reversed = false) {
+    std::vector<uint8_t> File(const std::string& nebulaPath = "Nebula.csv",
+                              const std::string& sunPath = "SunSystem.csv", bool reversed = false) {
         if (reversed) return DataManager::BuildCSV({{sunPath, &sun}, {nebulaPath, &nebula}});
         return DataManager::BuildCSV({{nebulaPath, &nebula}, {sunPath, &sun}});
     }
 };
 
-int NebulaRows() { return Game::DataNebulaManager::Instance().Count(); }
-int SunRows() { return Game::DataSunSystemManager::Instance().Count(); }
+int NebulaRows() {
+    return Game::DataNebulaManager::Instance().Count();
+}
+int SunRows() {
+    return Game::DataSunSystemManager::Instance().Count();
+}
 
 }  // namespace
 
@@ -85,8 +89,10 @@ TEST_F(TableFile, SourcePathSelectsManagerIgnoringCase) {
         ASSERT_EQ(NebulaRows(), 1) << c.path;
         EXPECT_EQ(Game::DataNebulaManager::Instance().Rows()[0]->_Folder, c.fileName);
     }
-    EXPECT_EQ(DataManager::Instance().FindManager("game.datanebulamanager"), &Game::DataNebulaManager::Instance());
-    EXPECT_EQ(DataManager::Instance().FindManager("GAME.DATACONFIGMANAGER"), &Game::DataConfigManager::Instance());
+    EXPECT_EQ(DataManager::Instance().FindManager("game.datanebulamanager"),
+              &Game::DataNebulaManager::Instance());
+    EXPECT_EQ(DataManager::Instance().FindManager("GAME.DATACONFIGMANAGER"),
+              &Game::DataConfigManager::Instance());
     EXPECT_EQ(DataManager::Instance().FindManager("Game.DataNebula"), nullptr);
 }
 
@@ -122,16 +128,21 @@ TEST_F(TableFile, DamagedFilesGiveEmptyTablesAndAReport) {
         const char* what;
         std::vector<uint8_t> bytes;
     };
-    const std::vector<Case> cases = {{"version 2", withVersion2},           {"wrong header", wrongHeader},
-                                     {"cut inside a table", cutInSecondTable}, {"negative body", bodyLengthNegative},
-                                     {"table longer than body", tableLengthHuge}, {"unknown table", unknownTable},
-                                     {"empty file", empty},                  {"header only", justHeader}};
+    const std::vector<Case> cases = {{"version 2", withVersion2},
+                                     {"wrong header", wrongHeader},
+                                     {"cut inside a table", cutInSecondTable},
+                                     {"negative body", bodyLengthNegative},
+                                     {"table longer than body", tableLengthHuge},
+                                     {"unknown table", unknownTable},
+                                     {"empty file", empty},
+                                     {"header only", justHeader}};
     const auto path = std::filesystem::temp_directory_path() / "orvanta_damaged.byte";
     for (const auto& c : cases) {
         LogCapture log;
         DataManager::Instance().ResetAll();
         std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
         const auto r = DataManager::Instance().Init(path);
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_FALSE(r.error.empty()) << c.what;

@@ -8,8 +8,12 @@ using namespace engine;
 
 namespace {
 std::vector<std::string> g_got;
-void Free1(int v) { g_got.push_back("free1:" + std::to_string(v)); }
-void Free2(int v) { g_got.push_back("free2:" + std::to_string(v)); }
+void Free1(int v) {
+    g_got.push_back("free1:" + std::to_string(v));
+}
+void Free2(int v) {
+    g_got.push_back("free2:" + std::to_string(v));
+}
 
 struct Listener {
     std::string id;

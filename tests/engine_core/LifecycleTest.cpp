@@ -179,7 +179,8 @@ TEST_F(Lifecycle, ExceptionInUpdateIsLoggedAndOthersRun) {
 TEST_F(Lifecycle, PerFrameCallDetection) {
     GameObject* go = GameObject::Create("S");
     EXPECT_EQ(go->AddComponent<Still>()->PerFrameCalls(), 0);
-    EXPECT_EQ(go->AddComponent<Recorder>()->PerFrameCalls(), Component::kUpdate | Component::kLateUpdate | Component::kStart);
+    EXPECT_EQ(go->AddComponent<Recorder>()->PerFrameCalls(),
+              Component::kUpdate | Component::kLateUpdate | Component::kStart);
     EXPECT_EQ(go->transform()->PerFrameCalls(), 0);
 }
 
@@ -213,7 +214,7 @@ TEST_F(Lifecycle, InstantiateClonesTreeAndRemapsReferences) {
     auto* rc = clone->GetComponent<Recorder>();
     ASSERT_TRUE(rc);
     EXPECT_NE(rc, r);
-    EXPECT_EQ(rc->tag, "src");  // fields copied
+    EXPECT_EQ(rc->tag, "src");        // fields copied
     EXPECT_EQ(rc->target.get(), cl);  // reference into the tree points at the clone
     // Awake/OnEnable ran once the tree was whole; the inactive child's component did not wake.
     EXPECT_EQ(Take(), (V{"src:Awake", "src:OnEnable"}));

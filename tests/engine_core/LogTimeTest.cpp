@@ -18,7 +18,8 @@ TEST_F(LogAndTime, LogKeepsMarkupAsTextAndPrintsItPlainOrColoured) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
 
     EXPECT_EQ(Log::StripMarkup("<color=red>加载失败</color> code 3"), "加载失败 code 3");
-    EXPECT_EQ(Log::StripMarkup("<b>bold</b> <i>it</i> <size=20>big</size> <color=#FF8800FF>hex</color>"), "bold it big hex");
+    EXPECT_EQ(Log::StripMarkup("<b>bold</b> <i>it</i> <size=20>big</size> <color=#FF8800FF>hex</color>"),
+              "bold it big hex");
     // Text that only looks like mark-up stays.
     EXPECT_EQ(Log::StripMarkup("a<b and 1 < 2 > 0 <colour>"), "a<b and 1 < 2 > 0 <colour>");
     EXPECT_EQ(Log::MarkupToAnsi("<color=red>r</color>n"), "\x1b[38;2;255;0;0mr\x1b[0mn");

@@ -28,17 +28,18 @@ TEST(MathConventions, EulerComposition) {
     struct Case {
         glm::vec3 euler, v, want;
     } cases[] = {
-        {{90, 0, 0}, Vec3::forward, {0, -1, 0}},             // pitch down
-        {{0, 90, 0}, Vec3::forward, {1, 0, 0}},              // yaw right
-        {{0, 0, 90}, Vec3::right, {0, 1, 0}},                // roll
-        {{90, 90, 0}, Vec3::forward, {0, -1, 0}},            // pitch before yaw (else (1,0,0))
-        {{0, 90, 90}, Vec3::right, {0, 1, 0}},               // roll before yaw (else (0,0,-1))
-        {{90, 0, 90}, Vec3::right, {0, 0, 1}},               // roll before pitch (else (0,1,0))
+        {{90, 0, 0}, Vec3::forward, {0, -1, 0}},                   // pitch down
+        {{0, 90, 0}, Vec3::forward, {1, 0, 0}},                    // yaw right
+        {{0, 0, 90}, Vec3::right, {0, 1, 0}},                      // roll
+        {{90, 90, 0}, Vec3::forward, {0, -1, 0}},                  // pitch before yaw (else (1,0,0))
+        {{0, 90, 90}, Vec3::right, {0, 1, 0}},                     // roll before yaw (else (0,0,-1))
+        {{90, 0, 90}, Vec3::right, {0, 0, 1}},                     // roll before pitch (else (0,1,0))
         {{-30, 45, 0}, Vec3::forward, {c30 * r2, s30, c30 * r2}},  // altitude 30, azimuth 45 on the sky
-        {{-30, 270, 0}, Vec3::forward, {-c30, s30, 0}},     // azimuth 270 is west (-x)
+        {{-30, 270, 0}, Vec3::forward, {-c30, s30, 0}},            // azimuth 270 is west (-x)
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "Euler(" << c.euler.x << "," << c.euler.y << "," << c.euler.z << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "Euler(" << c.euler.x << "," << c.euler.y << "," << c.euler.z << ")");
         ExpectVec(Quat::Euler(c.euler) * c.v, c.want);
     }
 }
@@ -52,10 +53,10 @@ TEST(MathConventions, EulerReadBackInZeroTo360) {
         {{10, -20, 30}, {10, 340, 30}},
         {{370, 0, 0}, {10, 0, 0}},
         {{0, 720.5f, 0}, {0, 0.5f, 0}},
-        {{100, 0, 0}, {80, 180, 180}},   // past the pole reads as the equivalent pitch
+        {{100, 0, 0}, {80, 180, 180}},  // past the pole reads as the equivalent pitch
         {{-90, 0, 0}, {270, 0, 0}},
-        {{90, 30, 0}, {90, 30, 0}},      // at the pole roll reads 0 ...
-        {{90, 30, 20}, {90, 10, 0}},     // ... and yaw takes up the roll
+        {{90, 30, 0}, {90, 30, 0}},   // at the pole roll reads 0 ...
+        {{90, 30, 20}, {90, 10, 0}},  // ... and yaw takes up the roll
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "in (" << c.in.x << "," << c.in.y << "," << c.in.z << ")");
@@ -142,7 +143,8 @@ TEST(MathConventions, AnglesAndInterpolation) {
     // Slerp clamps t and goes the short way (350 -> 10 passes through 0).
     ExpectSameRotation(Quat::Slerp(Quat::Euler(0, 350, 0), Quat::Euler(0, 10, 0), 0.5f), Quat::identity);
     ExpectSameRotation(Quat::Slerp(Quat::identity, Quat::Euler(0, 90, 0), 2.f), Quat::Euler(0, 90, 0));
-    ExpectSameRotation(Quat::SlerpUnclamped(Quat::identity, Quat::Euler(0, 90, 0), 2.f), Quat::Euler(0, 180, 0));
+    ExpectSameRotation(Quat::SlerpUnclamped(Quat::identity, Quat::Euler(0, 90, 0), 2.f),
+                       Quat::Euler(0, 180, 0));
     ExpectSameRotation(Quat::RotateTowards(Quat::identity, Quat::Euler(0, 90, 0), 30), Quat::Euler(0, 30, 0));
     float angle;
     glm::vec3 axis;
@@ -152,12 +154,19 @@ TEST(MathConventions, AnglesAndInterpolation) {
 }
 
 TEST(MathConventions, Mathf) {
-    struct { float t, len, want; } repeats[] = {
-        {-10, 360, 350}, {370, 360, 10}, {360, 360, 0}, {0, 360, 0}, {-1e-8f, 360, 0}, {7.5f, 2, 1.5f}};
+    struct {
+        float t, len, want;
+    } repeats[] = {{-10, 360, 350}, {370, 360, 10},   {360, 360, 0},
+                   {0, 360, 0},     {-1e-8f, 360, 0}, {7.5f, 2, 1.5f}};
     for (auto& r : repeats) EXPECT_NEAR(Mathf::Repeat(r.t, r.len), r.want, 1e-4f) << r.t;
-    struct { float a, b, want; } deltas[] = {{350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {0, -180, 180}, {720, 30, 30}};
+    struct {
+        float a, b, want;
+    } deltas[] = {{350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {0, -180, 180}, {720, 30, 30}};
     for (auto& d : deltas) EXPECT_NEAR(Mathf::DeltaAngle(d.a, d.b), d.want, 1e-4f) << d.a << "->" << d.b;
-    struct { double v, want; } rounds[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {2.4, 2}, {2.6, 3}, {-3.5, -4}, {1e15 + 0.5, 1e15}};
+    struct {
+        double v, want;
+    } rounds[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0},          {1.5, 2},
+                  {2.4, 2}, {2.6, 3}, {-3.5, -4}, {1e15 + 0.5, 1e15}};
     for (auto& r : rounds) EXPECT_EQ(Mathf::RoundToEven(r.v), r.want) << r.v;
     EXPECT_EQ(Mathf::RoundToInt(2.5f), 2);
     EXPECT_EQ(Mathf::RoundToInt(-0.5f), 0);

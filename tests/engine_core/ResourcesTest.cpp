@@ -45,15 +45,17 @@ struct ResourcesFixture : EngineTest {
         fs::create_directories(dir / "UI" / "Dlg");
         fs::create_directories(dir2 / "UI" / "Dlg");
         Resources::SetFolders({dir, dir2});
-        ComponentRegistry::Register<Label>("Label", [](Label& c, const nlohmann::json& j, TemplateContext& ctx) {
-            c.text = j.value("text", "");
-            c.size = j.value("size", 10.f);
-            if (j.contains("buddy"))
-                ctx.Defer([&c, &ctx, p = j["buddy"].get<std::string>()] { c.buddy = ctx.Find(p); });
-        });
-        ComponentRegistry::Register<FancyTransform>("FancyTransform", [](FancyTransform& t, const nlohmann::json& j, TemplateContext&) {
-            t.width = j.value("width", 0.f);
-        });
+        ComponentRegistry::Register<Label>(
+            "Label", [](Label& c, const nlohmann::json& j, TemplateContext& ctx) {
+                c.text = j.value("text", "");
+                c.size = j.value("size", 10.f);
+                if (j.contains("buddy"))
+                    ctx.Defer([&c, &ctx, p = j["buddy"].get<std::string>()] { c.buddy = ctx.Find(p); });
+            });
+        ComponentRegistry::Register<FancyTransform>(
+            "FancyTransform", [](FancyTransform& t, const nlohmann::json& j, TemplateContext&) {
+                t.width = j.value("width", 0.f);
+            });
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -79,10 +81,10 @@ TEST_F(ResourcesFixture, TemplateLoadsAsAssetAndInstantiatesIntoTheScene) {
     ASSERT_TRUE(tmpl);
     EXPECT_TRUE(tmpl->isAsset());
     EXPECT_EQ(Resources::Load<GameObject>("UI/Dlg/Dlg"), tmpl);  // cached
-    EXPECT_EQ(GameObject::Find("Dlg"), nullptr);                // assets are not in the scene
+    EXPECT_EQ(GameObject::Find("Dlg"), nullptr);                 // assets are not in the scene
     EXPECT_EQ(Scene::objectCount(), 0);
-    EXPECT_EQ(g_awakes, 0);                                      // no lifecycle on assets
-    EXPECT_TRUE(log.Contains("NoSuchThing"));                    // unknown type logged, rest loaded
+    EXPECT_EQ(g_awakes, 0);                    // no lifecycle on assets
+    EXPECT_TRUE(log.Contains("NoSuchThing"));  // unknown type logged, rest loaded
 
     auto* ft = dynamic_cast<FancyTransform*>(tmpl->transform());
     ASSERT_TRUE(ft);

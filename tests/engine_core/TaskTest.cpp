@@ -10,7 +10,9 @@ using namespace engine;
 namespace {
 std::vector<std::string> g_trace;
 
-void Mark(const std::string& s) { g_trace.push_back(s + "@" + std::to_string(Time::frameCount())); }
+void Mark(const std::string& s) {
+    g_trace.push_back(s + "@" + std::to_string(Time::frameCount()));
+}
 
 class FrameMarker : public Behaviour<FrameMarker> {
 public:
@@ -41,7 +43,8 @@ TEST_F(Tasks, StagesFallInFrameOrder) {
     WaitStage(Stage::Update, "TaskUpdate").Forget();
     WaitStage(Stage::BeforeUpdate, "BeforeUpdate").Forget();
     Step();
-    EXPECT_EQ(Take(), (V{"BeforeUpdate@1", "Update@1", "TaskUpdate@1", "EndOfUpdate@1", "LateUpdate@1", "AfterLateUpdate@1"}));
+    EXPECT_EQ(Take(), (V{"BeforeUpdate@1", "Update@1", "TaskUpdate@1", "EndOfUpdate@1", "LateUpdate@1",
+                         "AfterLateUpdate@1"}));
 }
 
 TEST_F(Tasks, RunsSynchronouslyToFirstWaitAndNextFrameNeverResumesInTheSameFrame) {
@@ -134,7 +137,12 @@ TEST_F(Tasks, WaitUntilChecksOncePerFrameAtUpdate) {
 
     int whileChecks = 0;
     bool ready = true;  // already true: no wait at all
-    auto uFn = [&]() -> Task<> { co_await WaitWhile([&] { ++whileChecks; return !ready; }); };
+    auto uFn = [&]() -> Task<> {
+        co_await WaitWhile([&] {
+            ++whileChecks;
+            return !ready;
+        });
+    };
     auto u = uFn();
     EXPECT_TRUE(u.IsCompleted());
     EXPECT_EQ(whileChecks, 1);
@@ -240,7 +248,10 @@ TEST_F(Tasks, ExceptionEndsItsOwnTaskAndIsLoggedOnceAsUnhandled) {
 
     // A task started without Forget and dropped: still logged once.
     log.Clear();
-    auto thrower = []() -> Task<> { throw std::runtime_error("sync throw"); co_return; };
+    auto thrower = []() -> Task<> {
+        throw std::runtime_error("sync throw");
+        co_return;
+    };
     thrower();
     EXPECT_EQ(log.Count("sync throw"), 1);
 

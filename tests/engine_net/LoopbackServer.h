@@ -11,54 +11,58 @@
 #include <thread>
 
 class LoopbackServer {
- public:
-  httplib::Server server;
+public:
+    httplib::Server server;
 
-  LoopbackServer() {
-    // One request per connection, so that idle kept-alive connections do not hold the
-    // server's worker threads while many requests are queued.
-    server.set_keep_alive_max_count(1);
-  }
-  ~LoopbackServer() {
-    server.stop();
-    if (thread_.joinable()) thread_.join();
-  }
+    LoopbackServer() {
+        // One request per connection, so that idle kept-alive connections do not hold the
+        // server's worker threads while many requests are queued.
+        server.set_keep_alive_max_count(1);
+    }
+    ~LoopbackServer() {
+        server.stop();
+        if (thread_.joinable()) thread_.join();
+    }
 
-  // Call after the routes are set.
-  void Start() {
-    port_ = server.bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("loopback server: no port");
-    thread_ = std::thread([this] { server.listen_after_bind(); });
-  }
+    // Call after the routes are set.
+    void Start() {
+        port_ = server.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) throw std::runtime_error("loopback server: no port");
+        thread_ = std::thread([this] { server.listen_after_bind(); });
+    }
 
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
- private:
-  int port_ = 0;
-  std::thread thread_;
+private:
+    int port_ = 0;
+    std::thread thread_;
 };
 
 // A TCP socket on 127.0.0.1 that is bound (so no one else takes the port) and, depending on
 // `listen`, either refuses connections or accepts them into its backlog and never answers.
 class SilentSocket {
- public:
-  explicit SilentSocket(bool listen) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-      throw std::runtime_error("silent socket: bind");
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    if (listen && ::listen(fd_, 64) != 0) throw std::runtime_error("silent socket: listen");
-  }
-  ~SilentSocket() { ::close(fd_); }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+public:
+    explicit SilentSocket(bool listen) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            throw std::runtime_error("silent socket: bind");
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        if (listen && ::listen(fd_, 64) != 0) throw std::runtime_error("silent socket: listen");
+    }
+    ~SilentSocket() { ::close(fd_); }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
- private:
-  int fd_ = -1;
-  int port_ = 0;
+private:
+    int fd_ = -1;
+    int port_ = 0;
 };

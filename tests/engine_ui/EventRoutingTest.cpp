@@ -80,7 +80,7 @@ TEST_F(EventRouting, EnterAndExitFollowTheHoveredChain) {
     log.clear();
     // Panel's lower-left corner is at (240, 660); the child is centred 150 units into it.
     Pointer({390, 810}, false);
-    EXPECT_EQ(log, (std::vector<std::string>{"Child:enter"}));   // the panel is not left
+    EXPECT_EQ(log, (std::vector<std::string>{"Child:enter"}));  // the panel is not left
     log.clear();
     Pointer({540, 200}, false);
     EXPECT_EQ(log, (std::vector<std::string>{"Child:exit", "Panel:exit", "Other:enter"}));
@@ -95,11 +95,12 @@ TEST_F(EventRouting, RaycastTargetsAboveBlockAndGroupsMayLetThrough) {
     Img(below);
     int clicks = 0;
     below->AddComponent<Button>()->onClick.Add([&] { ++clicks; });
-    GameObject* cover = Element("Cover", canvas->transform(), {540, 960}, {1000, 1000});   // later sibling: on top
+    GameObject* cover =
+        Element("Cover", canvas->transform(), {540, 960}, {1000, 1000});  // later sibling: on top
     engine::ui::Image* coverImage = Img(cover);
 
     Tap({540, 960});
-    EXPECT_EQ(clicks, 0);   // blocked, although the cover has no handler
+    EXPECT_EQ(clicks, 0);  // blocked, although the cover has no handler
     coverImage->raycastTarget = false;
     Tap({540, 960});
     EXPECT_EQ(clicks, 1);
@@ -125,7 +126,8 @@ TEST_F(EventRouting, MasksClipRaycastsOfTheirChildren) {
     GameObject* mask = Element("Mask", canvas->transform(), {540, 960}, {200, 200});
     Img(mask);
     mask->AddComponent<Mask>();
-    GameObject* wide = Element("Wide", mask->transform(), {100, 100}, {800, 100});   // pokes out left and right
+    GameObject* wide =
+        Element("Wide", mask->transform(), {100, 100}, {800, 100});  // pokes out left and right
     Img(wide);
     EXPECT_EQ(RaycastAll({540, 960}).front().gameObject, wide);
     // Inside the child's rectangle but outside the mask: nothing.
@@ -153,7 +155,7 @@ TEST_F(EventRouting, PressSelectsAndPressingElsewhereDeselects) {
     EXPECT_TRUE(input->isFocused());
     EXPECT_EQ(EventSystem::Current().currentSelectedGameObject(), field);
     input->ProcessInput("天狼", {}, "");
-    input->ProcessInput("xy", {SDLK_BACKSPACE}, "");   // the backspace comes before the typed text
+    input->ProcessInput("xy", {SDLK_BACKSPACE}, "");  // the backspace comes before the typed text
     EXPECT_EQ(input->text(), "天xy");
     EXPECT_EQ(text->text, "天xy");
     Tap({540, 300});
@@ -189,7 +191,7 @@ TEST_F(EventRouting, TogglesAndGroupsAndSliders) {
     EXPECT_TRUE(toggles[1]->isOn());
     EXPECT_FALSE(toggles[0]->isOn());
     EXPECT_EQ(changes, 2);
-    Tap({740, 960});   // the last one on stays on without allowSwitchOff
+    Tap({740, 960});  // the last one on stays on without allowSwitchOff
     EXPECT_TRUE(toggles[1]->isOn());
 
     GameObject* s = Element("Slider", canvas->transform(), {540, 400}, {800, 60});
@@ -209,7 +211,7 @@ TEST_F(EventRouting, TogglesAndGroupsAndSliders) {
     Pointer({340, 400}, false);
     Pointer({340, 400}, true);
     EXPECT_NEAR(slider->value(), 2.5f, 1e-3);
-    Pointer({740, 400}, true);   // drags at once: no threshold for a slider
+    Pointer({740, 400}, true);  // drags at once: no threshold for a slider
     EXPECT_NEAR(slider->value(), 7.5f, 1e-3);
     Pointer({2000, 400}, true);
     EXPECT_EQ(slider->value(), 10);
@@ -245,10 +247,10 @@ TEST_F(EventRouting, WheelScrollsTheViewAndTheScrollbarFollowsBothWays) {
     bar->handleRect = RectOf(handle);
     bar->direction = SliderDirection::BottomToTop;
     sr->verticalScrollbar = bar;
-    sr->OnEnable();   // hooks the bar (it was set after the view was enabled)
-    EXPECT_NEAR(sr->verticalNormalizedPosition(), 1, 1e-4);   // at the top
+    sr->OnEnable();  // hooks the bar (it was set after the view was enabled)
+    EXPECT_NEAR(sr->verticalNormalizedPosition(), 1, 1e-4);  // at the top
 
-    Pointer({540, 960}, false, {0, -2});   // two lines towards the user: the content moves up
+    Pointer({540, 960}, false, {0, -2});  // two lines towards the user: the content moves up
     EXPECT_NEAR(RectOf(content)->anchoredPosition().y, 120, 1e-3);
     EXPECT_NEAR(bar->value(), 1 - 120.0f / 1000, 1e-4);
     EXPECT_NEAR(bar->size(), 500.0f / 1500, 1e-4);
@@ -275,14 +277,17 @@ TEST_F(EventRouting, KeysGoToTheSelectedObject) {
     button->onClick.Add([&] { ++clicks; });
     auto* trig = b->AddComponent<EventTrigger>();
     std::vector<std::string> got;
-    trig->triggers.push_back({EventTrigger::EventTriggerType::Move, [&](BaseEventData& e) {
-                                  got.push_back(static_cast<AxisEventData&>(e).moveDir == AxisEventData::MoveDirection::Up ? "up" : "other");
-                              }});
-    trig->triggers.push_back({EventTrigger::EventTriggerType::Cancel, [&](BaseEventData&) { got.push_back("cancel"); }});
+    trig->triggers.push_back(
+        {EventTrigger::EventTriggerType::Move, [&](BaseEventData& e) {
+             got.push_back(
+                 static_cast<AxisEventData&>(e).moveDir == AxisEventData::MoveDirection::Up ? "up" : "other");
+         }});
+    trig->triggers.push_back(
+        {EventTrigger::EventTriggerType::Cancel, [&](BaseEventData&) { got.push_back("cancel"); }});
     UIInput in;
     in.keys = {SDLK_RETURN};
     UISystem::Update(in, 0, 0);
-    EXPECT_EQ(clicks, 0);   // nothing selected yet
+    EXPECT_EQ(clicks, 0);  // nothing selected yet
     button->Select();
     in.keys = {SDLK_RETURN, SDLK_UP, SDLK_ESCAPE};
     UISystem::Update(in, 0, 0);
@@ -300,7 +305,9 @@ struct Closer : Behaviour<Closer>, IPointerDownHandler, IPointerClickHandler {
     void OnPointerDown(PointerEventData&) override {
         if (onDown) DestroyImmediate(gameObject()->transform()->parent()->gameObject());
     }
-    void OnPointerClick(PointerEventData&) override { DestroyImmediate(gameObject()->transform()->parent()->gameObject()); }
+    void OnPointerClick(PointerEventData&) override {
+        DestroyImmediate(gameObject()->transform()->parent()->gameObject());
+    }
 };
 
 TEST_F(EventRouting, ControlsDestroyedByTheirOwnHandlersOrBetweenFramesAreForgotten) {
@@ -312,7 +319,7 @@ TEST_F(EventRouting, ControlsDestroyedByTheirOwnHandlersOrBetweenFramesAreForgot
         c->onDown = variant == 1;
         Pointer({540, 960}, false);
         Pointer({540, 960}, true);
-        if (variant == 2) DestroyImmediate(dlg);   // gone between press and release
+        if (variant == 2) DestroyImmediate(dlg);  // gone between press and release
         Pointer({545, 960}, true);
         Pointer({545, 960}, false);
         Pointer({545, 960}, false);
@@ -326,7 +333,10 @@ TEST_F(EventRouting, ControlsDestroyedByTheirOwnHandlersOrBetweenFramesAreForgot
 namespace {
 
 TEST_F(EventRouting, SlidersFillAndPlaceTheHandleInEveryDirection) {
-    struct Case { SliderDirection dir; glm::vec2 fillMin, fillMax, handle; };
+    struct Case {
+        SliderDirection dir;
+        glm::vec2 fillMin, fillMax, handle;
+    };
     const Case cases[] = {
         {SliderDirection::LeftToRight, {0, 0}, {0.3f, 1}, {0.3f, 0.5f}},
         {SliderDirection::RightToLeft, {0.7f, 0}, {1, 1}, {0.7f, 0.5f}},
@@ -353,10 +363,10 @@ TEST_F(EventRouting, SlidersFillAndPlaceTheHandleInEveryDirection) {
         EXPECT_NEAR(h.center().y, 760 + 400 * c.handle.y, 1e-3) << static_cast<int>(c.dir);
         // A press at the far end of the track sets the maximum.
         Img(s);
-        const glm::vec2 end = c.dir == SliderDirection::LeftToRight ? glm::vec2(735, 960)
-                            : c.dir == SliderDirection::RightToLeft ? glm::vec2(345, 960)
-                            : c.dir == SliderDirection::BottomToTop ? glm::vec2(540, 1155)
-                                                                    : glm::vec2(540, 765);
+        const glm::vec2 end = c.dir == SliderDirection::LeftToRight   ? glm::vec2(735, 960)
+                              : c.dir == SliderDirection::RightToLeft ? glm::vec2(345, 960)
+                              : c.dir == SliderDirection::BottomToTop ? glm::vec2(540, 1155)
+                                                                      : glm::vec2(540, 765);
         Tap(end);
         EXPECT_NEAR(slider->value(), 1, 0.02f) << static_cast<int>(c.dir);
         DestroyImmediate(s);

@@ -18,7 +18,12 @@ TEST_F(GraphicMesh, ImageFillSliceAndAspect) {
     EXPECT_EQ(vh.vertices[0].position, glm::vec2(-200, -50));
     EXPECT_EQ(vh.vertices[2].position, glm::vec2(200, 50));
 
-    struct FillCase { UiImage::FillMethod method; int origin; float amount; glm::vec2 mn, mx; };
+    struct FillCase {
+        UiImage::FillMethod method;
+        int origin;
+        float amount;
+        glm::vec2 mn, mx;
+    };
     const FillCase fills[] = {
         {UiImage::FillMethod::Horizontal, 0, 0.3f, {-200, -50}, {-80, 50}},
         {UiImage::FillMethod::Horizontal, 1, 0.3f, {80, -50}, {200, 50}},
@@ -38,7 +43,8 @@ TEST_F(GraphicMesh, ImageFillSliceAndAspect) {
         EXPECT_NEAR(vh.vertices[2].position.x, f.mx.x, 1e-3);
         EXPECT_NEAR(vh.vertices[2].position.y, f.mx.y, 1e-3);
         // The texture is cut, not squeezed.
-        EXPECT_NEAR(vh.vertices[2].uv.x - vh.vertices[0].uv.x, f.method == UiImage::FillMethod::Horizontal ? f.amount : 1, 1e-5);
+        EXPECT_NEAR(vh.vertices[2].uv.x - vh.vertices[0].uv.x,
+                    f.method == UiImage::FillMethod::Horizontal ? f.amount : 1, 1e-5);
     }
     im->fillAmount = 0;
     vh.Clear();
@@ -50,7 +56,8 @@ TEST_F(GraphicMesh, ImageFillSliceAndAspect) {
     vh.Clear();
     im->PopulateMesh(vh);
     EXPECT_FALSE(vh.vertices.empty());
-    for (auto& v : vh.vertices) EXPECT_LE(v.position.x, 1e-3);   // from the bottom, clockwise on screen: the left half
+    for (auto& v : vh.vertices)
+        EXPECT_LE(v.position.x, 1e-3);  // from the bottom, clockwise on screen: the left half
 
     // Nine-slice: corners keep their 16 pixels, the middle stretches.
     im->type = UiImage::Type::Sliced;
@@ -83,7 +90,7 @@ TEST_F(GraphicMesh, TextQuadsLieInsideTheirRectangleAndGrowWithTheCanvasScale) {
     t->alignment = TextAnchor::MiddleCenter;
     VertexHelper vh;
     t->PopulateMesh(vh);
-    ASSERT_EQ(vh.vertices.size(), 9u * 4);   // the blank is not drawn
+    ASSERT_EQ(vh.vertices.size(), 9u * 4);  // the blank is not drawn
     glm::vec2 mn(1e9f), mx(-1e9f);
     for (auto& v : vh.vertices) {
         mn = glm::min(mn, v.position);
@@ -127,7 +134,7 @@ TEST_F(GraphicMesh, CanvasGroupAlphaMultipliesDown) {
     b->GetComponent<CanvasGroup>()->ignoreParentGroups = true;
     EXPECT_FLOAT_EQ(GroupAlpha(b->transform()), 0.5f);
     a->GetComponent<CanvasGroup>()->interactable = false;
-    EXPECT_TRUE(GroupInteractable(b->transform()));   // b ignores its parents' groups
+    EXPECT_TRUE(GroupInteractable(b->transform()));  // b ignores its parents' groups
     EXPECT_FALSE(GroupInteractable(a->transform()));
 }
 

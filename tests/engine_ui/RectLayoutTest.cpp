@@ -12,7 +12,9 @@ namespace {
 class RectLayout : public UiTest {};
 
 // Screen rectangle of an element, in pixels.
-Rect ScreenRect(GameObject* go) { return RectOf(go)->WorldRect(); }
+Rect ScreenRect(GameObject* go) {
+    return RectOf(go)->WorldRect();
+}
 
 void ExpectRect(const Rect& r, const Rect& want, const char* what, float tol = 0.01f) {
     EXPECT_NEAR(r.x, want.x, tol) << what;
@@ -30,13 +32,69 @@ TEST_F(RectLayout, ScalerAnchorsAndPivotPlaceElementsOnTheScreen) {
         Rect pixels;
     };
     const Case cases[] = {
-        {"reference screen, centred", {1080, 1920}, 0, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {440, 910, 200, 100}},
-        {"half-size screen scales by 0.5", {540, 960}, 0, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {220, 455, 100, 50}},
-        {"tall phone matching width keeps width", {1080, 2400}, 0, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 180}, {0, 0, 1080, 180}},
-        {"tall phone matching height", {1080, 2400}, 1, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 180}, {0, 0, 1080, 225}},
-        {"top-right corner with pivot top-right", {1080, 1920}, 0, {1, 1}, {1, 1}, {1, 1}, {-20, -30}, {100, 50}, {960, 1840, 100, 50}},
-        {"full screen with its top lowered by 80", {1080, 1920}, 0, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -40}, {0, -80}, {0, 0, 1080, 1840}},
-        {"landscape desktop window matching height", {1920, 1080}, 1, {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 960}, {1080, 1920}, {960 - 303.75f, 0, 607.5f, 1080}},
+        {"reference screen, centred",
+         {1080, 1920},
+         0,
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
+         {440, 910, 200, 100}},
+        {"half-size screen scales by 0.5",
+         {540, 960},
+         0,
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
+         {220, 455, 100, 50}},
+        {"tall phone matching width keeps width",
+         {1080, 2400},
+         0,
+         {0, 0},
+         {1, 0},
+         {0.5f, 0},
+         {0, 0},
+         {0, 180},
+         {0, 0, 1080, 180}},
+        {"tall phone matching height",
+         {1080, 2400},
+         1,
+         {0, 0},
+         {1, 0},
+         {0.5f, 0},
+         {0, 0},
+         {0, 180},
+         {0, 0, 1080, 225}},
+        {"top-right corner with pivot top-right",
+         {1080, 1920},
+         0,
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-20, -30},
+         {100, 50},
+         {960, 1840, 100, 50}},
+        {"full screen with its top lowered by 80",
+         {1080, 1920},
+         0,
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, -40},
+         {0, -80},
+         {0, 0, 1080, 1840}},
+        {"landscape desktop window matching height",
+         {1920, 1080},
+         1,
+         {0.5f, 0},
+         {0.5f, 0},
+         {0.5f, 0.5f},
+         {0, 960},
+         {1080, 1920},
+         {960 - 303.75f, 0, 607.5f, 1080}},
     };
     for (const Case& c : cases) {
         canvas->GetComponent<CanvasScaler>()->matchWidthOrHeight = c.match;
@@ -54,7 +112,7 @@ TEST_F(RectLayout, ChildrenFollowTheirParentsSizeAndLocalPositionWritesMoveTheAn
     GameObject* panel = GameObject::Create("Panel", canvas->transform());
     AddRect(panel, {0, 0}, {0, 0}, {540, 960}, {400, 400});
     GameObject* child = GameObject::Create("Child", panel->transform());
-    AddRect(child, {0, 0}, {1, 0}, {0, 10}, {-20, 50}, {0.5f, 0});   // a strip along the bottom, 10 in
+    AddRect(child, {0, 0}, {1, 0}, {0, 10}, {-20, 50}, {0.5f, 0});  // a strip along the bottom, 10 in
     ExpectRect(ScreenRect(child), {350, 770, 380, 50}, "strip");
     RectOf(panel)->SetSizeDelta({600, 400});
     ExpectRect(ScreenRect(child), {250, 770, 580, 50}, "strip follows the wider parent");
@@ -171,20 +229,26 @@ TEST_F(RectLayout, HorizontalAndGridGroupsPlaceCellsInOrder) {
     auto* h = bar->AddComponent<HorizontalLayoutGroup>();
     h->childControlWidth = true;
     h->childControlHeight = true;
-    for (int i = 0; i < 6; ++i) AddRect(GameObject::Create("Ceil", bar->transform()), {0, 0}, {0, 0}, {0, 0}, {10, 10});
+    for (int i = 0; i < 6; ++i)
+        AddRect(GameObject::Create("Ceil", bar->transform()), {0, 0}, {0, 0}, {0, 0}, {10, 10});
     UISystem::UpdateLayout();
-    for (int i = 0; i < 6; ++i) ExpectRect(ScreenRect(bar->transform()->GetChild(i)->gameObject()), {180.0f * i, 0, 180, 200}, "cell");
+    for (int i = 0; i < 6; ++i)
+        ExpectRect(ScreenRect(bar->transform()->GetChild(i)->gameObject()), {180.0f * i, 0, 180, 200},
+                   "cell");
 
     GameObject* g = GameObject::Create("Grid", canvas->transform());
     AddRect(g, {0, 1}, {0, 1}, {0, 0}, {330, 500}, {0, 1});
     auto* grid = g->AddComponent<GridLayoutGroup>();
     grid->cellSize = {100, 50};
     grid->spacing = {10, 10};
-    for (int i = 0; i < 5; ++i) AddRect(GameObject::Create("C", g->transform()), {0, 0}, {0, 0}, {0, 0}, {1, 1});
+    for (int i = 0; i < 5; ++i)
+        AddRect(GameObject::Create("C", g->transform()), {0, 0}, {0, 0}, {0, 0}, {1, 1});
     UISystem::UpdateLayout();
     // Three columns fit in 330; the fourth cell starts the second row.
-    ExpectRect(ScreenRect(g->transform()->GetChild(3)->gameObject()), {0, 1920 - 110, 100, 50}, "grid cell 3");
-    ExpectRect(ScreenRect(g->transform()->GetChild(2)->gameObject()), {220, 1920 - 50, 100, 50}, "grid cell 2");
+    ExpectRect(ScreenRect(g->transform()->GetChild(3)->gameObject()), {0, 1920 - 110, 100, 50},
+               "grid cell 3");
+    ExpectRect(ScreenRect(g->transform()->GetChild(2)->gameObject()), {220, 1920 - 50, 100, 50},
+               "grid cell 2");
 }
 
 }  // namespace
@@ -193,7 +257,8 @@ namespace {
 
 TEST_F(RectLayout, ACopyPutUnderAParentIsPlacedByItsAnchorsAtOnce) {
     // A page standing on the bottom centre, as the information page's anchor record puts it.
-    const char* json = R"({"name": "Page", "transform": {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+    const char* json =
+        R"({"name": "Page", "transform": {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
                            "pivot": [0.5, 0.5], "anchoredPosition": [0, 960], "sizeDelta": [1080, 1920]}})";
     GameObject* tmpl = TemplateBuilder::Build(nlohmann::json::parse(json), "UI/Page/Page");
     ASSERT_NE(tmpl, nullptr);

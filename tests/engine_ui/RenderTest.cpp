@@ -4,13 +4,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/UITemplates.h"
 #include "engine/testing/App.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/UITemplates.h"
 
 #include <filesystem>
 
@@ -19,7 +19,7 @@ using namespace engine::ui;
 
 namespace {
 
-constexpr int kW = 540, kH = 960;   // half the reference resolution: canvas scale 0.5
+constexpr int kW = 540, kH = 960;  // half the reference resolution: canvas scale 0.5
 
 class UiRender : public ::testing::Test {
 protected:
@@ -77,7 +77,7 @@ TEST_F(UiRender, TemplateWithTextImageToggleAndSliderDrawsWhereTheLayoutPutsThem
     EXPECT_NEAR(pr.width, 450, 0.5);
     EXPECT_NEAR(pr.x, 45, 0.5);
     const auto panelColour = Px(static_cast<int>(pr.x + 30), static_cast<int>(pr.center().y - 60));
-    EXPECT_NEAR(panelColour.b, 0x2B * 0xE0 / 255.0, 6);   // the dark translucent panel over black
+    EXPECT_NEAR(panelColour.b, 0x2B * 0xE0 / 255.0, 6);  // the dark translucent panel over black
 
     // The icon is a gold disc at the top left.
     const glm::ivec2 icon = Centre(panel, "Icon");
@@ -143,17 +143,17 @@ TEST_F(UiRender, ACameraCanvasDrawsAfterItsCameraClearsAndBelowTheOverlays) {
     bar->AddComponent<engine::ui::Image>()->color = {0, 1, 0, 1};
     app->Step(2);
     Snap();
-    EXPECT_TRUE(Px(100, 700).Near({255, 0, 0, 255}, 2));   // picture over the cleared sky
-    EXPECT_TRUE(Px(400, 700).Near({0, 0, 255, 255}, 2));   // the camera's clear
-    EXPECT_TRUE(Px(100, 100).Near({0, 255, 0, 255}, 2));   // overlays above the picture
+    EXPECT_TRUE(Px(100, 700).Near({255, 0, 0, 255}, 2));  // picture over the cleared sky
+    EXPECT_TRUE(Px(400, 700).Near({0, 0, 255, 255}, 2));  // the camera's clear
+    EXPECT_TRUE(Px(100, 100).Near({0, 255, 0, 255}, 2));  // overlays above the picture
     // A camera rendering into a texture of another size gets the picture scaled to it.
     auto* rt = NewObject<RenderTexture>(kW / 2, kH / 2);
     cam->targetTexture = rt;
     cam->Render();
     const engine::Image small = rt->ReadPixels();
     ASSERT_EQ(small.width, kW / 2);
-    EXPECT_EQ(small.Pixel(50, 350)[0], 255);    // left half red
-    EXPECT_EQ(small.Pixel(200, 350)[2], 255);   // right half the clear colour
+    EXPECT_EQ(small.Pixel(50, 350)[0], 255);   // left half red
+    EXPECT_EQ(small.Pixel(200, 350)[2], 255);  // right half the clear colour
     cam->targetTexture = nullptr;
     // Without its camera the picture is drawn as an overlay (still there).
     bgCanvas->SetWorldCamera(nullptr);
@@ -208,11 +208,11 @@ TEST_F(UiRender, PlainAndPicturedImagesKeepTheirOwnTexturesInABatch) {
     add("Strip", {0, 0}, {1, 0.1f}, {0, 1, 0, 1}, nullptr);
     app->Step(2);
     Snap();
-    EXPECT_TRUE(Px(10, 500).Near({26, 51, 102, 255}, 2));    // the plain background is uniform
+    EXPECT_TRUE(Px(10, 500).Near({26, 51, 102, 255}, 2));  // the plain background is uniform
     EXPECT_TRUE(Px(100, 800).Near({26, 51, 102, 255}, 2));
-    EXPECT_TRUE(Px(270, 360).Near({255, 255, 0, 255}, 2));   // the disc's middle
-    EXPECT_TRUE(Px(140, 245).Near({26, 51, 102, 255}, 2));   // outside the disc, inside its rectangle
-    EXPECT_TRUE(Px(270, 40).Near({0, 255, 0, 255}, 2));      // the last plain strip
+    EXPECT_TRUE(Px(270, 360).Near({255, 255, 0, 255}, 2));  // the disc's middle
+    EXPECT_TRUE(Px(140, 245).Near({26, 51, 102, 255}, 2));  // outside the disc, inside its rectangle
+    EXPECT_TRUE(Px(270, 40).Near({0, 255, 0, 255}, 2));     // the last plain strip
 }
 
 TEST_F(UiRender, MissingOrMalformedTemplatesGiveALogLineAndNoObject) {
@@ -220,7 +220,7 @@ TEST_F(UiRender, MissingOrMalformedTemplatesGiveALogLineAndNoObject) {
     EXPECT_EQ(Resources::Load<GameObject>("UI/Nothing/Nothing"), nullptr);
     EXPECT_EQ(Resources::Load<GameObject>("UI/Broken/Broken"), nullptr);
     EXPECT_TRUE(log.Contains("Broken"));
-    app->Step(1);   // the frame goes on
+    app->Step(1);  // the frame goes on
 }
 
 }  // namespace

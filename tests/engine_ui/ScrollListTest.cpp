@@ -64,7 +64,9 @@ protected:
         list->dataSource = src;
         return list;
     }
-    static int IndexShown(Transform* cell) { return std::stoi(cell->gameObject()->GetComponentInChildren<Text>(true)->text); }
+    static int IndexShown(Transform* cell) {
+        return std::stoi(cell->gameObject()->GetComponentInChildren<Text>(true)->text);
+    }
 };
 
 TEST_F(ScrollLists, ShowsOnlyTheRowsInViewWithTheirOwnIndex) {
@@ -72,7 +74,7 @@ TEST_F(ScrollLists, ShowsOnlyTheRowsInViewWithTheirOwnIndex) {
     LoopVerticalScrollRect* list = MakeList(src);
     list->totalCount = 100;
     list->RefillCells(0, false, 0);
-    EXPECT_EQ(list->visibleCount(), 5);   // 500 / 100
+    EXPECT_EQ(list->visibleCount(), 5);  // 500 / 100
     EXPECT_EQ(RectOf(list->content.get())->rect().height, 10000);
     for (int i = 0; i < 5; ++i) {
         Transform* c = list->CellAt(i);
@@ -104,7 +106,8 @@ TEST_F(ScrollLists, ScrollingHandsBackCellsAndReusesThemForNewRows) {
     EXPECT_LE(src->made, made + 1);
     // Every fill named the row its cell now shows.
     for (auto& [cell, index] : src->filled)
-        if (cell->activeSelf() && list->CellAt(index) == cell->transform()) EXPECT_EQ(IndexShown(cell->transform()), index);
+        if (cell->activeSelf() && list->CellAt(index) == cell->transform())
+            EXPECT_EQ(IndexShown(cell->transform()), index);
     // A cell handed back and asked for again is the same object, active again.
     list->ClearCells();
     GameObject* back = src->pool.empty() ? nullptr : src->pool.top().get();
@@ -144,7 +147,8 @@ struct WheelCell : Behaviour<WheelCell, SnapCell<ItemData, WheelContext>> {
     void UpdateContent(const ItemData& item) override {
         if (!message) message = GetComponentInChildrenText();
         message->text = item.Message;
-        message->color = Context->SelectedIndex == Index ? glm::vec4(0, 1, 1, 166 / 255.0f) : glm::vec4(1, 1, 1, 99 / 255.0f);
+        message->color = Context->SelectedIndex == Index ? glm::vec4(0, 1, 1, 166 / 255.0f)
+                                                         : glm::vec4(1, 1, 1, 99 / 255.0f);
     }
     void UpdatePosition(float p) override {
         lastPosition = p;
@@ -180,7 +184,8 @@ protected:
         auto* scroller = view->AddComponent<SnapScroller>();
         GameObject* cell = Element("Cell", view->transform(), {150, 250}, {300, 100});
         cell->AddComponent<WheelCell>();
-        Element("Message", cell->transform(), {150, 50}, {300, 100})->AddComponent<Text>()->raycastTarget = false;
+        Element("Message", cell->transform(), {150, 50}, {300, 100})->AddComponent<Text>()->raycastTarget =
+            false;
         cell->SetActive(false);
         auto* wheel = view->AddComponent<Wheel>();
         wheel->cellTemplate = cell;
@@ -218,7 +223,7 @@ TEST_F(Wheels, SelectingReportsOnceAndScrollsToTheCell) {
 
 TEST_F(Wheels, ADragSettlesOnTheNearestCellAndReportsIt) {
     Wheel* w = MakeWheel(50);
-    w->scroller->inertia = false;   // released, it settles on the nearest cell
+    w->scroller->inertia = false;  // released, it settles on the nearest cell
     w->SelectCell(0);
     Frames(w, 0.5f);
     // One item is a fifth of the 500-unit view (cell interval 0.2): drag up 230 units, about 2.3 items.
@@ -288,13 +293,13 @@ TEST_F(ScrollMotion, AFlingCoastsAndSlowsDownAndAPullPastTheEdgeSpringsBack) {
     for (int i = 1; i <= 6; ++i) FrameAt({540, 800 + 40.0f * i}, true);
     FrameAt({540, 1040}, false);
     const float released = content->anchoredPosition().y;
-    EXPECT_GE(released, 239);   // the finger moved it 240; the release frame already coasts
+    EXPECT_GE(released, 239);  // the finger moved it 240; the release frame already coasts
     EXPECT_GT(sr->velocity().y, 1000);
     for (int i = 0; i < 30; ++i) FrameAt({540, 1040}, false);
     const float coasted = content->anchoredPosition().y;
     EXPECT_GT(coasted, released + 200);
     for (int i = 0; i < 600; ++i) FrameAt({540, 1040}, false);
-    EXPECT_EQ(sr->velocity().y, 0);   // stopped, inside its range
+    EXPECT_EQ(sr->velocity().y, 0);  // stopped, inside its range
     EXPECT_LE(content->anchoredPosition().y, 2500 + 1);
 
     // Pulled down past the top, it is rubber-banded while held and returns to the top when let go.
@@ -304,7 +309,7 @@ TEST_F(ScrollMotion, AFlingCoastsAndSlowsDownAndAPullPastTheEdgeSpringsBack) {
     for (int i = 1; i <= 5; ++i) FrameAt({540, 1000 - 60.0f * i}, true);
     const float pulled = content->anchoredPosition().y;
     EXPECT_LT(pulled, 0);
-    EXPECT_GT(pulled, -300);   // less than the pointer moved
+    EXPECT_GT(pulled, -300);  // less than the pointer moved
     FrameAt({540, 700}, false);
     for (int i = 0; i < 120; ++i) FrameAt({540, 700}, false);
     EXPECT_NEAR(content->anchoredPosition().y, 0, 0.5);

@@ -20,7 +20,8 @@ TEST(Font, FontconfigFindsAChineseFaceWithItsIndex) {
     EXPECT_GE(where->faceIndex, 0);
     auto font = DefaultFont();
     ASSERT_TRUE(font);
-    for (char32_t c : {U'天', U'狼', U'星', U'A', U'z', U'0', U'，'}) EXPECT_TRUE(font->HasGlyph(c)) << static_cast<int>(c);
+    for (char32_t c : {U'天', U'狼', U'星', U'A', U'z', U'0', U'，'})
+        EXPECT_TRUE(font->HasGlyph(c)) << static_cast<int>(c);
 }
 
 TEST(Font, ShapesChineseAndLatinIntoRealGlyphs) {
@@ -33,7 +34,7 @@ TEST(Font, ShapesChineseAndLatinIntoRealGlyphs) {
         // CJK ideographs are about one em wide.
         EXPECT_NEAR(g.advance, font->UnitsPerEm(), font->UnitsPerEm() * 0.1);
     }
-    EXPECT_EQ(zh[1].cluster, 3u);   // byte offsets of UTF-8 code points
+    EXPECT_EQ(zh[1].cluster, 3u);  // byte offsets of UTF-8 code points
     const auto& latin = font->Shape("Sirius");
     ASSERT_EQ(latin.size(), 6u);
     for (auto& g : latin) {
@@ -50,11 +51,11 @@ TEST(TextLayout, MeasuredWidthsAreSensible) {
     s.fontSize = 40;
     s.wrap = false;
     const glm::vec2 zh = PreferredTextSize(*font, "天狼星", s, 0);
-    EXPECT_NEAR(zh.x, 120, 12);   // three ideographs of 40 units
+    EXPECT_NEAR(zh.x, 120, 12);  // three ideographs of 40 units
     const glm::vec2 mixed = PreferredTextSize(*font, "M31 仙女座星系", s, 0);
     EXPECT_GT(mixed.x, 5 * 40 * 0.9f);
     EXPECT_LT(mixed.x, 5 * 40 + 3 * 40);
-    EXPECT_GT(zh.y, 40);      // one line is at least the em
+    EXPECT_GT(zh.y, 40);  // one line is at least the em
     EXPECT_LT(zh.y, 40 * 1.6f);
     // Twice the size, twice the width.
     s.fontSize = 80;
@@ -98,7 +99,10 @@ TEST(TextLayout, AlignmentPlacesLinesInTheRectangle) {
     TextSettings s;
     s.fontSize = 40;
     const Rect rect{-200, -50, 400, 100};
-    struct Case { TextAnchor a; float expectLeft; };
+    struct Case {
+        TextAnchor a;
+        float expectLeft;
+    };
     s.alignment = TextAnchor::MiddleCenter;
     auto mc = LayoutText(*font, "星", rect, s);
     ASSERT_EQ(mc.glyphs.size(), 1u);
@@ -144,7 +148,9 @@ TEST(GlyphAtlas, RendersOncePerGlyphAndSizeAndStartsOverWhenFull) {
     // Some coverage was written inside the glyph's rectangle.
     int ink = 0;
     for (int y = 0; y < e->height; ++y)
-        for (int x = 0; x < e->width; ++x) ink += atlas.Pixels()[(static_cast<int>(e->v0 * 128) + y) * 128 + static_cast<int>(e->u0 * 128) + x] > 0;
+        for (int x = 0; x < e->width; ++x)
+            ink += atlas.Pixels()[(static_cast<int>(e->v0 * 128) + y) * 128 + static_cast<int>(e->u0 * 128) +
+                                  x] > 0;
     EXPECT_GT(ink, 50);
     const uint32_t gen = atlas.Generation();
     for (uint32_t i = 0; i < 40; ++i) atlas.Get(*font, g, 20 + i);

@@ -11,7 +11,7 @@ TEST(Ease, EveryCurveRunsFromZeroToOne) {
     for (int e = 0; e <= static_cast<int>(Ease::OutBack); ++e) {
         EXPECT_NEAR(Evaluate(static_cast<Ease>(e), 0), 0, 1e-6) << e;
         EXPECT_NEAR(Evaluate(static_cast<Ease>(e), 1), 1, 1e-6) << e;
-        EXPECT_NEAR(Evaluate(static_cast<Ease>(e), 2), 1, 1e-6) << e;   // clamped
+        EXPECT_NEAR(Evaluate(static_cast<Ease>(e), 2), 1, 1e-6) << e;  // clamped
     }
     EXPECT_NEAR(Evaluate(Ease::OutCubic, 0.5f), 0.875f, 1e-6);
     EXPECT_NEAR(Evaluate(Ease::Linear, 0.25f), 0.25f, 1e-6);
@@ -21,9 +21,10 @@ TEST(Tween, ReachesExactlyItsEndValueAndCompletesOnce) {
     TweenRunner runner;
     std::vector<float> seen;
     int completed = 0, killed = 0;
-    Tween t = runner.To(0, 1, 0.5f, [&](float v) { seen.push_back(v); }, Ease::Linear);
+    Tween t = runner.To(
+        0, 1, 0.5f, [&](float v) { seen.push_back(v); }, Ease::Linear);
     t.OnComplete([&] { ++completed; }).OnKill([&] { ++killed; });
-    EXPECT_TRUE(seen.empty());   // nothing before the first step
+    EXPECT_TRUE(seen.empty());  // nothing before the first step
     for (int i = 0; i < 3; ++i) runner.Update(0.2f);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_NEAR(seen[0], 0.4f, 1e-6);
@@ -38,7 +39,8 @@ TEST(Tween, ReachesExactlyItsEndValueAndCompletesOnce) {
 
     // Downwards, with easing: the end value is still exact.
     float last = -1;
-    runner.To(1, 0, 0.5f, [&](float v) { last = v; }, Ease::OutCubic);
+    runner.To(
+        1, 0, 0.5f, [&](float v) { last = v; }, Ease::OutCubic);
     for (int i = 0; i < 7; ++i) runner.Update(1 / 12.0f);
     EXPECT_EQ(last, 0.0f);
 }
@@ -58,7 +60,7 @@ TEST(Tween, CancellationStopsValuesAndCompletion) {
     EXPECT_EQ(value, mid);
     EXPECT_EQ(completed, 0);
     EXPECT_EQ(killed, 1);
-    t.Kill();   // twice is harmless
+    t.Kill();  // twice is harmless
     EXPECT_EQ(killed, 1);
 
     // Kill with completion jumps to the end.
@@ -80,17 +82,18 @@ TEST(Tween, CallbacksMayStartAndKillTweensAndThrowingSettersEndOnlyTheirTween) {
     Tween c = runner.To(0, 1, 1, [&](float v) { other = v; });
     engine::LogCapture log;
     runner.Update(0.1f);
-    EXPECT_EQ(log.Count("boom"), 1);   // through the app's log, not around it
+    EXPECT_EQ(log.Count("boom"), 1);  // through the app's log, not around it
     EXPECT_FALSE(bad.IsActive());
     EXPECT_EQ(bad.Status(), TweenStatus::Cancelled);
     EXPECT_TRUE(b.IsActive());
-    EXPECT_EQ(second, -1);   // made during the step: first steps in the next one
+    EXPECT_EQ(second, -1);  // made during the step: first steps in the next one
     EXPECT_GT(other, 0);
     runner.Update(0.1f);
     EXPECT_EQ(second, 2);
     // Delay and unscaled time.
     float d = -1;
-    Tween delayed = runner.To(0, 1, 0.5f, [&](float v) { d = v; }, Ease::Linear);
+    Tween delayed = runner.To(
+        0, 1, 0.5f, [&](float v) { d = v; }, Ease::Linear);
     delayed.SetDelay(0.5f).SetUnscaledTime();
     runner.Update(0, 0.25f);
     EXPECT_EQ(d, -1);
@@ -122,7 +125,7 @@ TEST(Tween, AwaitedTweensCompleteOrFailWhenTheirTokenIsCancelled) {
     auto t1 = AwaitTween(runner.To(0, 1, 0.5f, [&](float v) { value = v; }), a.Token(), &done);
     auto t2 = AwaitTween(runner.To(0, 1, 0.5f, [](float) {}), b.Token(), &cancelled);
     runner.Update(0.25f);
-    b.Cancel();   // a new add or remove of a constellation cancels the running animation
+    b.Cancel();  // a new add or remove of a constellation cancels the running animation
     EXPECT_EQ(cancelled, 2);
     EXPECT_EQ(done, 0);
     runner.Update(0.25f);

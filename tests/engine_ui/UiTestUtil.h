@@ -45,9 +45,19 @@ inline GameObject* MakeCanvas(glm::vec2 screen = {1080, 1920}) {
     return go;
 }
 
-struct Recorder : Behaviour<Recorder>, IPointerEnterHandler, IPointerExitHandler, IPointerDownHandler, IPointerUpHandler,
-                  IPointerClickHandler, IBeginDragHandler, IDragHandler, IEndDragHandler, IScrollHandler, IDropHandler,
-                  ISelectHandler, IDeselectHandler {
+struct Recorder : Behaviour<Recorder>,
+                  IPointerEnterHandler,
+                  IPointerExitHandler,
+                  IPointerDownHandler,
+                  IPointerUpHandler,
+                  IPointerClickHandler,
+                  IBeginDragHandler,
+                  IDragHandler,
+                  IEndDragHandler,
+                  IScrollHandler,
+                  IDropHandler,
+                  ISelectHandler,
+                  IDeselectHandler {
     std::vector<std::string>* log = nullptr;
     void Add(const char* what) {
         if (log) log->push_back(gameObject()->name + ":" + what);
@@ -67,7 +77,10 @@ struct Recorder : Behaviour<Recorder>, IPointerEnterHandler, IPointerExitHandler
 };
 
 // Only press and click: it does not take drags away from a scroll view above it.
-struct PressRecorder : Behaviour<PressRecorder>, IPointerDownHandler, IPointerUpHandler, IPointerClickHandler {
+struct PressRecorder : Behaviour<PressRecorder>,
+                       IPointerDownHandler,
+                       IPointerUpHandler,
+                       IPointerClickHandler {
     std::vector<std::string>* log = nullptr;
     void Add(const char* what) {
         if (log) log->push_back(gameObject()->name + ":" + what);

@@ -86,9 +86,17 @@ struct SkySceneAccess : SkyScene {
     using SkyScene::Look;
     using SkyScene::ScreenOf;
 };
-inline void SkyScene_Look(double alt, double az, float fov) { SkySceneAccess::Look(alt, az, fov); }
-inline glm::vec2 SkyScene_ScreenOf(glm::vec3 w) { return SkySceneAccess::ScreenOf(w); }
-inline bool SkyScene_InView(glm::vec3 w) { return SkySceneAccess::InView(w); }
-inline int SkyScene_Brightest(glm::vec2 p, int r, glm::vec2* where) { return SkySceneAccess::Brightest(p, r, where); }
+inline void SkyScene_Look(double alt, double az, float fov) {
+    SkySceneAccess::Look(alt, az, fov);
+}
+inline glm::vec2 SkyScene_ScreenOf(glm::vec3 w) {
+    return SkySceneAccess::ScreenOf(w);
+}
+inline bool SkyScene_InView(glm::vec3 w) {
+    return SkySceneAccess::InView(w);
+}
+inline int SkyScene_Brightest(glm::vec2 p, int r, glm::vec2* where) {
+    return SkySceneAccess::Brightest(p, r, where);
+}
 
 }  // namespace skytest

@@ -17,7 +17,9 @@ float ShaderIntensity(float size, float projectionYY) {
     return std::clamp(std::pow(10.0f, -0.3f * (mEff - 4.0f)), 0.0f, 1.0f);
 }
 
-float ProjectionYY(float fovDeg) { return 1.0f / std::tan(glm::radians(fovDeg) * 0.5f); }
+float ProjectionYY(float fovDeg) {
+    return 1.0f / std::tan(glm::radians(fovDeg) * 0.5f);
+}
 
 TEST(HdStarDraw, MagnitudeCutKeepsEveryStarTheFadeShows) {
     for (float fov : {150.0f, 120.0f, 90.0f, 60.0f, 30.0f, 10.0f, 2.0f, 0.5f, 0.1f, 0.01f}) {
@@ -30,8 +32,8 @@ TEST(HdStarDraw, MagnitudeCutKeepsEveryStarTheFadeShows) {
                 EXPECT_GE(size, limitSize) << "fov " << fov << " magnitude " << m << " dropped";
                 faintestShown = std::min(faintestShown, size);
             }
-            EXPECT_NEAR(HdStarManager::DrawnIntensity(m, yy), ShaderIntensity(HdStarManager::SizeByMagnitude(m), yy),
-                        1e-4f);
+            EXPECT_NEAR(HdStarManager::DrawnIntensity(m, yy),
+                        ShaderIntensity(HdStarManager::SizeByMagnitude(m), yy), 1e-4f);
         }
         // The cut is near the fade's own end, not a blanket "draw all".
         EXPECT_LT(faintestShown - limitSize, 0.04f * 0.5f) << "fov " << fov;
@@ -52,7 +54,8 @@ TEST_F(SkyScene, HdStarDrawFollowsTheFieldOfView) {
         const int n = hd.DrawnCount();
         ASSERT_GT(n, hd.QuadCount()) << "fov " << fov;
         for (int i = n; i < int(sizes.size()); ++i)
-            ASSERT_LT(ShaderIntensity(sizes[i], yy), HdStarManager::kDrawnAlphaMin) << "fov " << fov << " star " << i;
+            ASSERT_LT(ShaderIntensity(sizes[i], yy), HdStarManager::kDrawnAlphaMin)
+                << "fov " << fov << " star " << i;
     }
 }
 

@@ -9,13 +9,19 @@
 
 namespace skytest {
 namespace {
-InputManager& In() { return InputManager::Instance(); }
-glm::vec3 RootForward() { return Global::GetCameraRoot()->forward(); }
+InputManager& In() {
+    return InputManager::Instance();
+}
+glm::vec3 RootForward() {
+    return Global::GetCameraRoot()->forward();
+}
 const glm::vec2 kCentre(kWidth / 2.0f, kHeight / 2.0f);
 }  // namespace
 
 TEST_F(SkyScene, SetViewClampsAndActsAtOnce) {
-    struct C { float in, out; };
+    struct C {
+        float in, out;
+    };
     for (const C c : {C{500, 120}, C{0, 0.1f}, C{-3, 0.1f}, C{45, 45}}) {
         In().SetView(c.in);
         EXPECT_FLOAT_EQ(In().GetView(), c.out) << c.in;  // same frame, no easing
@@ -100,18 +106,20 @@ void ExpectDragFollows(engine::testing::App* app, int button, glm::vec2 delta) {
     app->Step(1);
     const glm::vec2 from = kCentre;
     engine::Camera* cam = Global::GetCamera();
-    const glm::vec3 grabbed = cam->ScreenToWorldPoint(glm::vec3(from, Global::SphereRadius + Global::CameraDistance));
+    const glm::vec3 grabbed =
+        cam->ScreenToWorldPoint(glm::vec3(from, Global::SphereRadius + Global::CameraDistance));
     const float x0 = In().RotationX(), y0 = In().RotationY();
     app->Drag(from, from + delta, 10, button);
-    EXPECT_TRUE(std::abs(In().RotationX() - x0) > 1 || std::abs(In().RotationY() - y0) > 1) << "view did not turn";
+    EXPECT_TRUE(std::abs(In().RotationX() - x0) > 1 || std::abs(In().RotationY() - y0) > 1)
+        << "view did not turn";
     app->Step(240);  // easing settles
     const glm::vec2 now = SkyScene_ScreenOf(grabbed);
-    EXPECT_LT(glm::distance(now, from + delta), 6.0f) << "button " << button << ": grabbed point at " << now.x << ","
-                                                      << now.y;
+    EXPECT_LT(glm::distance(now, from + delta), 6.0f)
+        << "button " << button << ": grabbed point at " << now.x << "," << now.y;
 }
 
 TEST_F(SkyScene, DragTurnsTheSkyWithThePointer) {
-    ExpectDragFollows(app, 0, {120, 0});    // left button: the first touch
+    ExpectDragFollows(app, 0, {120, 0});  // left button: the first touch
     ExpectDragFollows(app, 0, {0, 150});
     ExpectDragFollows(app, 1, {-100, 80});  // secondary button: the desktop path
     // Dragging up turns the view down (the sky follows the finger): pitch grows.

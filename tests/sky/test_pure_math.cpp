@@ -15,17 +15,24 @@
 
 namespace {
 // Reference places from PyEphem (tests/astro/fixtures/stars.csv): apparent alt/az.
-struct RefStar { const char* name; double raH, decDeg, alt, az; };
+struct RefStar {
+    const char* name;
+    double raH, decDeg, alt, az;
+};
 // 2025-01-01T00:00:00Z, latitude 39.9, longitude 116.38.
 const RefStar kRef2025[] = {
-    {"Polaris", 2.53, 89.264, 39.281511, 359.874116},   {"Vega", 18.6156, 38.7837, 42.937086, 70.259561},
+    {"Polaris", 2.53, 89.264, 39.281511, 359.874116},     {"Vega", 18.6156, 38.7837, 42.937086, 70.259561},
     {"Arcturus", 14.261, 19.1825, 68.996440, 188.126878}, {"Sirius", 6.7525, -16.716, -30.227900, 273.015966},
     {"Acrux", 12.4433, -63.099, -15.923049, 193.659769},
 };
-DateTime Utc(int y, int mo, int d, int h, int mi) { return DateTime::Make(y, mo, d, h, mi, 0); }
+DateTime Utc(int y, int mo, int d, int h, int mi) {
+    return DateTime::Make(y, mo, d, h, mi, 0);
+}
 }  // namespace
 
-hdstars::Mat3d MatrixAt(double lon, double lat, DateTime t) { return CelestialCoordinates::J2000ToHorizonMatrix(lon, lat, t); }
+hdstars::Mat3d MatrixAt(double lon, double lat, DateTime t) {
+    return CelestialCoordinates::J2000ToHorizonMatrix(lon, lat, t);
+}
 
 TEST(HdStarKernel, MatrixPlacesStarsWhereTheReferenceSays) {
     const auto m = MatrixAt(116.38, 39.9, Utc(2025, 1, 1, 0, 0));
@@ -42,7 +49,8 @@ TEST(HdStarKernel, CpuTwinMatchesTheStarConversionOfTheCatalogueStars) {
     for (double lat : {-33.87, 0.0, 39.9, 78.22}) {
         const auto m = MatrixAt(151.21, lat, t);
         for (const auto& s : kRef2025) {
-            const glm::vec2 aa = CelestialCoordinates::CalculateHorizontalCoordinatesStar(151.21, lat, s.raH, s.decDeg, t);
+            const glm::vec2 aa =
+                CelestialCoordinates::CalculateHorizontalCoordinatesStar(151.21, lat, s.raH, s.decDeg, t);
             const glm::vec3 cat = skymath::AltAzToScene(aa.x, aa.y, 777);
             EXPECT_LT(skymath::AngleDeg(hdstars::StarPosition(m, 777, s.raH, s.decDeg), cat) * 3600.0, 25.0)
                 << s.name << " lat " << lat;
@@ -88,9 +96,12 @@ TEST(ConstellationPicture, DegenerateTriangleGivesZeroAndFalse) {
 }
 
 TEST(RightAscensionMean, TakenOnTheCircle) {
-    struct Case { std::vector<double> ra; double mean; };
+    struct Case {
+        std::vector<double> ra;
+        double mean;
+    };
     const Case cases[] = {
-        {{350, 10}, 0},         {{359, 1, 3}, 1},   {{10, 20, 30}, 20},
+        {{350, 10}, 0},          {{359, 1, 3}, 1},  {{10, 20, 30}, 20},
         {{340, 350, 20, 10}, 0}, {{180, 190}, 185}, {{0, 180}, 90},  // opposite: plain mean kept
     };
     for (const auto& c : cases) {
@@ -126,11 +137,18 @@ TEST(Nebulae, FadeByView) {
 }
 
 TEST(Grid, LevelsAndPositions) {
-    struct Lv { int deg, level; };
-    for (const Lv c : {Lv{-20, 1}, Lv{0, 1}, Lv{20, 1}, Lv{360, 1}, Lv{-15, 3}, Lv{1, 4}, Lv{30, 2}, Lv{-89, 4}})
+    struct Lv {
+        int deg, level;
+    };
+    for (const Lv c :
+         {Lv{-20, 1}, Lv{0, 1}, Lv{20, 1}, Lv{360, 1}, Lv{-15, 3}, Lv{1, 4}, Lv{30, 2}, Lv{-89, 4}})
         EXPECT_EQ(MeshGrid::LevelOf(c.deg), c.level) << c.deg;
-    struct Vis { float view; int levels; };
-    for (const Vis c : {Vis{60, 1}, Vis{25.01f, 1}, Vis{25, 2}, Vis{12.01f, 2}, Vis{12, 3}, Vis{5.01f, 3}, Vis{5, 4}, Vis{1, 4}})
+    struct Vis {
+        float view;
+        int levels;
+    };
+    for (const Vis c : {Vis{60, 1}, Vis{25.01f, 1}, Vis{25, 2}, Vis{12.01f, 2}, Vis{12, 3}, Vis{5.01f, 3},
+                        Vis{5, 4}, Vis{1, 4}})
         EXPECT_EQ(MeshGrid::VisibleLevels(c.view), c.levels) << c.view;
     const glm::vec3 p = MeshGrid::GetPosition(30, 40, 776);
     EXPECT_NEAR(glm::length(p), 776, 1e-3);

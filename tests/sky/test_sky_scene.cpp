@@ -4,21 +4,23 @@
 #include <cmath>
 
 #include "SkySceneFixture.h"
+#include "data/GameTables.h"
+#include "data/HdStarDataReader.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "sky/HdStarManager.h"
-#include "data/GameTables.h"
-#include "data/HdStarDataReader.h"
 #include "sky/SkyScene.h"
 
 namespace skytest {
 namespace {
 // 2025-01-01T00:00:00Z, latitude 39.9, longitude 116.38 (tests/astro/fixtures/stars.csv).
-struct RefStar { const char* name; double alt, az; };
-const RefStar kAboveHorizon[] = {{"Polaris", 39.281511, 359.874116},
-                                 {"Vega", 42.937086, 70.259561},
-                                 {"Arcturus", 68.996440, 188.126878}};
+struct RefStar {
+    const char* name;
+    double alt, az;
+};
+const RefStar kAboveHorizon[] = {
+    {"Polaris", 39.281511, 359.874116}, {"Vega", 42.937086, 70.259561}, {"Arcturus", 68.996440, 188.126878}};
 
 void ExpectStarsAtReference(engine::testing::App* app, const char* layer) {
     for (const auto& s : kAboveHorizon) {
@@ -30,8 +32,8 @@ void ExpectStarsAtReference(engine::testing::App* app, const char* layer) {
         glm::vec2 got;
         const int v = SkyScene_Brightest(want, 8, &got);
         EXPECT_GT(v, 300) << layer << ": no star drawn near " << s.name;
-        EXPECT_LE(glm::distance(want, got), 3.0f) << layer << ": " << s.name << " drawn at " << got.x << "," << got.y
-                                                 << " expected " << want.x << "," << want.y;
+        EXPECT_LE(glm::distance(want, got), 3.0f) << layer << ": " << s.name << " drawn at " << got.x << ","
+                                                  << got.y << " expected " << want.x << "," << want.y;
     }
 }
 }  // namespace
@@ -84,10 +86,14 @@ TEST_F(SkyScene, GridLevelsFollowTheZoomAndTheEquatorialGridTheSky) {
     ASSERT_TRUE(g.Root());
     EXPECT_FALSE(g.Root()->activeSelf());  // hidden after start
     g.SetStatus(MeshGrid::GridStatus::HorizonCoordinate);
-    struct Z { float view; int levels; };
+    struct Z {
+        float view;
+        int levels;
+    };
     for (const Z z : {Z{60, 1}, Z{25, 2}, Z{12, 3}, Z{5, 4}, Z{30, 1}}) {
         Look(10, 0, z.view);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(g.Level(i)->activeSelf(), i < z.levels) << "view " << z.view << " lv" << i + 1;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(g.Level(i)->activeSelf(), i < z.levels) << "view " << z.view << " lv" << i + 1;
     }
     // The horizon line (altitude 0) is drawn at the horizon.
     Look(10, 0, 60);
@@ -105,7 +111,8 @@ TEST_F(SkyScene, GridLevelsFollowTheZoomAndTheEquatorialGridTheSky) {
     g.Update();
     const float turned = skymath::AngleDeg(meridianBefore, g.Root()->transform()->right());
     EXPECT_NEAR(turned, 15.0f, 1.5f);
-    EXPECT_LT(skymath::AngleDeg(g.Root()->transform()->up(), StarManager::Instance().GetPosByVec(UtilsAstro::m_InitEarthAxis)),
+    EXPECT_LT(skymath::AngleDeg(g.Root()->transform()->up(),
+                                StarManager::Instance().GetPosByVec(UtilsAstro::m_InitEarthAxis)),
               0.01f);
     UtilsAstro::Step(DeviceNow(), std::nullopt);
     g.SetStatus(MeshGrid::GridStatus::Hide);
@@ -150,7 +157,8 @@ TEST_F(SkyScene, StarFieldRecords) {
     size_t catalogue = 0;
     for (auto* so : sm.Stars) catalogue += so->data != nullptr;
     ASSERT_EQ(catalogue, rows.size());
-    for (size_t i = 1; i < sm.Stars.size(); ++i) ASSERT_LE(sm.Stars[i - 1]->magnitude, sm.Stars[i]->magnitude);
+    for (size_t i = 1; i < sm.Stars.size(); ++i)
+        ASSERT_LE(sm.Stars[i - 1]->magnitude, sm.Stars[i]->magnitude);
     for (const auto& row : rows)
         if (row->FixedName.empty()) {
             bool named = false;
@@ -190,7 +198,8 @@ TEST_F(SkyScene, HdStarGpuPassEqualsCpuTwin) {
     hd.forceCpu = false;
     ASSERT_EQ(gpu.positions.size(), cpu.positions.size());
     float worst = 0;
-    for (size_t i = 0; i < gpu.positions.size(); ++i) worst = std::max(worst, glm::distance(gpu.positions[i], cpu.positions[i]));
+    for (size_t i = 0; i < gpu.positions.size(); ++i)
+        worst = std::max(worst, glm::distance(gpu.positions[i], cpu.positions[i]));
     // Within float rounding of a 777 radius (1e-3 units is 0.3 milli-arcseconds).
     EXPECT_LT(worst, 1e-3f);
     EXPECT_EQ(gpu.sizes, cpu.sizes);
@@ -208,7 +217,8 @@ TEST_F(SkyScene, CentresAcrossZeroHoursStayOnTheirFigure) {
     const auto& rows = Game::DataConstellationNameManager::Instance().Rows();
     for (size_t i = 0; i < rows.size() && i < cl.Stars.size(); ++i) {
         const auto& r = *rows[i];
-        if (r.ID == 59 || r.ID == 74 || r.ID == 75 || r.RaDec1.size() != 2 || r.RaDec2.size() != 2 || r.RaDec3.size() != 2)
+        if (r.ID == 59 || r.ID == 74 || r.ID == 75 || r.RaDec1.size() != 2 || r.RaDec2.size() != 2 ||
+            r.RaDec3.size() != 2)
             continue;
         const float ras[3] = {r.RaDec1[0], r.RaDec2[0], r.RaDec3[0]};
         const bool high = *std::max_element(ras, ras + 3) > 300, low = *std::min_element(ras, ras + 3) < 60;

@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "SunScene.h"
+#include "app/ClientMain.h"
 #include "astro/CelestialCoordinates.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
-#include "app/ClientMain.h"
 #include "sky/CelestialManager.h"
 #include "sky/HdStarManager.h"
 #include "sky/NaturalSatelliteManager.h"
-#include "sky/StarManager.h"
 #include "sky/SkyScene.h"
+#include "sky/StarManager.h"
 
 namespace {
 using suntest::SunScene;
@@ -39,7 +39,9 @@ TEST_F(SunScene, BodiesFollowTheSkyTimeNotTheTimeHandedIn) {
     for (PlanetObject* po : sun.planets) {
         PlanetPosData d;
         const glm::vec3 h = SunSystemManager::BodyHorizontal(po->name, t, d);
-        EXPECT_LT(AngleBetween(po->gameObject->transform()->position(), SunSystemManager::GetPlanetsGamePositionFromAltAz(h.x, h.y)), 1e-3f)
+        EXPECT_LT(AngleBetween(po->gameObject->transform()->position(),
+                               SunSystemManager::GetPlanetsGamePositionFromAltAz(h.x, h.y)),
+                  1e-3f)
             << PlanetNameToString(po->name);
         EXPECT_NEAR(po->data.alt, d.alt, 1e-9);
         EXPECT_NEAR(glm::length(po->gameObject->transform()->position()), Global::SphereRadius + 25, 1e-2);
@@ -68,8 +70,8 @@ TEST_F(SunScene, ZoomBlendsAndFadesFollowTheFieldOfView) {
     struct Case {
         float fov, sunLerpMin, planetLerp, sunMoonLerp;
     };
-    for (const Case& c : {Case{5, 0.3f, 1, 1}, Case{4, 0.3f, 1, 1}, Case{10, 0.3f, 0, 0.3f}, Case{30, 0.0f, 0, 0},
-                          Case{7.5f, 0.8f, 0.5f, 0.8f}, Case{7.5f, 0.2f, 0.5f, 0.5f}}) {
+    for (const Case& c : {Case{5, 0.3f, 1, 1}, Case{4, 0.3f, 1, 1}, Case{10, 0.3f, 0, 0.3f},
+                          Case{30, 0.0f, 0, 0}, Case{7.5f, 0.8f, 0.5f, 0.8f}, Case{7.5f, 0.2f, 0.5f, 0.5f}}) {
         SCOPED_TRACE(c.fov);
         camera->fieldOfView = c.fov;
         sun.sunLerpMin = c.sunLerpMin;
@@ -145,8 +147,9 @@ TEST(MinorBodies, SizesFromTheMagnitude) {
         float magnitude, scale;
         float font;
     };
-    for (const Case& c : {Case{"asteroid", -7, 1, 80}, Case{"comet", -5, 1, 80}, Case{"asteroid", 8, 0.584f, 59},
-                          Case{"asteroid", 15, 0.584f, 59}, Case{"moon", -3, 0.456f, 53}, Case{"moon", 30, 0.456f, 53}}) {
+    for (const Case& c :
+         {Case{"asteroid", -7, 1, 80}, Case{"comet", -5, 1, 80}, Case{"asteroid", 8, 0.584f, 59},
+          Case{"asteroid", 15, 0.584f, 59}, Case{"moon", -3, 0.456f, 53}, Case{"moon", 30, 0.456f, 53}}) {
         const float m = CelestialManager::SizeMagnitude(c.type, c.magnitude);
         EXPECT_NEAR(Global::Remap(m, -5, 20, 1, 0.2f), c.scale, 1e-5f) << c.type << c.magnitude;
         EXPECT_EQ(engine::Mathf::RoundToEven(80.0f - 40.0f * std::min((m + 5.0f) / 25.0f, 1.0f)), c.font);
@@ -182,7 +185,8 @@ TEST_F(SunScene, MinorBodiesFollowTheSkyTime) {
     UtilsAstro::Step(later + TimeSpan::FromMinutes(11), std::nullopt);
     glm::vec3 expected;
     PlanetPosData d;
-    CelestialManager::BodyPosition(minor.bodies()[60].section, later + TimeSpan::FromMinutes(11), expected, d);
+    CelestialManager::BodyPosition(minor.bodies()[60].section, later + TimeSpan::FromMinutes(11), expected,
+                                   d);
     EXPECT_GT(AngleBetween(minor.bodies()[60].record->trans->position(), expected), 0.0f);
     for (int i = 0; i < 10; ++i) UtilsAstro::Step(later + TimeSpan::FromMinutes(11), std::nullopt);
     EXPECT_LT(AngleBetween(minor.bodies()[60].record->trans->position(), expected), 0.01f);
@@ -240,7 +244,8 @@ TEST_F(SunScene, WeatherIsDecidedOncePerDayAndTheSkyStateFollows) {
 TEST(SkyModel, DaylightTwilightAndNightColours) {
     const auto at = [](float altDeg, glm::vec3 dir) {
         const float a = glm::radians(altDeg);
-        return skymodel::Evaluate(skymodel::Coefficients({0, std::sin(a), std::cos(a)}, skymodel::Profile(1)), dir);
+        return skymodel::Evaluate(skymodel::Coefficients({0, std::sin(a), std::cos(a)}, skymodel::Profile(1)),
+                                  dir);
     };
     const glm::vec3 zenith(0, 1, 0);
     const glm::vec3 noon = at(60, zenith), dusk = at(-5, zenith), night = at(-30, zenith);
@@ -255,7 +260,8 @@ TEST(SkyModel, DaylightTwilightAndNightColours) {
     EXPECT_GT(sunSide.r, sunSide.b);
     EXPECT_GT(sunSide.r, opposite.r);
     // An overcast profile is greyer than the clear one.
-    const auto grey = skymodel::Evaluate(skymodel::Coefficients({0, 0.8f, 0.6f}, skymodel::Profile(2)), zenith);
+    const auto grey =
+        skymodel::Evaluate(skymodel::Coefficients({0, 0.8f, 0.6f}, skymodel::Profile(2)), zenith);
     EXPECT_LT(grey.b - grey.r, noon.b - noon.r);
 }
 
@@ -265,7 +271,6 @@ namespace {
 using suntest::SunScene;
 using suntest::UseStarTemplates;
 using suntest::Utc;
-
 
 double SeparationDeg(glm::vec3 a, glm::vec3 b) {
     const glm::dvec3 x = glm::normalize(glm::dvec3(a)), y = glm::normalize(glm::dvec3(b));
@@ -298,7 +303,8 @@ TEST_F(SunScene, PlanetsMoonsStandBesideTheirPlanets) {
         const glm::vec3 h = SunSystemManager::BodyHorizontal(d.parentPlanetName, t, parent);
         const glm::vec3 planet = SunSystemManager::GetPlanetsGamePositionFromAltAz(h.x, h.y);
         // No farther from the planet than its orbit's largest angle, seen from here.
-        const double maxDeg = glm::degrees(d.semiMajorAxis * (1 + d.eccentricity) / 149597870.7 / parent.distance);
+        const double maxDeg =
+            glm::degrees(d.semiMajorAxis * (1 + d.eccentricity) / 149597870.7 / parent.distance);
         EXPECT_LT(SeparationDeg(so->trans->position(), planet), maxDeg * 1.05 + 0.02) << so->name;
         EXPECT_EQ(so->starType, "moon");
         EXPECT_NEAR(so->scale, 0.456f, 1e-5f);
@@ -312,8 +318,8 @@ TEST(NaturalSatellites, AParentPlacedAtAnotherMomentIsNotServedForTheCachedOne) 
     const DateTime cached = Utc("2025-03-01T12:00:00Z"), other = Utc("2025-06-01T12:00:00Z");
     auto io = [&](DateTime t) {  // Io's orbit, km and degrees
         PlanetPosData p;
-        return moons.CalculateSatellitePosition(116.38, 39.9, PlanetName::JUPITER, 421700, 0.0041, 0.05, 43.977,
-                                                84.129, 342.021, 1.769138, 2451545.0, t, p, 1.0);
+        return moons.CalculateSatellitePosition(116.38, 39.9, PlanetName::JUPITER, 421700, 0.0041, 0.05,
+                                                43.977, 84.129, 342.021, 1.769138, 2451545.0, t, p, 1.0);
     };
     moons.planetPosCache.clear();
     moons.UpdatePlanetPositionCache(cached);

@@ -56,7 +56,7 @@ glm::vec2 Centroid(const engine::Image& img, int cx, int cy, int radius, float t
 
 TEST_F(SunScene, BodiesAreDrawnWhereTheReferenceEphemerisPutsThem) {
     const std::vector<std::pair<std::string, float>> moments = {{"2025-01-01T00:00:00.000000Z", 39.9f},
-                                                                 {"2019-09-23T15:00:00.000000Z", -33.87f}};
+                                                                {"2019-09-23T15:00:00.000000Z", -33.87f}};
     const auto rows = ReadCsv("bodies.csv");
     int checked = 0;
     for (const auto& [utc, lat] : moments) {
@@ -104,7 +104,8 @@ TEST_F(SunScene, MoonShowsItsLitFractionOnTheSunsSide) {
         app->Step();
         const glm::vec3 centre = camera->WorldToScreenPoint(sun.moonPosition);
         const float worldR = 0.5f * sun.moon->gameObject->transform()->lossyScale().x;
-        const glm::vec3 edge = camera->WorldToScreenPoint(sun.moonPosition + camera->transform()->up() * worldR);
+        const glm::vec3 edge =
+            camera->WorldToScreenPoint(sun.moonPosition + camera->transform()->up() * worldR);
         const float radius = glm::distance(glm::vec2(centre), glm::vec2(edge));
         ASSERT_GT(radius, 60.0f);
         int lit = 0;
@@ -127,7 +128,8 @@ TEST_F(SunScene, MoonShowsItsLitFractionOnTheSunsSide) {
 // Sun altitude (degrees) at Beijing for a UTC time.
 double SunAltitude(DateTime utc) {
     PlanetPosData d;
-    return CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(116.38, 39.9, PlanetName::SUN, utc, d).x;
+    return CelestialCoordinates::CalculateHorizontalCoordinatesPlanets(116.38, 39.9, PlanetName::SUN, utc, d)
+        .x;
 }
 
 TEST_F(SunScene, DayTwilightAndNightSkiesDiffer) {
@@ -173,7 +175,7 @@ TEST_F(SunScene, DayTwilightAndNightSkiesDiffer) {
     app->Step();
     Snapshot("dusk");
     const glm::vec3 lowTowardSun = Color(kW / 2, kH / 2 - 130);  // about 4 degrees above the horizon
-    const glm::vec3 high = Color(kW / 2, kH - 10);                // about 40 degrees up
+    const glm::vec3 high = Color(kW / 2, kH - 10);               // about 40 degrees up
     const auto lum = [](glm::vec3 c) { return 0.3f * c.r + 0.5f * c.g + 0.2f * c.b; };
     EXPECT_GT(lum(lowTowardSun), lum(dark) + 0.05f);
     EXPECT_LT(lum(lowTowardSun), lum(day) * 0.75f);
@@ -201,7 +203,8 @@ TEST_F(SunScene, MilkyWayLiesAlongTheGalaxy) {
 
 // Not a check: a few views for a person to look at (ORVANTA_SUN_SHOTS, ORVANTA_ART_DIR).
 TEST_F(SunScene, Views) {
-    if (!std::getenv("ORVANTA_SUN_SHOTS")) GTEST_SKIP() << "set ORVANTA_SUN_SHOTS to a folder to get the views";
+    if (!std::getenv("ORVANTA_SUN_SHOTS"))
+        GTEST_SKIP() << "set ORVANTA_SUN_SHOTS to a folder to get the views";
     // A moonlit summer night: the Milky Way through Cygnus and Sagittarius, the Moon low.
     At(Utc("2025-08-01T16:30:00Z"), 39.9f, 116.38f);
     Aim(35, 160, 90);

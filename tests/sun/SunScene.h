@@ -30,7 +30,9 @@
 
 namespace suntest {
 
-inline DateTime Utc(const std::string& iso) { return *DateTime::Parse(iso); }
+inline DateTime Utc(const std::string& iso) {
+    return *DateTime::Parse(iso);
+}
 
 // The star field's templates and parent, for the layers that place their bodies as stars.
 inline void UseStarTemplates() {
@@ -105,7 +107,8 @@ protected:
     }
     // Saves the frame as <name>.png into $ORVANTA_SUN_SHOTS when set (for looking at it).
     void Snapshot(const std::string& name) const {
-        if (const char* dir = std::getenv("ORVANTA_SUN_SHOTS")) app->SaveScreenshot(std::string(dir) + "/" + name + ".png");
+        if (const char* dir = std::getenv("ORVANTA_SUN_SHOTS"))
+            app->SaveScreenshot(std::string(dir) + "/" + name + ".png");
     }
     glm::vec3 Color(int x, int y) const { return glm::vec3(app->ReadPixel(x, y).ToColor()); }
 

@@ -14,7 +14,8 @@
 namespace AssetPacker {
 namespace {
 
-template <typename T> T ParseNumber(const std::string& text, const std::string& what) {
+template <typename T>
+T ParseNumber(const std::string& text, const std::string& what) {
     T v{};
     const char* b = text.data();
     const char* e = b + text.size();
@@ -24,15 +25,25 @@ template <typename T> T ParseNumber(const std::string& text, const std::string& 
     return v;
 }
 
-void ParseCell(const std::string& s, int32_t& v, const std::string& what) { v = ParseNumber<int32_t>(s, what); }
-void ParseCell(const std::string& s, float& v, const std::string& what) { v = ParseNumber<float>(s, what); }
-void ParseCell(const std::string& s, std::string& v, const std::string&) { v = s; }
-void ParseCell(const std::string& s, bool& v, const std::string& what) {
-    if (s == "true" || s == "1") v = true;
-    else if (s == "false" || s == "0" || s.empty()) v = false;
-    else throw std::runtime_error("bad flag '" + s + "' in " + what);
+void ParseCell(const std::string& s, int32_t& v, const std::string& what) {
+    v = ParseNumber<int32_t>(s, what);
 }
-template <typename T> void ParseCell(const std::string& s, std::vector<T>& v, const std::string& what) {
+void ParseCell(const std::string& s, float& v, const std::string& what) {
+    v = ParseNumber<float>(s, what);
+}
+void ParseCell(const std::string& s, std::string& v, const std::string&) {
+    v = s;
+}
+void ParseCell(const std::string& s, bool& v, const std::string& what) {
+    if (s == "true" || s == "1")
+        v = true;
+    else if (s == "false" || s == "0" || s.empty())
+        v = false;
+    else
+        throw std::runtime_error("bad flag '" + s + "' in " + what);
+}
+template <typename T>
+void ParseCell(const std::string& s, std::vector<T>& v, const std::string& what) {
     v.clear();
     if (s.empty()) return;
     std::size_t start = 0;
@@ -44,7 +55,8 @@ template <typename T> void ParseCell(const std::string& s, std::vector<T>& v, co
     }
 }
 
-#define ORV_FROM_CELL(type, Column, column) ParseCell(csv.Cell(cells, #Column), row->Column, where + " " #Column);
+#define ORV_FROM_CELL(type, Column, column) \
+    ParseCell(csv.Cell(cells, #Column), row->Column, where + " " #Column);
 
 template <typename Manager, typename Fill>
 void LoadTable(Manager& manager, const std::filesystem::path& file, Fill fill) {
@@ -57,14 +69,14 @@ void LoadTable(Manager& manager, const std::filesystem::path& file, Fill fill) {
 }
 
 // One loader per table, generated from the same column list as the row itself.
-#define ORV_TABLE_LOADER(Name)                                                                     \
-    void Load##Name(Game::Data##Name##Manager& m, const std::filesystem::path& sources) {         \
-        LoadTable(m, sources / (#Name ".csv"),                                                     \
-                  [](const SourceCsv::Table& csv, const std::vector<std::string>& cells, Game::Data##Name& r, \
-                     const std::string& where) {                                                   \
-                      auto* row = &r;                                                              \
-                      ORV_COLUMNS_##Name(ORV_FROM_CELL)                                            \
-                  });                                                                              \
+#define ORV_TABLE_LOADER(Name)                                                            \
+    void Load##Name(Game::Data##Name##Manager& m, const std::filesystem::path& sources) { \
+        LoadTable(m, sources / (#Name ".csv"),                                            \
+                  [](const SourceCsv::Table& csv, const std::vector<std::string>& cells,  \
+                     Game::Data##Name& r, const std::string& where) {                     \
+                      auto* row = &r;                                                     \
+                      ORV_COLUMNS_##Name(ORV_FROM_CELL)                                   \
+                  });                                                                     \
     }
 ORV_TABLE_LOADER(Config)
 ORV_TABLE_LOADER(Constellation)
@@ -85,7 +97,8 @@ public:
         m_text += "\n[" + name + "]\n";
     }
     void Key(const std::string& key, const std::string& value) {
-        if (value.find_first_of("\r\n") != std::string::npos) throw std::runtime_error("line break in " + key);
+        if (value.find_first_of("\r\n") != std::string::npos)
+            throw std::runtime_error("line break in " + key);
         m_text += key + " = " + value + "\n";
     }
     const std::string& Text() const { return m_text; }
@@ -157,11 +170,16 @@ namespace {
 using KeyMap = std::vector<std::pair<const char*, const char*>>;
 
 const KeyMap kCommonKeys = {{"name", "name"}, {"id", "id"}, {"desc_test", "desc"}, {"desc_id", "=0"}};
-const KeyMap kPlanetKeys = {{"orbit_SemiMajorAxis", "a_au"},        {"orbit_Eccentricity", "e"},
-                            {"orbit_Inclination", "i_deg"},         {"orbit_AscendingNode", "node_deg"},
-                            {"orbit_LongOfPericenter", "peri_long_deg"}, {"orbit_MeanLongitude", "mean_long_deg"},
-                            {"orbit_Period", "period_days"},        {"orbit_Epoch", "epoch_jd"},
-                            {"rot_obliquity", "obliquity_deg"},     {"radius", "radius_km"},
+const KeyMap kPlanetKeys = {{"orbit_SemiMajorAxis", "a_au"},
+                            {"orbit_Eccentricity", "e"},
+                            {"orbit_Inclination", "i_deg"},
+                            {"orbit_AscendingNode", "node_deg"},
+                            {"orbit_LongOfPericenter", "peri_long_deg"},
+                            {"orbit_MeanLongitude", "mean_long_deg"},
+                            {"orbit_Period", "period_days"},
+                            {"orbit_Epoch", "epoch_jd"},
+                            {"rot_obliquity", "obliquity_deg"},
+                            {"radius", "radius_km"},
                             {"tex_map", "tex_map"}};
 const KeyMap kMoonKeys = {{"name_en", "name_en"},
                           {"parent", "parent"},
@@ -175,14 +193,10 @@ const KeyMap kMoonKeys = {{"name_en", "name_en"},
                           {"orbit_Epoch", "epoch_jd"},
                           {"absolute_magnitude", "abs_mag"},
                           {"radius", "radius_km"}};
-const KeyMap kCometKeys = {{"designation", "designation"},
-                           {"orbit_PericenterDistance", "q_au"},
-                           {"orbit_Eccentricity", "e"},
-                           {"orbit_Inclination", "i_deg"},
-                           {"orbit_AscendingNode", "node_deg"},
-                           {"orbit_ArgOfPericenter", "arg_peri_deg"},
-                           {"orbit_TimeAtPericenter", "tp_jd"},
-                           {"absolute_magnitude", "m1"}};
+const KeyMap kCometKeys = {{"designation", "designation"},      {"orbit_PericenterDistance", "q_au"},
+                           {"orbit_Eccentricity", "e"},         {"orbit_Inclination", "i_deg"},
+                           {"orbit_AscendingNode", "node_deg"}, {"orbit_ArgOfPericenter", "arg_peri_deg"},
+                           {"orbit_TimeAtPericenter", "tp_jd"}, {"absolute_magnitude", "m1"}};
 const KeyMap kAsteroidKeys = {{"designation", "designation"},
                               {"orbit_SemiMajorAxis", "a_au"},
                               {"orbit_Eccentricity", "e"},
@@ -194,8 +208,8 @@ const KeyMap kAsteroidKeys = {{"designation", "designation"},
                               {"absolute_magnitude", "h"},
                               {"slope_parameter", "?g"}};
 
-void WriteBodies(IniWriter& ini, const std::filesystem::path& file, const char* type, const char* sectionColumn,
-                 const KeyMap& keys) {
+void WriteBodies(IniWriter& ini, const std::filesystem::path& file, const char* type,
+                 const char* sectionColumn, const KeyMap& keys) {
     const auto csv = SourceCsv::Read(file);
     for (const auto& row : csv.rows) {
         ini.Section(csv.Cell(row, sectionColumn));

@@ -5,8 +5,8 @@
 // One labelled value a line, degrees throughout: ra, dec (apparent topocentric, equator of date),
 // alt, az (topocentric, no refraction, azimuth from north through east), distance (AU), and the
 // next rise and set within a day as UTC times.
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <fstream>
@@ -26,8 +26,8 @@ std::string Utc(const std::optional<DateTime>& t) {
 }
 
 void Print(const PlanetPosData& p, const std::optional<DateTime>& rise, const std::optional<DateTime>& set) {
-    fmt::print("ra {:.6f}\ndec {:.6f}\nalt {:.6f}\naz {:.6f}\ndistance {:.9f}\nrise {}\nset {}\n", p.ra, p.dec, p.alt,
-               p.az, p.distance, Utc(rise), Utc(set));
+    fmt::print("ra {:.6f}\ndec {:.6f}\nalt {:.6f}\naz {:.6f}\ndistance {:.9f}\nrise {}\nset {}\n", p.ra,
+               p.dec, p.alt, p.az, p.distance, Utc(rise), Utc(set));
 }
 
 std::optional<SatelliteData> ReadOmm(const std::string& path, std::string& err) {
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         constexpr double k = 3.14159265358979323846 / 180.0;
-        const double u[3] = {std::cos(*dec * k) * std::cos(*ra * 15 * k), std::cos(*dec * k) * std::sin(*ra * 15 * k),
-                             std::sin(*dec * k)};
+        const double u[3] = {std::cos(*dec * k) * std::cos(*ra * 15 * k),
+                             std::cos(*dec * k) * std::sin(*ra * 15 * k), std::sin(*dec * k)};
         const skyframe::Horizontal h = skyframe::FromDirectionJ2000(skyframe::MomentAt(*utc), {lat, lon}, u);
         PlanetPosData p{h.raDeg, h.decDeg, 0, h.azDeg, h.altDeg, h.haDeg};
         std::optional<DateTime> rise, set;
@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
         std::optional<DateTime> rise, set;
         auto altAt = [&](DateTime t) {
             PlanetPosData q;
-            return SatelliteCoordinates::CalculateSatellitePositionFromTLE(lon, lat, *sat, t, q) ? q.alt : -90.0;
+            return SatelliteCoordinates::CalculateSatellitePositionFromTLE(lon, lat, *sat, t, q) ? q.alt
+                                                                                                 : -90.0;
         };
         DateTime t0 = *utc;
         bool up0 = altAt(t0) > 0;

@@ -38,7 +38,7 @@ struct Options {
     std::string clock = "2025-01-01T00:00:00Z";  // UTC
     float lat = 39.9f, lon = 116.38f;
     std::string assetsDir, resourcesDir;
-    bool ok = false;   // out: GL context and tables
+    bool ok = false;  // out: GL context and tables
 };
 
 // Makes the app with the client's per-frame order for these layers (sky time, input, grids),

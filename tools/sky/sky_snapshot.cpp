@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         for (auto* co : ConstellationLine::Instance().Stars) co->ShowFigure(true);
     if (grid == "horizon") MeshGrid::Instance().SetStatus(MeshGrid::GridStatus::HorizonCoordinate);
     if (grid == "equatorial") MeshGrid::Instance().SetStatus(MeshGrid::GridStatus::EquatorialCoordinate);
-    InputManager::Instance().SetLookAt(ra >= 0 ? skyscene::ScenePositionNow(ra, dec) : skymath::AltAzToScene(alt, az, 500), true);
+    InputManager::Instance().SetLookAt(
+        ra >= 0 ? skyscene::ScenePositionNow(ra, dec) : skymath::AltAzToScene(alt, az, 500), true);
     InputManager::Instance().SetView(fov);
     NebulaManager::Instance().SetNebulaAlphaByView(fov);
     app->Step(4);

@@ -10,29 +10,29 @@
 namespace engine::detail {
 
 struct UniformInfo {
-  std::string name;  // without a trailing "[0]"
-  int id = -1;       // ShaderProperties::PropertyToID(name)
-  GLenum type = 0;
-  GLint location = -1;
-  GLint arraySize = 1;
-  int textureUnit = -1;
-  // The value the program was linked with (GLSL initialiser or zero), restored for draws
-  // where no sheet holds the property, so one renderer's value never leaks into the next.
-  std::optional<ShaderValue> defaultValue;
+    std::string name;  // without a trailing "[0]"
+    int id = -1;       // ShaderProperties::PropertyToID(name)
+    GLenum type = 0;
+    GLint location = -1;
+    GLint arraySize = 1;
+    int textureUnit = -1;
+    // The value the program was linked with (GLSL initialiser or zero), restored for draws
+    // where no sheet holds the property, so one renderer's value never leaks into the next.
+    std::optional<ShaderValue> defaultValue;
 };
 
 struct StorageBlockInfo {
-  std::string name;
-  int id = -1;
-  GLuint index = 0;
-  GLuint binding = 0;
+    std::string name;
+    int id = -1;
+    GLuint index = 0;
+    GLuint binding = 0;
 };
 
 struct LinkedProgram {
-  GLuint id = 0;
-  std::vector<UniformInfo> uniforms;
-  std::vector<StorageBlockInfo> blocks;
-  const UniformInfo* FindUniform(const std::string& name) const;
+    GLuint id = 0;
+    std::vector<UniformInfo> uniforms;
+    std::vector<StorageBlockInfo> blocks;
+    const UniformInfo* FindUniform(const std::string& name) const;
 };
 
 // Compiles one stage; returns 0 and fills `log` on failure.

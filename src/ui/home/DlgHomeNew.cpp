@@ -16,7 +16,9 @@ void DlgHomeNew::OnHideCalibration(void*) {
     if (auto* panel = UIFind::Node(*this, "Calibration")) panel->SetActive(false);
 }
 
-float DlgHomeNew::LandscapeAlpha(float view) { return std::clamp((view - 10) * (0 - 1) / (5 - 10) + 1, 0.0f, 1.0f); }
+float DlgHomeNew::LandscapeAlpha(float view) {
+    return std::clamp((view - 10) * (0 - 1) / (5 - 10) + 1, 0.0f, 1.0f);
+}
 
 void DlgHomeNew::SetLandscapeAlphaByView(float view) {
     if (!landscapeActive || !VorelEntry::Instance) return;

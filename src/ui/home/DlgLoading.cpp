@@ -6,7 +6,9 @@
 #include "engine/ui/Graphic.h"
 #include "ui/frame/UIFind.h"
 
-void DlgLoading::Init() { ApplyProgress(); }
+void DlgLoading::Init() {
+    ApplyProgress();
+}
 
 void DlgLoading::SetProgress(float v) {
     progress_ = v;

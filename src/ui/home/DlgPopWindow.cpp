@@ -4,9 +4,12 @@
 #include "app/VorelEntry.h"
 #include "ui/frame/UIFind.h"
 
-void DlgPopWindow::Init() { UIFind::OnClick(*this, "Button", [this] { OnClickButton(); }); }
+void DlgPopWindow::Init() {
+    UIFind::OnClick(*this, "Button", [this] { OnClickButton(); });
+}
 
-void DlgPopWindow::ShowPop(const std::string& tips, const std::string& buttonName, std::function<void()> action) {
+void DlgPopWindow::ShowPop(const std::string& tips, const std::string& buttonName,
+                           std::function<void()> action) {
     queue_.push_back(PopupRequest{tips, buttonName, std::move(action)});
     if (!loopRunning_) QueueLoop().Forget();
 }

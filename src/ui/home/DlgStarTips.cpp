@@ -50,7 +50,8 @@ engine::Transform* DlgStarTips::ParentOf(bool constellation) const {
     return group ? group : starsRoot_.get();
 }
 
-engine::GameObject* DlgStarTips::MakeFrom(const char* which, const std::string& text, int fontSize, bool constellation) {
+engine::GameObject* DlgStarTips::MakeFrom(const char* which, const std::string& text, int fontSize,
+                                          bool constellation) {
     engine::GameObject* tpl = std::string_view(which) == "Sign" ? signTemplate_.get() : labelTemplate_.get();
     engine::Transform* parent = ParentOf(constellation);
     if (!tpl || !parent) return nullptr;
@@ -64,8 +65,9 @@ engine::GameObject* DlgStarTips::MakeFrom(const char* which, const std::string& 
     return go;
 }
 
-engine::Task<> DlgStarTips::Follow(engine::Ref<engine::GameObject> label, std::function<engine::Transform*()> target,
-                                   std::function<bool()> keep, float height, Placing placing) {
+engine::Task<> DlgStarTips::Follow(engine::Ref<engine::GameObject> label,
+                                   std::function<engine::Transform*()> target, std::function<bool()> keep,
+                                   float height, Placing placing) {
     const bool placeFirst = placing == Placing::ThenWaitForUpdate;
     while (label) {
         if (!keep() || (placeFirst && !VorelEntry::Instance)) break;
@@ -88,7 +90,8 @@ void DlgStarTips::AddStarName(StarObject* so) {
     if (!label) return;
     if (auto* text = label->GetComponentInChildren<engine::ui::Text>(true)) text->color = kLabelColor;
     so->isShowTips = true;
-    Follow(label, [so] { return so->trans.get(); }, [so] { return so->isShowTips; }, 90, Placing::AfterEachFrame)
+    Follow(
+        label, [so] { return so->trans.get(); }, [so] { return so->isShowTips; }, 90, Placing::AfterEachFrame)
         .Forget();
 }
 
@@ -103,7 +106,8 @@ void DlgStarTips::ShowStarTips(StarObject* so) {
     sign->SetActive(bool(so->trans));
     so->isShowSign = true;
     so->sign = sign;
-    Follow(sign, [so] { return so->trans.get(); }, [so] { return so->isShowSign; }, 0, Placing::AfterEachFrame)
+    Follow(
+        sign, [so] { return so->trans.get(); }, [so] { return so->isShowSign; }, 0, Placing::AfterEachFrame)
         .Forget();
 }
 
@@ -113,8 +117,9 @@ void DlgStarTips::ShowPlanetTips(PlanetObject* po) {
     if (!sign) return;
     sign->SetActive(true);
     po->isShowSign = true;
-    Follow(sign, [po] { return po->gameObject ? po->gameObject->transform() : nullptr; },
-           [po] { return po->isShowSign; }, 0, Placing::ThenWaitForUpdate)
+    Follow(
+        sign, [po] { return po->gameObject ? po->gameObject->transform() : nullptr; },
+        [po] { return po->isShowSign; }, 0, Placing::ThenWaitForUpdate)
         .Forget();
 }
 
@@ -164,7 +169,8 @@ engine::Task<> DlgStarTips::ConstellationLabel(ConstellationObject* co) {
 void DlgStarTips::StepConstellationLines(ConstellationObject* co, float v, bool exiting) {
     for (auto& cell : co->line) {
         if (!cell.gameObject) continue;
-        if (auto* lr = cell.gameObject->GetComponent<engine::LineRenderer>()) lr->SetPosition(1, cell.pos + cell.forward * v);
+        if (auto* lr = cell.gameObject->GetComponent<engine::LineRenderer>())
+            lr->SetPosition(1, cell.pos + cell.forward * v);
         if (exiting && v < 0.01f) cell.gameObject->SetActive(false);
     }
     if (co->ui) co->ui->color = kConstellationColor;

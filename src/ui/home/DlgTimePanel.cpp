@@ -5,7 +5,9 @@
 #include "sky/SkyAtmosphereManager.h"
 #include "ui/frame/UIFind.h"
 
-void DlgTimePanel::Init() { UIFind::SetText(*this, "TimeText", TimeManager::FormatDateTime(Global::GetNow())); }
+void DlgTimePanel::Init() {
+    UIFind::SetText(*this, "TimeText", TimeManager::FormatDateTime(Global::GetNow()));
+}
 
 void DlgTimePanel::Update() {
     if (!Prepared) return;

@@ -39,7 +39,8 @@ void StarTipsManager::SetTipsPosition(engine::Transform* obj, engine::GameObject
     auto* parent = rt ? dynamic_cast<engine::ui::RectTransform*>(rt->parent()) : nullptr;
     glm::vec2 local;
     if (IsOffscreen(p, {float(engine::Screen::width()), float(engine::Screen::height())}) || !parent ||
-        !engine::ui::ScreenPointToLocalPointInRectangle(parent, p, local) || !IsInFront(world, root->forward())) {
+        !engine::ui::ScreenPointToLocalPointInRectangle(parent, p, local) ||
+        !IsInFront(world, root->forward())) {
         ui->SetActive(false);
         return;
     }

@@ -8,7 +8,10 @@
 
 #include "app/Singleton.h"
 
-namespace engine { class GameObject; class Transform; }
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
 
 class StarTipsManager : public Singleton<StarTipsManager> {
 public:
