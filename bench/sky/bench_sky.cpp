@@ -9,7 +9,7 @@
 #include "engine/core/Frame.h"
 #include "sky/HdStarManager.h"
 #include "sky/SkyMath.h"
-#include "tools/sky/SkyHarness.h"
+#include "support/SkyHarness.h"
 
 namespace {
 using skyharness::DeviceNow;

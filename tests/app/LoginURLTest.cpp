@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LoopbackServer.h"
+#include "ApiServer.h"
 #include "TestSupport.h"
 #include "app/DebugEx.h"
 #include "app/Global.h"
@@ -50,7 +50,7 @@ protected:
     }
 
     apptest::TempPrefs prefs;
-    apptest::LoopbackServer server;
+    apptest::ApiServer server;
     engine::LogCapture log;
 };
 

@@ -504,12 +504,12 @@ TEST(StarTips, LiftAndScreenEdges) {
 
 }  // namespace
 
-#include "LoopbackServer.h"
+#include "ApiServer.h"
 
 namespace {
 
 TEST(Startup, AsksTheServerForItsSettingsAndHandsThemToTheAccountPage) {
-    apptest::LoopbackServer server;
+    apptest::ApiServer server;
     server.SetReply(
         "system",
         {200, R"({"code":0,"msg":"","data":{"aboutUsUrl":"https://a/about","shieldGpu":["None"]}})"});

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/net/WebClient.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -64,22 +65,18 @@ class TlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server_.emplace(certs_.cert.c_str(), certs_.key.c_str());
-        ASSERT_TRUE(server_->is_valid());
-        server_->Get("/text", [](const httplib::Request&, httplib::Response& res) {
+        ASSERT_TRUE(server_->server.is_valid());
+        server_->server.Get("/text", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("secret", "text/plain");
         });
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        server_->Start();
     }
-    void TearDown() override {
-        server_->stop();
-        thread_.join();
-    }
+    void TearDown() override { server_.reset(); }
 
     engine::WebResponse Fetch(engine::WebClientOptions options, const std::string& host) {
         engine::WebClient client(options);
         std::optional<engine::WebResponse> got;
-        client.Get("https://" + host + ":" + std::to_string(port_) + "/text",
+        client.Get("https://" + host + ":" + std::to_string(server_->Port()) + "/text",
                    [&](const engine::WebResponse& r) { got = r; });
         const auto end = std::chrono::steady_clock::now() + 15s;
         while (!got && std::chrono::steady_clock::now() < end) {
@@ -91,9 +88,7 @@ protected:
     }
 
     SelfSigned certs_;
-    std::optional<httplib::SSLServer> server_;
-    int port_ = 0;
-    std::thread thread_;
+    std::optional<BasicLoopbackServer<httplib::SSLServer>> server_;
 };
 
 TEST_F(TlsTest, UntrustedCertificateIsRefused) {

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 using namespace std::chrono_literals;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "sky/SkyMath.h"
-#include "tools/sky/SkyHarness.h"
+#include "support/SkyHarness.h"
 
 namespace skytest {
 

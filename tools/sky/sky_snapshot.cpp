@@ -6,7 +6,7 @@
 
 #include "sky/SkyMath.h"
 #include "sky/SkyScene.h"
-#include "tools/sky/SkyHarness.h"
+#include "support/SkyHarness.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Headless picture of the sky layers"};

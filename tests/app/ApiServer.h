@@ -1,16 +1,14 @@
 #pragma once
-// A loopback server speaking the "/celvane/" API for the app's tests. It records every request
-// (path, raw body, fields in the order sent) and answers each path with a set reply.
+// The "/celvane/" API on the shared loopback server, for the app's tests. It records every
+// request (path, raw body, fields in the order sent) and answers each path with a set reply.
 
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include <httplib.h>
+#include "support/LoopbackServer.h"
 
 namespace apptest {
 
@@ -37,36 +35,30 @@ struct Reply {
     std::string body = R"({"code":0,"msg":"ok"})";
 };
 
-class LoopbackServer {
+class ApiServer {
 public:
-    LoopbackServer() {
-        server_.Post(R"(/celvane/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
-            Received r;
-            r.path = req.path;
-            r.contentType = req.get_header_value("Content-Type");
-            r.body = req.body;
-            r.fields = ParseForm(req.body);
-            Reply reply;
-            {
-                std::lock_guard lock(mutex_);
-                received_.push_back(r);
-                auto it = replies_.find(req.matches[1]);
-                if (it != replies_.end()) reply = it->second;
-            }
-            res.status = reply.status;
-            res.set_content(reply.body, "application/json");
-        });
-        server_.set_keep_alive_max_count(1);  // one request per connection: stop() need not wait
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
+    ApiServer() {
+        loopback_.server.Post(R"(/celvane/(\w+))",
+                              [this](const httplib::Request& req, httplib::Response& res) {
+                                  Received r;
+                                  r.path = req.path;
+                                  r.contentType = req.get_header_value("Content-Type");
+                                  r.body = req.body;
+                                  r.fields = ParseForm(req.body);
+                                  Reply reply;
+                                  {
+                                      std::lock_guard lock(mutex_);
+                                      received_.push_back(r);
+                                      auto it = replies_.find(req.matches[1]);
+                                      if (it != replies_.end()) reply = it->second;
+                                  }
+                                  res.status = reply.status;
+                                  res.set_content(reply.body, "application/json");
+                              });
+        loopback_.Start();
     }
 
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Base() const { return loopback_.Base(); }
     void SetReply(const std::string& name, Reply r) {
         std::lock_guard lock(mutex_);
         replies_[name] = std::move(r);
@@ -97,12 +89,11 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    // Declared last, so the server stops before the records its handler writes go.
     mutable std::mutex mutex_;
     std::vector<Received> received_;
     std::map<std::string, Reply> replies_;
+    LoopbackServer loopback_;
 };
 
 }  // namespace apptest

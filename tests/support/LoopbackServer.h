@@ -1,44 +1,54 @@
 #pragma once
-// An HTTP server on 127.0.0.1 with an ephemeral port, serving on its own thread while a test
-// drives the client from the main thread.
+// The tests' one HTTP server: on 127.0.0.1 with an ephemeral port, serving on its own thread
+// while a test drives the client from the main thread. Set the routes on `server`, then Start.
+// BasicLoopbackServer<httplib::SSLServer> serves TLS (with CPPHTTPLIB_OPENSSL_SUPPORT).
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
-class LoopbackServer {
+template <class Server>
+class BasicLoopbackServer {
 public:
-    httplib::Server server;
+    Server server;
 
-    LoopbackServer() {
+    template <class... A>
+    explicit BasicLoopbackServer(A&&... serverArgs) : server(std::forward<A>(serverArgs)...) {
         // One request per connection, so that idle kept-alive connections do not hold the
-        // server's worker threads while many requests are queued.
+        // server's worker threads while many requests are queued, and stop() need not wait.
         server.set_keep_alive_max_count(1);
     }
-    ~LoopbackServer() {
+    ~BasicLoopbackServer() {
         server.stop();
         if (thread_.joinable()) thread_.join();
     }
+    BasicLoopbackServer(const BasicLoopbackServer&) = delete;
+    BasicLoopbackServer& operator=(const BasicLoopbackServer&) = delete;
 
-    // Call after the routes are set.
+    // Call after the routes are set; returns once the server accepts.
     void Start() {
         port_ = server.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) throw std::runtime_error("loopback server: no port");
         thread_ = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    int Port() const { return port_; }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Url(const std::string& path) const { return Base() + path; }
 
 private:
     int port_ = 0;
     std::thread thread_;
 };
+
+using LoopbackServer = BasicLoopbackServer<httplib::Server>;
 
 // A TCP socket on 127.0.0.1 that is bound (so no one else takes the port) and, depending on
 // `listen`, either refuses connections or accepts them into its backlog and never answers.
