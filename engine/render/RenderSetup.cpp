@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -14,6 +15,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshShapes.h"
+#include "engine/render/RenderQueue.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
@@ -158,7 +160,15 @@ Material* MaterialFromJson(const json& j, const char* where) {
     }
     auto* m = NewObject<Material>(shader);
     m->name = j.value("name", std::string(where));
-    if (auto it = j.find("queue"); it != j.end() && it->is_number_integer()) m->renderQueue = it->get<int>();
+    if (auto it = j.find("queue"); it != j.end()) {
+        std::optional<int> q;
+        if (it->is_number_integer()) q = it->get<int>();
+        if (it->is_string()) q = ParseRenderQueue(it->get<std::string>());
+        if (q)
+            m->renderQueue = *q;
+        else
+            Log::Warning("{}: render queue not understood: {}", where, it->dump());
+    }
     if (auto it = j.find("blend"); it != j.end()) {
         if (it->is_string()) {
             RenderState st;

@@ -28,7 +28,7 @@ class TemplateContext;
 void RegisterRenderTypes();
 
 // A new material from JSON:
-//   {"shader": "engine/Unlit", "queue": 3000,
+//   {"shader": "engine/Unlit", "queue": 3000 | "Transparent+1" (a name of RenderQueue.h),
 //    "blend": "alpha" | ["SrcAlpha", "One"], "zwrite": false, "ztest": "always", "cull": "off",
 //    "properties": {"_Alpha": 1, "_Color": [1,1,1,1], "_Mode": {"int": 2},
 //                   "_RotationMatrix": [16 numbers, column-major], "_MainTex": "Textures/moon"}}

@@ -102,28 +102,6 @@ bool ApplyBlendName(const std::string& name, RenderState& st) {
 
 namespace {
 
-std::optional<int> ParseQueue(const std::string& text) {
-    static const std::unordered_map<std::string, int> kNamed = {{"background", kRenderQueueBackground},
-                                                                {"geometry", kRenderQueueGeometry},
-                                                                {"alphatest", kRenderQueueAlphaTest},
-                                                                {"transparent", kRenderQueueTransparent},
-                                                                {"overlay", kRenderQueueOverlay}};
-    size_t sign = text.find_first_of("+-");
-    std::string base = Lower(text.substr(0, sign));
-    int offset = 0;
-    if (sign != std::string::npos) {
-        const char* first = text.data() + sign + 1;
-        auto [p, ec] = std::from_chars(first, text.data() + text.size(), offset);
-        if (ec != std::errc()) return std::nullopt;
-        if (text[sign] == '-') offset = -offset;
-    }
-    if (auto it = kNamed.find(base); it != kNamed.end()) return it->second + offset;
-    int value = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc()) return std::nullopt;
-    return value;
-}
-
 GLenum GlFactor(BlendFactor f) {
     switch (f) {
         case BlendFactor::Zero:
@@ -253,7 +231,7 @@ Shader* Shader::FromSource(const std::string& name, const std::string& source) {
                 p.state = sharedState;
                 passes.emplace_back(std::move(p), std::string());
             } else if (key == "queue" && w.size() == 2) {
-                auto q = ParseQueue(w[1]);
+                auto q = ParseRenderQueue(w[1]);
                 ok = q.has_value();
                 if (q) shader->renderQueue_ = *q;
             } else if (key == "version" && w.size() == 2) {

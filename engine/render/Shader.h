@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/render/RenderQueue.h"
 #include "engine/render/ShaderProperties.h"
 
 namespace engine {
@@ -35,17 +36,8 @@ struct RenderState {
     bool blending() const { return !(srcBlend == BlendFactor::One && dstBlend == BlendFactor::Zero); }
 };
 
-// Render queue values of the usual engine: opaque geometry first, transparent after,
-// overlays last. Anything above kRenderQueueGeometryLast draws back to front.
-inline constexpr int kRenderQueueBackground = 1000;
-inline constexpr int kRenderQueueGeometry = 2000;
-inline constexpr int kRenderQueueAlphaTest = 2450;
-inline constexpr int kRenderQueueGeometryLast = 2500;
-inline constexpr int kRenderQueueTransparent = 3000;
-inline constexpr int kRenderQueueOverlay = 4000;
-
 // A GLSL program built from one resource text (see Shaders/engine/README.md for the format):
-//   #pragma queue Transparent[+n] | <number>
+//   #pragma queue <name>[+n|-n] | <number>   (names: RenderQueue.h)
 //   #pragma blend off | alpha | additive | premultiplied | <src> <dst>
 //   #pragma zwrite on|off   #pragma ztest less|lequal|always|...   #pragma cull back|front|off
 //   #pragma pass [name]     starts a further pass (text before the first pass is shared)

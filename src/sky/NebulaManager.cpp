@@ -13,6 +13,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "sky/RenderOrder.h"
 #include "sky/SkyLog.h"
 #include "sky/SkyMath.h"
 #include "sky/SkyScene.h"
@@ -72,7 +73,7 @@ void NebulaManager::Start() {
             engine::Material* m = mr->material();
             if (hasPicture)
                 m->SetTexture("_Texture", engine::Resources::Load<engine::Texture2D>("Nebula/" + path));
-            m->renderQueue = 4965;
+            m->renderQueue = renderorder::kNebulae;
             m->SetFloat("_Alpha", 0.0f);
             // Without its picture the quad would draw white: it stays off, the record stays.
             mr->SetEnabled(hasPicture);
@@ -99,7 +100,7 @@ void NebulaManager::Start() {
             SetQuadMesh(circle->GetComponent<engine::MeshFilter>(), c3, c2, c4, c1);
             if (auto* cr = circle->GetComponent<engine::MeshRenderer>()) {
                 cr->material()->SetFloat("_Alpha", 0.5f);
-                cr->material()->renderQueue = 4964;
+                cr->material()->renderQueue = renderorder::kNebulaCircles;
                 rec.cricleMR = cr;
             }
             circle->SetActive(false);

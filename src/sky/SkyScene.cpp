@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
+#include "sky/RenderOrder.h"
 #include "sky/SkyLog.h"
 #include "sky/SkyMath.h"
 
@@ -47,6 +48,7 @@ engine::GameObject* FindOrCreate(std::string_view path) {
 }
 
 engine::GameObject* LoadTemplate(const std::string& path) {
+    renderorder::Register();
     // A template found missing is not looked for again: its path is logged once.
     static std::set<std::string> missing;
     if (missing.count(path)) return nullptr;
@@ -59,6 +61,7 @@ engine::GameObject* LoadTemplate(const std::string& path) {
 }
 
 engine::Material* NewMaterial(const std::string& shaderName) {
+    renderorder::Register();
     engine::Shader* shader = engine::Shader::Find(shaderName);
     if (!shader) {
         skylog::ErrorOnce("Missing shader: Shaders/" + shaderName + ".glsl");

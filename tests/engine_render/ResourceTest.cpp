@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "RenderTestScene.h"
 #include "engine/core/Log.h"
@@ -13,6 +14,7 @@
 #include "engine/render/ComputeShader.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderQueue.h"
 #include "engine/render/RenderSetup.h"
 #include "engine/render/Texture.h"
 
@@ -111,6 +113,36 @@ TEST(ShaderText, DirectivesSetQueueAndState) {
     EXPECT_TRUE(m->StateOfPass(1).zWrite);
     auto* q = engine::Shader::FromSource("q", "#pragma queue 4962\n");
     EXPECT_EQ(q->renderQueue(), 4962);
+}
+
+TEST(RenderQueueNames, BuiltInAndRegisteredNamesWithOffsets) {
+    ASSERT_TRUE(engine::RegisterRenderQueue("TestLayer", 2970));
+    EXPECT_TRUE(engine::RegisterRenderQueue("testlayer", 2970));  // the same again is harmless
+    {
+        engine::LogCapture log;
+        EXPECT_FALSE(engine::RegisterRenderQueue("TestLayer", 2971));
+        EXPECT_FALSE(engine::RegisterRenderQueue("Transparent", 1));  // a built-in name keeps its value
+        EXPECT_FALSE(engine::RegisterRenderQueue("Bad+1", 1));
+        EXPECT_FALSE(engine::RegisterRenderQueue("", 1));
+        EXPECT_EQ(log.Count("render queue"), 4);
+    }
+    const struct {
+        const char* text;
+        std::optional<int> queue;
+    } cases[] = {
+        {"Background", 1000},   {"Geometry", 2000},       {"AlphaTest", 2450},  {"Transparent", 3000},
+        {"Overlay", 4000},      {"transparent+10", 3010}, {"Geometry-1", 1999}, {"TestLayer", 2970},
+        {"TESTLAYER+2", 2972},  {"4964", 4964},           {"-5", -5},           {"Transparent+", {}},
+        {"Transparent+1x", {}}, {"NoSuchQueue", {}},      {"12ab", {}},         {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::ParseRenderQueue(c.text), c.queue) << c.text;
+
+    auto* s = engine::Shader::FromSource("named", "#pragma queue TestLayer+1\n");
+    EXPECT_EQ(s->renderQueue(), 2971);
+    auto* m = engine::MaterialFromJson(nlohmann::json{{"shader", "no/such/shader"}, {"queue", "TestLayer"}},
+                                       "named queue");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->renderQueue, 2970);
 }
 
 TEST(ShaderText, MissingShaderIsLoggedOnce) {

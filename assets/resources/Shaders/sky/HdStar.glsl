@@ -1,7 +1,7 @@
 // The high-definition stars: one sprite per star from per-vertex data, turned with the sky by
 // _RotationMatrix. a_position = star position at set-up, a_uv = sprite corner, a_normal.x =
 // size (1 - 0.04 (m + 5)), a_color = colour from B-V.
-#pragma queue Transparent+10
+#pragma queue HdStars
 #pragma blend alpha
 #pragma zwrite off
 #pragma cull off

@@ -2,7 +2,7 @@
 // (brightest star first), turned with the sky by _RotationMatrix: six vertices (two triangles)
 // per star, or with _Points one point sprite per star from _FirstStar on.
 #pragma version 430
-#pragma queue Transparent+10
+#pragma queue HdStars
 #pragma blend alpha
 #pragma zwrite off
 #pragma cull off

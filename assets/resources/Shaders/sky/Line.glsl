@@ -1,7 +1,7 @@
 // Constellation and grid lines. The line renderer's strip is wider than the line; the line is
 // an antialiased core of about two pixels along the strip's middle, so it keeps its on-screen
 // width at every zoom (the strip's world width only bounds it).
-#pragma queue Transparent
+#pragma queue Lines
 #pragma blend alpha
 #pragma zwrite off
 #pragma cull off

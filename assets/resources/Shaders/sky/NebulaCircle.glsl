@@ -1,5 +1,5 @@
 // The selection ring of a picked nebula, drawn inside its picture's quad.
-#pragma queue Transparent
+#pragma queue NebulaCircles
 #pragma blend alpha
 #pragma zwrite off
 #pragma cull off

@@ -1,6 +1,6 @@
 // Constellation pictures and nebula images stretched over the sky: additive-looking blend of
 // a picture on a black background, faded by _Alpha, brightened by _BrightnessBoost.
-#pragma queue Transparent
+#pragma queue Pictures
 #pragma blend premultiplied
 #pragma zwrite off
 #pragma cull off

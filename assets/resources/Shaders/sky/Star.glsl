@@ -1,6 +1,6 @@
 // A catalogue star (or a star-like body): a screen-facing sprite at the object's origin whose
 // size and brightness follow the magnitude encoded in _Size (1 at magnitude -5, 0 at 20).
-#pragma queue Transparent
+#pragma queue Stars
 #pragma blend alpha
 #pragma zwrite off
 #pragma cull off

@@ -11,7 +11,7 @@
 //     0.5); "_MaskSoftness" the disc mask's edge (sharp, or soft while only the Sun and
 //     the Moon are shown); "_BackgroundBlend" (1 by day) lets the sky show
 //     through the pale daylight Moon; "_ShadowAlpha" the opacity of the dark side.
-#pragma queue Transparent+1
+#pragma queue Bodies
 #pragma blend premultiplied
 #pragma zwrite off
 #pragma cull off

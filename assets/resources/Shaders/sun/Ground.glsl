@@ -1,7 +1,7 @@
 // The ground below the horizon: an opaque lower hemisphere inside the star sphere, lit by the
 // Sun's height ("_Light", 0.1 at night .. 1 at noon), fading into the horizon's colour.
 // Smooth colours: worked out per vertex.
-#pragma queue Geometry
+#pragma queue Ground
 #pragma blend off
 #pragma cull off
 

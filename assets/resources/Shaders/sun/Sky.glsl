@@ -2,7 +2,7 @@
 // atmosphere manager, the same formulas as its CPU twin), twilight, the night sky and the
 // Milky Way. Drawn first, behind everything, on a dome round the observer. The sky's colour is
 // smooth, so it is worked out per vertex of the dense dome; only the Milky Way is per pixel.
-#pragma queue Background
+#pragma queue Sky
 #pragma blend off
 #pragma zwrite off
 #pragma ztest always
