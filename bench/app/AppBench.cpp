@@ -2,8 +2,8 @@
 // request log line, and the JSON answers of the server client.
 #include <benchmark/benchmark.h>
 
-#include "app/Global.h"
-#include "app/LoginURL.h"
+#include "app/base/Global.h"
+#include "app/base/LoginURL.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/UtilsAstro.h"
 #include "data/DataAssets.h"
 #include "engine/core/GameObject.h"

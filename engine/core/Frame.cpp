@@ -1,9 +1,9 @@
 #include "engine/core/Frame.h"
 
+#include "engine/core/FrameStages.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/task/Task.h"
 
 namespace engine {
 
@@ -12,15 +12,15 @@ void Frame::BeginFrame() {
 }
 
 void Frame::RunUpdate() {
-    TaskScheduler::RunStage(Stage::BeforeUpdate);
+    FrameStages::Run(Stage::BeforeUpdate);
     Scene::RunUpdate();
-    TaskScheduler::RunStage(Stage::Update);
-    TaskScheduler::RunStage(Stage::EndOfUpdate);
+    FrameStages::Run(Stage::Update);
+    FrameStages::Run(Stage::EndOfUpdate);
 }
 
 void Frame::RunLateUpdate() {
     Scene::RunLateUpdate();
-    TaskScheduler::RunStage(Stage::AfterLateUpdate);
+    FrameStages::Run(Stage::AfterLateUpdate);
 }
 
 void Frame::EndFrame() {
@@ -37,10 +37,10 @@ void Frame::Step(const std::function<void()>& input, const std::function<void()>
 }
 
 void Frame::ResetEngine() {
-    TaskScheduler::CancelAll();
+    FrameStages::CancelAll();
     Resources::UnloadAll();
     Scene::Clear();
-    TaskScheduler::CancelAll();  // what OnDestroy handlers started
+    FrameStages::CancelAll();  // what OnDestroy handlers started
     Time::Reset();
 }
 

@@ -191,6 +191,15 @@ Task<> WhenAll(std::vector<Task<>> tasks) {
 
 // ---------------------------------------------------------------- scheduler
 
+namespace {
+// The frame driver in core runs the scheduler through FrameStages once this file is linked in.
+[[maybe_unused]] const bool kRegistered = [] {
+    FrameStages::runStage = &TaskScheduler::RunStage;
+    FrameStages::cancelAll = &TaskScheduler::CancelAll;
+    return true;
+}();
+}  // namespace
+
 void TaskScheduler::RunStage(Stage stage) {
     auto& q = Sched().queues[static_cast<int>(stage)];
     if (q.empty()) return;

@@ -48,10 +48,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/FrameStages.h"
+
 namespace engine {
 
-enum class Stage : uint8_t { BeforeUpdate, Update, EndOfUpdate, AfterLateUpdate };
-inline constexpr int kStageCount = 4;
 enum class TimeKind : uint8_t { Scaled, Real };
 
 class TaskCanceled : public std::runtime_error {

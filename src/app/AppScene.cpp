@@ -1,11 +1,10 @@
 #include "app/AppScene.h"
 
 #include "app/ClientMain.h"
-#include "app/DebugEx.h"
-#include "app/Global.h"
-#include "app/LoginURL.h"
-#include "app/UIEventListener.h"
 #include "app/VorelEntry.h"
+#include "app/base/DebugEx.h"
+#include "app/base/Global.h"
+#include "app/base/LoginURL.h"
 #include "data/DataAssets.h"
 #include "data/DataLog.h"
 #include "engine/core/ComponentRegistry.h"
@@ -28,6 +27,7 @@
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UITemplates.h"
 #include "ui/frame/DlgBase.h"
+#include "ui/frame/UIEventListener.h"
 #include "ui/home/Dlg3DView.h"
 
 namespace AppScene {

@@ -2,16 +2,17 @@
 
 #include <fmt/format.h>
 
-#include "app/ConfigSetting.h"
-#include "app/DebugEx.h"
-#include "app/Global.h"
-#include "app/LaunchParams.h"
-#include "app/LoginURL.h"
 #include "app/SystemManager.h"
 #include "app/VorelEntry.h"
+#include "app/base/ConfigSetting.h"
+#include "app/base/DebugEx.h"
+#include "app/base/Global.h"
+#include "app/base/LaunchParams.h"
+#include "app/base/LoginURL.h"
 #include "engine/core/Prefs.h"
 #include "engine/host/HostBridge.h"
 #include "net/DlgSetting.h"
+#include "net/DlgUpdate.h"
 #include "net/DlgVIP.h"
 #include "net/DlgWeb.h"
 #include "sky/ClickStar.h"
@@ -20,6 +21,8 @@
 #include "sky/MeshGrid.h"
 #include "sky/NebulaManager.h"
 #include "sky/ScreenToRADecConverter.h"
+#include "sky/SkyAtmosphereManager.h"
+#include "sky/SkyLinks.h"
 #include "sky/StarManager.h"
 #include "sky/SunSystemManager.h"
 #include "ui/frame/UIManager.h"
@@ -28,11 +31,17 @@
 #include "ui/home/DlgLoading.h"
 #include "ui/home/DlgMenu.h"
 #include "ui/home/DlgPopWindow.h"
+#include "ui/home/DlgRuler2.h"
 #include "ui/home/DlgStarTips.h"
+#include "ui/home/DlgTest.h"
+#include "ui/home/DlgTimePanel.h"
 #include "ui/info/DlgCollect.h"
+#include "ui/info/DlgSerch.h"
+#include "ui/info/DlgStarInfo.h"
 #include "view/AutoPositionManager.h"
 #include "view/CompassManager.h"
 #include "view/DlgBG.h"
+#include "view/DlgCompass.h"
 #include "view/InputManager.h"
 #include "view/MainCameraManager.h"
 
@@ -51,8 +60,54 @@ void ClientMain::Start() {
     startTask.Forget();
 }
 
-// Hooks through which the sky and view managers reach the screens and the client.
+// The one place where the layers meet: hooks through which the sky, view and dialog-manager
+// layers reach the screens, the server and the client above them (they never include upward).
 void ClientMain::WireNeighbours() {
+    Global::PanelTime = [] { return DlgTimePanel::Instance().curTime; };
+
+    SkyLinks::fieldOfView = [] { return InputManager::Instance().GetView(); };
+    SkyLinks::landscapeAlphaByView = [](float fov) { DlgHomeNew::Instance().SetLandscapeAlphaByView(fov); };
+    SkyLinks::addSkyTapListener = [](SkyLinks::TapHandler h) {
+        DlgBG::Instance().AddClickEventListener(std::move(h));
+    };
+    SkyLinks::closeSearchPanel = [] { DlgSerch::Instance().ClosePanel(); };
+
+    auto& atmosphere = SkyAtmosphereManager::Instance();
+    if (!atmosphere.hooks.setSkyState)
+        atmosphere.hooks.setSkyState = [](SkyState s, bool force) {
+            ClientMain::Instance().SetSkyState(s, force);
+        };
+    if (!atmosphere.hooks.serverWeather) atmosphere.hooks.serverWeather = [] { return DlgVIP::weather; };
+
+    auto& sun = SunSystemManager::Instance();
+    if (!sun.showLabelDialog) sun.showLabelDialog = [] { DlgStarTips::Instance().SetVisible(true); };
+    if (!sun.addLabel) sun.addLabel = [](PlanetObject* p) { DlgStarTips::Instance().AddStar(p); };
+
+    auto& ui = UIManager::Instance();
+    ui.startDialogs = [] {
+        DlgUpdate::Instance().SetVisible(true);
+        DlgBG::Instance().SetVisible(true);
+        DlgTimePanel::Instance().SetVisible(true);
+        DlgSerch::Instance().SetVisible(true);
+        DlgHomeNew::Instance().SetVisible(true);
+        DlgCompass::Instance().SetVisible(true);
+        DlgMenu::Instance().SetVisible(true);
+        DlgRuler2::Instance().SetVisible(true);
+        Dlg3DView::Instance().SetVisible(true);
+        DlgVIP::Instance().SetVisible(true);
+        DlgVIP::Instance().SetVisible(false);
+        DlgPopWindow::Instance().SetVisible(true);
+        DlgPopWindow::Instance().SetVisible(false);
+    };
+    ui.updateDialogs = [] {
+        DlgTimePanel::Instance().Update();
+        DlgStarTips::Instance().Update();
+        DlgCompass::Instance().Update();
+        DlgBG::Instance().Update();
+        DlgStarInfo::Instance().Update();
+        DlgTest::Instance().Update();
+    };
+
     auto& input = InputManager::Instance();
     input.hooks.forceLookAtUpdate = [] { LookAtManager::Instance().ForceUpdateOnce(); };
     input.hooks.pointerOverSky = [] { return DlgBG::Instance().IsPointerOverSky(); };
@@ -170,10 +225,11 @@ void ClientMain::Escape() {
 }
 
 std::string ClientMain::GetUID() {
-    using engine::Prefs;
-    if (Prefs::HasKey("uid")) return std::to_string(Prefs::GetInt("uid"));
-    if (Prefs::HasKey("tempUid")) return std::to_string(Prefs::GetInt("tempUid"));
-    return "0";
+    return Global::GetUID();
+}
+
+bool ClientMain::isLogin() {
+    return bindState == 1 || GetUID() != "0";
 }
 
 std::string ClientMain::AboutUrlWithQuery(const std::string& aboutUsUrl) {

@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/Singleton.h"
+#include "app/base/Global.h"
+#include "app/base/Singleton.h"
 #include "engine/task/Task.h"
-
-// Which solar-system bodies and labels the sky shows.
-enum class SkyState : int { AllShow = 0, SunMoon = 1, Hide = 2 };
 
 class ClientMain : public Singleton<ClientMain> {
 public:
@@ -55,6 +53,8 @@ public:
 
     // Stored integer "uid", else "tempUid", else "0".
     static std::string GetUID();
+    // Bound by phone, or holding a user id.
+    static bool isLogin();
     // Opens a page in the web-page dialog; without a url, the account page's about address with
     // the user's query.
     void OpenURL(std::optional<std::string> url = std::nullopt);

@@ -1,9 +1,9 @@
 #include "app/SystemManager.h"
 
-#include "app/DebugEx.h"
-#include "app/Global.h"
-#include "app/TimeManager.h"
 #include "app/VorelEntry.h"
+#include "app/base/DebugEx.h"
+#include "app/base/Global.h"
+#include "app/base/TimeManager.h"
 #include "astro/UtilsAstro.h"
 #include "engine/core/Prefs.h"
 #include "sky/SkyAtmosphereManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "engine/task/Task.h"
 
 // Starts the observer frame and steps it once per frame while the entry object lives.

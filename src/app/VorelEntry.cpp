@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/ClientMain.h"
-#include "app/DebugEx.h"
+#include "app/base/DebugEx.h"
 #include "data/DataAssets.h"
 #include "data/DataManager.h"
 #include "engine/core/Prefs.h"
@@ -44,6 +44,7 @@ engine::Task<> VorelEntry::SetUp() {
     LogInfo(fmt::format("当前图形API: OpenGL {}.{} core", caps.glMajor, caps.glMinor));
 
     Instance = this;
+    Current = this;
     if (platform.setFrameRate) platform.setFrameRate(240, 0);
 
     // A desktop screen has no cut-out: the inset is the safe area's lower edge.

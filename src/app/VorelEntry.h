@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/LaunchParams.h"
+#include "app/base/AppEntry.h"
+#include "app/base/LaunchParams.h"
 #include "engine/core/GameObject.h"
 #include "engine/task/Task.h"
 
@@ -23,23 +24,10 @@ class CanvasScaler;
 }
 }  // namespace engine
 
-class VorelEntry : public engine::Behaviour<VorelEntry>, public LaunchParams {
+class VorelEntry : public engine::Behaviour<VorelEntry, AppEntry>, public LaunchParams {
 public:
     // The one instance; tests absent once the entry object is destroyed.
     static inline engine::Ref<VorelEntry> Instance;
-
-    // Scene references (the scene builder sets them).
-    engine::ui::CanvasScaler* canvasScaler = nullptr;
-    engine::Ref<engine::GameObject> DebugRoot, DebugRoot2;
-    engine::MeshRenderer* m_360GroundMR = nullptr;
-    engine::Ref<engine::GameObject> DirectLight;
-    engine::Ref<engine::Transform> UIRoot;
-    engine::Camera* UICamera = nullptr;
-    engine::Material* starMaterial = nullptr;
-    engine::Material* hd_material = nullptr;
-    engine::Material* comet_material = nullptr;
-    engine::Material* constellationLineMaterial = nullptr;
-    engine::Ref<engine::GameObject> _Dlg3DView, _StarRoot, _PlanetsRoot, _SkyRoot, _CameraRoot;
 
     // Completed by the table load, failed or not (start-up never waits for ever).
     engine::CompletionSource<> loadCsvSources;
@@ -48,8 +36,6 @@ public:
 
     bool ReadyUpdate = false;
     bool IsApplicationFocus() const { return isApplicationFocus_; }
-    float reservedSpace = 0;  // top inset for a display cut-out, UI units
-    static inline bool PermissionSucceed = false;
     std::string appKey, channelId;
 
     // Platform services the player provides (frame pacing, the back key, the screen).

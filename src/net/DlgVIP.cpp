@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/DebugEx.h"
+#include "app/base/DebugEx.h"
 #include "engine/render/GraphicsDevice.h"
 #include "sky/SkyAtmosphereManager.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LoginURL.h"
+#include "app/base/LoginURL.h"
 #include "engine/task/Task.h"
 #include "ui/frame/DlgBase.h"
 

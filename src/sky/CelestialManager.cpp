@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/CelestialCoordinates.h"
 #include "astro/UtilsAstro.h"
 #include "data/CelestialIniParser.h"

@@ -14,7 +14,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "astro/DateTime.h"
 #include "data/CelestialIniParser.h"
 #include "engine/core/Object.h"

@@ -1,16 +1,15 @@
 #include "sky/ClickStar.h"
 
-#include "ui/info/DlgSerch.h"
-#include "view/DlgBG.h"
-#include "view/InputManager.h"
+#include "sky/SkyLinks.h"
 
 void ClickStar::Start() {
-    DlgBG::Instance().AddClickEventListener([this](engine::ui::PointerEventData& e) { OnClick(e); });
+    if (SkyLinks::addSkyTapListener)
+        SkyLinks::addSkyTapListener([this](engine::ui::PointerEventData& e) { OnClick(e); });
 }
 
 void ClickStar::OnClick(engine::ui::PointerEventData& eventData) {
     if (eventData.dragging) return;
-    DlgSerch::Instance().ClosePanel();
-    if (InputManager::Instance().GetView() > 100) return;
+    if (SkyLinks::closeSearchPanel) SkyLinks::closeSearchPanel();
+    if (SkyLinks::FieldOfView() > 100) return;
     ++tapCount;
 }

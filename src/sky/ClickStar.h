@@ -3,7 +3,7 @@
 // Touch picking on the sky background. This build registers the tap handler and closes the
 // search panel on each tap; the sky's own issue adds the pick itself.
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "engine/ui/EventSystem.h"
 
 class ClickStar : public Singleton<ClickStar> {

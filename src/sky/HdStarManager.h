@@ -9,7 +9,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "engine/core/Object.h"
 
 namespace engine {

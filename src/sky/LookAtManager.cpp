@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Global.h"
-#include "app/VorelEntry.h"
+#include "app/base/AppEntry.h"
+#include "app/base/Global.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
@@ -13,9 +13,8 @@
 #include "sky/MoonPhaseManager.h"
 #include "sky/NebulaManager.h"
 #include "sky/SceneRecords.h"
+#include "sky/SkyLinks.h"
 #include "sky/StarManager.h"
-#include "ui/home/DlgHomeNew.h"
-#include "view/InputManager.h"
 
 namespace {
 glm::vec3 Unit(glm::vec3 v) {
@@ -66,11 +65,11 @@ engine::Task<> LookAtManager::Loop() {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{running_};  // also when the wait is cancelled at the end of a run
-    while (VorelEntry::Instance) {
+    while (AppEntry::Alive()) {
         co_await engine::NextFrame(engine::Stage::BeforeUpdate);
         engine::Transform* root = Global::GetCameraRoot();
         const glm::vec3 forward = root ? root->forward() : CameraForward;
-        const float fov = InputManager::Instance().GetView();
+        const float fov = SkyLinks::FieldOfView();
         const glm::vec3 d = CameraForward - forward;
         const bool unchanged = glm::dot(d, d) < 9.9999994e-11f && fieldOfView == fov;
         if (unchanged && !_forceUpdateOnce) continue;
@@ -125,6 +124,6 @@ void LookAtManager::Refresh(glm::vec3 forward, float fov) {
     CurConstellations = std::move(next);
 
     NebulaManager::Instance().SetNebulaAlphaByView(fieldOfView);
-    DlgHomeNew::Instance().SetLandscapeAlphaByView(fieldOfView);
+    if (SkyLinks::landscapeAlphaByView) SkyLinks::landscapeAlphaByView(fieldOfView);
     MoonPhaseManager::Instance().UpdateMoonAngle();
 }

@@ -5,13 +5,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/UtilsAstro.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/render/LineRenderer.h"
+#include "sky/SkyLinks.h"
 #include "sky/SkyScene.h"
-#include "view/InputManager.h"
 
 int MeshGrid::LevelOf(int v) {
     if (v % 20 == 0) return 1;
@@ -84,7 +84,7 @@ void MeshGrid::GenerateLines() {
 }
 
 void MeshGrid::UpdateLevel() {
-    const float v = InputManager::Instance().GetView();
+    const float v = SkyLinks::FieldOfView();
     if (v != curView) {
         for (auto& lr : lineRenderers) {
             if (!lr) continue;

@@ -7,7 +7,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "astro/DateTime.h"
 #include "engine/core/Object.h"
 

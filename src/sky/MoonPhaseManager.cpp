@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/UtilsAstro.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"

@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "astro/DateTime.h"
 
 class MoonPhaseManager : public Singleton<MoonPhaseManager> {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/CelestialCoordinates.h"
 #include "astro/HourAngleCalculator.h"
 #include "astro/UtilsAstro.h"

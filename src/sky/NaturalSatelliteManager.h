@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "astro/AstroTypes.h"
 #include "astro/DateTime.h"
 #include "sky/SceneRecords.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "data/GameTables.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

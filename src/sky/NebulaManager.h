@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "engine/core/Object.h"
 #include "sky/SceneRecords.h"
 

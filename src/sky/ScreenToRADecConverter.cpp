@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/ScreenToSky.h"
 #include "astro/UtilsAstro.h"
 #include "engine/core/Log.h"

@@ -6,8 +6,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
-#include "app/ClientMain.h"
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/CelestialCoordinates.h"
 #include "astro/UtilsAstro.h"
 #include "engine/core/GameObject.h"
@@ -18,7 +17,6 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-#include "net/DlgVIP.h"
 #include "sky/HdStarManager.h"
 #include "sky/SkyLog.h"
 #include "sky/SkyScene.h"
@@ -137,7 +135,7 @@ void SkyAtmosphereManager::TimeUpdate(DateTime t) {
 void SkyAtmosphereManager::OnDayChange() {
     if (isMilkyWay) return;
     if (SameDay(Global::GetNow(), updateDate))
-        SetWeather(hooks.serverWeather ? hooks.serverWeather() : DlgVIP::weather);
+        SetWeather(hooks.serverWeather ? hooks.serverWeather() : 0);
     else
         RandomWeather();
 }
@@ -147,10 +145,7 @@ SkyState SkyAtmosphereManager::ClearOrHide() const {
 }
 
 void SkyAtmosphereManager::ApplySkyState(SkyState state, bool force) {
-    if (hooks.setSkyState)
-        hooks.setSkyState(state, force);
-    else
-        ClientMain::Instance().SetSkyState(state, force);
+    if (hooks.setSkyState) hooks.setSkyState(state, force);
 }
 
 void SkyAtmosphereManager::SetWeather(int index) {

@@ -13,7 +13,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "astro/DateTime.h"
 #include "engine/core/Object.h"
 #include "sky/SkyModel.h"
@@ -86,9 +86,9 @@ public:
     // Colour the sky shows in a scene direction now (the CPU twin of the dome).
     glm::vec3 SkyColor(glm::vec3 dir) const;
 
-    // Neighbours, replaceable for tests. Unset, the first three fall back to the app's own
-    // (ClientMain's sky state, the main camera, the account page's weather) and the last two
-    // count as absent (the blue mask is left alone).
+    // Neighbours, wired by the app at start-up and replaceable for tests. Unset: no sky state is
+    // sent, the main camera's field of view is used, the weather is clear (0), and the blue mask
+    // is left alone.
     struct Hooks {
         std::function<void(SkyState, bool)> setSkyState;  // the native bridge's sky state
         std::function<float()> fieldOfView;               // degrees

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/CelestialCoordinates.h"
 #include "astro/UtilsAstro.h"
 #include "engine/core/GameObject.h"

@@ -6,7 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/UtilsAstro.h"
 #include "data/GameTables.h"
 #include "data/HdStarDataReader.h"
@@ -18,10 +18,10 @@
 #include "sky/CelestialManager.h"
 #include "sky/HdStarManager.h"
 #include "sky/SkyAtmosphereManager.h"
+#include "sky/SkyLinks.h"
 #include "sky/SkyLog.h"
 #include "sky/SkyScene.h"
 #include "sky/SunSystemManager.h"
-#include "view/InputManager.h"
 
 namespace {
 // Records live as long as the app; the lists hold plain pointers to them.
@@ -244,7 +244,7 @@ glm::vec3 StarManager::LocalOnSphere(glm::vec3 world) const {
 }
 
 void StarManager::SetTimeUpdate() {
-    const float view = InputManager::Instance().GetView();
+    const float view = SkyLinks::FieldOfView();
     const glm::quat q = UtilsAstro::EarchQuaternion;
     if (StarsParentsTrans) StarsParentsTrans->SetRotation(q);
     rotationMatrix = glm::mat4_cast(q);

@@ -12,7 +12,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "engine/core/Object.h"
 #include "engine/task/Task.h"
 #include "sky/SceneRecords.h"

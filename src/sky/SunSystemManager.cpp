@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "app/Global.h"
-#include "app/VorelEntry.h"
+#include "app/base/AppEntry.h"
+#include "app/base/Global.h"
 #include "astro/CelestialCoordinates.h"
 #include "astro/UtilsAstro.h"
 #include "data/GameTables.h"
@@ -24,8 +24,6 @@
 #include "sky/SkyMath.h"
 #include "sky/SkyScene.h"
 #include "sky/StarManager.h"
-#include "ui/home/DlgStarTips.h"
-#include "ui/home/DlgTimePanel.h"
 
 const std::array<const char*, SunSystemManager::kBodyCount> SunSystemManager::names_ch = {
     "日", "水星", "金星", "火星", "木星", "土星", "天王星", "海王星", "冥王星", "月"};
@@ -150,8 +148,7 @@ void SunSystemManager::Start() {
 
     LoadTextureInit();
 
-    if (VorelEntry::Instance && VorelEntry::Instance->DirectLight)
-        DirectLight = VorelEntry::Instance->DirectLight;
+    if (AppEntry::Alive() && AppEntry::Current->DirectLight) DirectLight = AppEntry::Current->DirectLight;
     if (!DirectLight) DirectLight = skyscene::FindOrCreate("DirectLight");
     planetsParent = skyscene::FindOrCreate("Planets");
 
@@ -165,10 +162,7 @@ void SunSystemManager::Start() {
     if (!starHooks.groundLight)
         starHooks.groundLight = [](float v) { SkyAtmosphereManager::Instance().SetGroundLight(v); };
 
-    if (showLabelDialog)
-        showLabelDialog();
-    else
-        DlgStarTips::Instance().SetVisible(true);
+    if (showLabelDialog) showLabelDialog();
 
     for (PlanetObject* old : planets)
         if (old->gameObject) engine::Destroy(old->gameObject.get());
@@ -183,9 +177,9 @@ void SunSystemManager::Start() {
     }
     SetMoonSoft(false);
 
-    if (timeHandler_) DlgTimePanel::TimeUpdate.Remove(static_cast<uint64_t>(timeHandler_));
+    if (timeHandler_) Global::TimeUpdate.Remove(static_cast<uint64_t>(timeHandler_));
     timeHandler_ = static_cast<int>(
-        DlgTimePanel::TimeUpdate.Add([](DateTime t) { SunSystemManager::Instance().TimeUpdate(t); }));
+        Global::TimeUpdate.Add([](DateTime t) { SunSystemManager::Instance().TimeUpdate(t); }));
     PlaceBodies(UtilsAstro::SkyTime());
     lastMoonMinute_ = -1;
     TimeUpdate(DateTime{});
@@ -251,12 +245,7 @@ PlanetObject* SunSystemManager::InstantiatePlanet(engine::GameObject* prefab, Pl
     planets.push_back(po);
     if (name == PlanetName::MOON) moon = po;
 
-    if (addLabel)
-        addLabel(po);
-    else
-        [](auto& tips, PlanetObject* p) {
-            if constexpr (requires { tips.AddStar(p); }) tips.AddStar(p);
-        }(DlgStarTips::Instance(), po);
+    if (addLabel) addLabel(po);
     return po;
 }
 

@@ -19,7 +19,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "astro/AstroTypes.h"
 #include "astro/DateTime.h"
 #include "engine/core/Object.h"
@@ -96,7 +96,7 @@ public:
 
     // Field of view the blends read (degrees); the main camera's by default.
     std::function<float()> fieldOfView;
-    // The name-label dialog's part (made visible at start, one label per body); the dialog by default.
+    // The name-label dialog's part (made visible at start, one label per body); unset, no labels.
     std::function<void()> showLabelDialog;
     std::function<void(PlanetObject*)> addLabel;
 

@@ -1,7 +1,7 @@
 #include "view/AutoPositionManager.h"
 
-#include "app/DebugEx.h"
-#include "app/VorelEntry.h"
+#include "app/base/AppEntry.h"
+#include "app/base/DebugEx.h"
 #include "astro/UtilsAstro.h"
 
 void AutoPositionManager::Start() {
@@ -9,8 +9,8 @@ void AutoPositionManager::Start() {
 }
 
 engine::Task<> AutoPositionManager::SetData() {
-    co_await engine::WaitUntil([] { return VorelEntry::PermissionSucceed || !VorelEntry::Instance; });
-    if (!VorelEntry::Instance) co_return;
+    co_await engine::WaitUntil([] { return AppEntry::PermissionSucceed || !AppEntry::Alive(); });
+    if (!AppEntry::Alive()) co_return;
     const auto fix = locationFix ? locationFix() : std::nullopt;
     if (!fix) {
         LogInfo("No location fix: the stored place stays");

@@ -7,7 +7,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "engine/task/Task.h"
 
 class AutoPositionManager : public Singleton<AutoPositionManager> {

@@ -1,7 +1,7 @@
 #include "view/DlgBG.h"
 
-#include "app/Global.h"
-#include "app/UIEventListener.h"
+#include "app/base/Global.h"
+#include "ui/frame/UIEventListener.h"
 #include "ui/frame/UIFind.h"
 
 void DlgBG::Init() {}

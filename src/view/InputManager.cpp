@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"

@@ -1,6 +1,6 @@
 #include "view/MainCameraManager.h"
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"

@@ -1,7 +1,7 @@
 // The dialog base: first-show order, show twice, hide unshown, missing template, placement.
 #include <gtest/gtest.h>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/RectTransform.h"

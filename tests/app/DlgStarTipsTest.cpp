@@ -8,7 +8,6 @@
 
 #include "app/AppScene.h"
 #include "app/ClientMain.h"
-#include "app/UIEventListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -22,6 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "sky/ConstellationLine.h"
 #include "sky/LookAtManager.h"
+#include "ui/frame/UIEventListener.h"
 #include "ui/home/DlgLoading.h"
 #include "ui/home/DlgStarTips.h"
 #include "ui/home/StarTipsManager.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Extensions.h"
+#include "app/base/Extensions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/Global.h"
+#include "app/base/Global.h"
 
 using apptest::D;
 

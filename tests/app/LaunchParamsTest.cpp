@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/LaunchParams.h"
+#include "app/base/LaunchParams.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "ApiServer.h"
 #include "TestSupport.h"
-#include "app/DebugEx.h"
-#include "app/Global.h"
-#include "app/LaunchParams.h"
-#include "app/LoginURL.h"
+#include "app/base/DebugEx.h"
+#include "app/base/Global.h"
+#include "app/base/LaunchParams.h"
+#include "app/base/LoginURL.h"
 #include "engine/core/Log.h"
 #include "engine/net/WebClient.h"
 

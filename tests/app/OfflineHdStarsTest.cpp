@@ -4,7 +4,7 @@
 
 #include "app/AppScene.h"
 #include "app/ClientMain.h"
-#include "app/LoginURL.h"
+#include "app/base/LoginURL.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/host/RecordingHost.h"

@@ -1,8 +1,8 @@
 // Pointer-event forwarding to the owner's handlers and the hover flag.
 #include <gtest/gtest.h>
 
-#include "app/UIEventListener.h"
 #include "engine/core/Frame.h"
+#include "ui/frame/UIEventListener.h"
 #include "ui/frame/UIManager.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "app/AppScene.h"
 #include "app/ClientMain.h"
-#include "app/Global.h"
-#include "app/LaunchParams.h"
 #include "app/VorelEntry.h"
+#include "app/base/Global.h"
+#include "app/base/LaunchParams.h"
 #include "data/DataManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -416,7 +416,7 @@ TEST(ClientMainTest, UidAndAboutPage) {
     EXPECT_EQ(ClientMain::GetUID(), "12");
     engine::Prefs::SetInt("uid", 345);
     EXPECT_EQ(ClientMain::GetUID(), "345");
-    EXPECT_TRUE(Global::isLogin());
+    EXPECT_TRUE(ClientMain::isLogin());
     LaunchParams::app_channel = "";
     EXPECT_EQ(ClientMain::AboutUrlWithQuery("https://a/about"),
               "https://a/about?uid=345&deviceCode=" + Global::GetDeviceCode());

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/ClientMain.h"
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/DateTime.h"
 #include "engine/core/Prefs.h"
 #include "engine/testing/App.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/Global.h"
-#include "app/TimeManager.h"
+#include "app/base/Global.h"
+#include "app/base/TimeManager.h"
 
 using apptest::D;
 

@@ -10,7 +10,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/DateTime.h"
 #include "astro/UtilsAstro.h"
 #include "data/DataAssets.h"

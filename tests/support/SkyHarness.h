@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 #include "astro/UtilsAstro.h"
 #include "data/DataAssets.h"
 #include "data/DataManager.h"

@@ -1,7 +1,7 @@
 #include "ui/frame/DlgBase.h"
 
-#include "app/DebugEx.h"
-#include "app/VorelEntry.h"
+#include "app/base/AppEntry.h"
+#include "app/base/DebugEx.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/RectTransform.h"
 
@@ -25,7 +25,7 @@ void DlgBaseCore::SetVisible(bool bIsVisible) {
 }
 
 engine::Transform* DlgBaseCore::GetCanvas() const {
-    VorelEntry* entry = VorelEntry::Instance.get();
+    AppEntry* entry = AppEntry::Current.get();
     return entry && entry->UIRoot ? entry->UIRoot.get() : nullptr;
 }
 
@@ -77,7 +77,7 @@ engine::Transform* DlgBaseCore::FindChildByName(engine::Transform* t, std::strin
 }
 
 void DlgBaseCore::ApplyTopInset() {
-    VorelEntry* entry = VorelEntry::Instance.get();
+    AppEntry* entry = AppEntry::Current.get();
     if (!entry || !UIAsset) return;
     if (auto* rt = dynamic_cast<engine::ui::RectTransform*>(UIAsset->transform()))
         rt->SetOffsetMax({rt->offsetMax().x, -entry->reservedSpace});

@@ -1,12 +1,12 @@
 #include "ui/home/Dlg3DView.h"
 
-#include "app/VorelEntry.h"
+#include "app/base/AppEntry.h"
 #include "ui/frame/UIFind.h"
 #include "view/InputManager.h"
 
 void Dlg3DView::RestoreState() {
     if (auto* button = UIFind::Node(*this, "Button3DView")) button->SetActive(false);
-    if (VorelEntry* e = VorelEntry::Instance.get(); e && e->_Dlg3DView) e->_Dlg3DView->SetActive(false);
+    if (AppEntry* e = AppEntry::Current.get(); e && e->_Dlg3DView) e->_Dlg3DView->SetActive(false);
     Is3DViewVisible = false;
     InputManager::Instance().SetView(60);
 }

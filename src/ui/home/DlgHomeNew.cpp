@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/VorelEntry.h"
+#include "app/base/AppEntry.h"
 #include "engine/render/Material.h"
 #include "sky/SkyAtmosphereManager.h"
 #include "ui/frame/UIFind.h"
@@ -21,7 +21,7 @@ float DlgHomeNew::LandscapeAlpha(float view) {
 }
 
 void DlgHomeNew::SetLandscapeAlphaByView(float view) {
-    if (!landscapeActive || !VorelEntry::Instance) return;
+    if (!landscapeActive || !AppEntry::Alive()) return;
     const float a = LandscapeAlpha(view);
     if (a == landscapeAlpha) return;
     landscapeAlpha = a;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/DebugEx.h"
+#include "app/base/DebugEx.h"
 #include "engine/ui/Graphic.h"
 #include "ui/frame/UIFind.h"
 

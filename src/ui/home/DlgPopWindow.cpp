@@ -1,7 +1,7 @@
 #include "ui/home/DlgPopWindow.h"
 
-#include "app/DebugEx.h"
-#include "app/VorelEntry.h"
+#include "app/base/AppEntry.h"
+#include "app/base/DebugEx.h"
 #include "ui/frame/UIFind.h"
 
 void DlgPopWindow::Init() {
@@ -33,7 +33,7 @@ engine::Task<> DlgPopWindow::QueueLoop() {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{loopRunning_};
-    while (VorelEntry::Instance) {
+    while (AppEntry::Alive()) {
         if (!IsVisible()) {
             current_.reset();
             if (!queue_.empty()) {

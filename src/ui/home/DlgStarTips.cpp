@@ -1,13 +1,13 @@
 #include "ui/home/DlgStarTips.h"
 
-#include "app/UIEventListener.h"
-#include "app/VorelEntry.h"
+#include "app/base/AppEntry.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Tween.h"
 #include "sky/ConstellationLine.h"
+#include "ui/frame/UIEventListener.h"
 #include "ui/frame/UIFind.h"
 #include "ui/home/StarTipsManager.h"
 
@@ -70,7 +70,7 @@ engine::Task<> DlgStarTips::Follow(engine::Ref<engine::GameObject> label,
                                    float height, Placing placing) {
     const bool placeFirst = placing == Placing::ThenWaitForUpdate;
     while (label) {
-        if (!keep() || (placeFirst && !VorelEntry::Instance)) break;
+        if (!keep() || (placeFirst && !AppEntry::Alive())) break;
         if (placeFirst) {
             StarTipsManager::Instance().SetTipsPosition(target(), label.get(), height);
             co_await engine::NextFrame(engine::Stage::Update);
@@ -78,14 +78,14 @@ engine::Task<> DlgStarTips::Follow(engine::Ref<engine::GameObject> label,
         }
         co_await engine::NextFrame(engine::Stage::EndOfUpdate);
         // The app is closing: its objects go with it.
-        if (!VorelEntry::Instance || !label) co_return;
+        if (!AppEntry::Alive() || !label) co_return;
         StarTipsManager::Instance().SetTipsPosition(target(), label.get(), height);
     }
     if (label) engine::Destroy(label.get());
 }
 
 void DlgStarTips::AddStarName(StarObject* so) {
-    if (!so || !VorelEntry::Instance) return;
+    if (!so || !AppEntry::Alive()) return;
     engine::GameObject* label = MakeFrom("Label", so->name, int(so->fontSize * 0.5f));
     if (!label) return;
     if (auto* text = label->GetComponentInChildren<engine::ui::Text>(true)) text->color = kLabelColor;
@@ -158,7 +158,7 @@ engine::Task<> DlgStarTips::ConstellationLabel(ConstellationObject* co) {
     auto ours = [&] { return co->isShowTips && (!text || co->ui.get() == text.get()); };
     while (ours()) {
         co_await engine::NextFrame(engine::Stage::EndOfUpdate);
-        if (!VorelEntry::Instance) co_return;
+        if (!AppEntry::Alive()) co_return;
         if (!label) co_return;
         engine::Transform* target = co->textureTransform ? co->textureTransform.get() : co->position.get();
         StarTipsManager::Instance().SetTipsPosition(target, label.get(), 90);

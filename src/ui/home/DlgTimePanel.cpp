@@ -1,7 +1,7 @@
 #include "ui/home/DlgTimePanel.h"
 
-#include "app/Global.h"
-#include "app/TimeManager.h"
+#include "app/base/Global.h"
+#include "app/base/TimeManager.h"
 #include "sky/SkyAtmosphereManager.h"
 #include "ui/frame/UIFind.h"
 

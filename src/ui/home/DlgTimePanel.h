@@ -2,6 +2,7 @@
 
 // The time panel: the shown time (local), time travel, and the per-frame time event.
 
+#include "app/base/Global.h"
 #include "astro/DateTime.h"
 #include "engine/core/Event.h"
 #include "ui/frame/DlgBase.h"
@@ -15,8 +16,8 @@ public:
     DateTime curTime;
     // True while time travel is on: the shown time is TimeManager's chosen time.
     bool StateOffsetTime = false;
-    // Raised every frame with the shown local time.
-    static inline engine::Event<DateTime> TimeUpdate;
+    // Raised every frame with the shown local time (the published event every layer may watch).
+    static inline engine::Event<DateTime>& TimeUpdate = Global::TimeUpdate;
 
     void Init() override;
     // Per-frame routine; acts only while the dialog is prepared.

@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 
 namespace engine {
 class GameObject;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 
 // Created and called by the start-up sequence; holds no settings of its own.
 class ConfigSetting : public Singleton<ConfigSetting> {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "astro/DateTime.h"
 
 struct TimeData {

@@ -1,4 +1,4 @@
-#include "app/UIEventListener.h"
+#include "ui/frame/UIEventListener.h"
 
 #include "ui/frame/UIManager.h"
 

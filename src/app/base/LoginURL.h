@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "app/base/Singleton.h"
 #include "engine/net/FormEncoding.h"
 
 class LoginURL : public Singleton<LoginURL> {
@@ -106,7 +106,7 @@ public:
     struct Common {
         std::string uid, deviceCode, app_channel, versioncode, app_version;
     };
-    static Common CurrentCommon();  // ClientMain::GetUID, Global::GetDeviceCode, the launch parameters
+    static Common CurrentCommon();  // Global::GetUID, Global::GetDeviceCode, the launch parameters
     // The form of one request: `head` fields, uid and deviceCode, `mid` fields, the launch
     // parameters that are not empty, then `tail` fields.
     static engine::WebForm BuildForm(const Common& c, const engine::WebForm& head, const engine::WebForm& mid,

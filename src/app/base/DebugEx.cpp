@@ -1,6 +1,6 @@
-#include "app/DebugEx.h"
+#include "app/base/DebugEx.h"
 
-#include "app/Extensions.h"
+#include "app/base/Extensions.h"
 
 #include "engine/core/Log.h"
 

@@ -15,11 +15,15 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "astro/DateTime.h"
+#include "engine/core/Event.h"
 
 namespace engine {
 class Camera;
 class Transform;
 }  // namespace engine
+
+// Which solar-system bodies and labels the sky shows.
+enum class SkyState : int { AllShow = 0, SunMoon = 1, Hide = 2 };
 
 struct AzAltHa {
     float az = 0;   // degrees from north through east, [0, 360]
@@ -55,6 +59,11 @@ public:
     // turned to UTC, or, while StarInfoMode is set, the observer frame's sky time plus its offset.
     // `panelLocal` is the time panel's chosen time; `skyTimeUtc` the observer frame's.
     static DateTime GetDateTime();
+    // The time panel's chosen local time; the app wires it to the panel at start-up. Unset, the
+    // local clock stands in.
+    static inline std::function<DateTime()> PanelTime;
+    // Raised by the time panel with its moment (local) whenever it changes the sky time.
+    static inline engine::Event<DateTime> TimeUpdate;
     static DateTime GetDateTime(DateTime panelLocal, DateTime skyTimeUtc, TimeSpan skyOffset);
 
     // Stored "latitude" (39.9) and "longitude" (116.38), truncated toward zero.
@@ -92,8 +101,9 @@ public:
     // Rotation whose third axis is forward, second up, first up x forward (inputs used as given).
     static glm::quat RotationFromForwardAndUp(glm::vec3 forward, glm::vec3 up);
 
-    static bool isLogin();
     static std::string GetDeviceCode();
+    // Stored integer "uid", else "tempUid", else "0".
+    static std::string GetUID();
 
     // FK4 to J2000 small terms; angles in radians.
     static void Convert2J2000(double fk4Ra, double fk4Dec, double& j2000Ra, double& j2000Dec);

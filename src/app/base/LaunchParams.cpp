@@ -1,4 +1,4 @@
-#include "app/LaunchParams.h"
+#include "app/base/LaunchParams.h"
 
 #include <vector>
 

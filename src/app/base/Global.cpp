@@ -1,4 +1,4 @@
-#include "app/Global.h"
+#include "app/base/Global.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,12 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "app/ClientMain.h"
 #include "astro/UtilsAstro.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/render/Camera.h"
-#include "ui/home/DlgTimePanel.h"
 
 namespace {
 
@@ -287,12 +285,16 @@ bool Global::FirstFlagPerDay() {
     return true;
 }
 
-bool Global::isLogin() {
-    return ClientMain::bindState == 1 || ClientMain::GetUID() != "0";
+std::string Global::GetUID() {
+    using engine::Prefs;
+    if (Prefs::HasKey("uid")) return std::to_string(Prefs::GetInt("uid"));
+    if (Prefs::HasKey("tempUid")) return std::to_string(Prefs::GetInt("tempUid"));
+    return "0";
 }
 
 DateTime Global::GetDateTime() {
-    return GetDateTime(DlgTimePanel::Instance().curTime, UtilsAstro::_Time, UtilsAstro::_TimeOffset);
+    const DateTime panel = PanelTime ? PanelTime() : GetNow();
+    return GetDateTime(panel, UtilsAstro::_Time, UtilsAstro::_TimeOffset);
 }
 
 namespace {

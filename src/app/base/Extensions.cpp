@@ -1,4 +1,4 @@
-#include "app/Extensions.h"
+#include "app/base/Extensions.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/DebugEx.h"
+#include "app/base/DebugEx.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 

@@ -1,10 +1,10 @@
-#include "app/TimeManager.h"
+#include "app/base/TimeManager.h"
 
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "app/Global.h"
+#include "app/base/Global.h"
 
 void TimeManager::SetTime() {
     // One reading for all fields, so that they never straddle a tick of the clock.

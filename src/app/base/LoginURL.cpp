@@ -1,4 +1,4 @@
-#include "app/LoginURL.h"
+#include "app/base/LoginURL.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,10 +8,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/ClientMain.h"
-#include "app/DebugEx.h"
-#include "app/Global.h"
-#include "app/LaunchParams.h"
+#include "app/base/DebugEx.h"
+#include "app/base/Global.h"
+#include "app/base/LaunchParams.h"
 #include "engine/net/WebClient.h"
 
 using nlohmann::json;
@@ -141,7 +140,7 @@ bool LoginURL::IsSecretField(std::string_view name) {
 }
 
 LoginURL::Common LoginURL::CurrentCommon() {
-    return Common{ClientMain::GetUID(), Global::GetDeviceCode(), LaunchParams::app_channel,
+    return Common{Global::GetUID(), Global::GetDeviceCode(), LaunchParams::app_channel,
                   LaunchParams::versioncode, LaunchParams::app_version};
 }
 
