@@ -16,6 +16,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "sky/SkyFade.h"
 #include "sky/SkyLog.h"
 #include "sky/SkyScene.h"
 #include "sky/StarManager.h"
@@ -50,6 +51,9 @@ std::pair<engine::GameObject*, std::string> CelestialManager::GetStarPrefab(cons
     engine::GameObject* go = engine::Instantiate(prefab);
     if (auto* r = RendererOf(go)) {
         r->material()->SetTexture("_MainTex", tex);
+        // The pictures follow the sky's fade from the first one on.
+        if (fadeId_ == 0)
+            fadeId_ = skyfade::Add([](const skyfade::Sky& s) { Instance().SetBlackBGAlpha(s.alpha); });
         blackBG_meshRenderers.push_back(r);
     }
     return {go, picture};

@@ -72,4 +72,5 @@ private:
     std::vector<Body> bodies_;
     size_t cursor_ = 0;  // next body of a running placement round; bodies_.size() when idle
     int mainUpdateId_ = 0;
+    int fadeId_ = 0;
 };

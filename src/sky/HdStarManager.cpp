@@ -15,6 +15,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "sky/HdStarKernel.h"
+#include "sky/SkyFade.h"
 #include "sky/SkyLog.h"
 #include "sky/SkyScene.h"
 #include "sky/SunSystemManager.h"
@@ -58,8 +59,16 @@ engine::Material* HdStarManager::Material() {
         const bool procedural = engine::GraphicsDevice::Caps().supportsComputeShaders;
         hd_material = skyscene::NewMaterial(procedural ? "sky/HdStarProcedural" : "sky/HdStar");
         if (hd_material) hd_material->SetFloat("_Alpha", 1.0f);
+        if (fadeId_ == 0) fadeId_ = skyfade::Add([](const skyfade::Sky& s) { Instance().ApplySkyFade(s); });
     }
     return hd_material.get();
+}
+
+void HdStarManager::ApplySkyFade(const skyfade::Sky& sky) {
+    auto& draw = C_StarPositionCalculator::Instance();
+    draw.RefreshBodyDraws();
+    draw.UpdateVisible();
+    SetFloat("_Alpha", sky.alpha);
 }
 
 HdStarTriple HdStarManager::CalculateStarPositions(const std::vector<glm::vec2>& raDec,

@@ -28,6 +28,10 @@ struct HdStarTriple {
     std::vector<glm::vec4> colors;     // from B-V
 };
 
+namespace skyfade {
+struct Sky;
+}
+
 class HdStarManager : public Singleton<HdStarManager> {
 public:
     // raDec: (ra hours, dec degrees) per star, J2000. Laid out for the observer frame's start
@@ -52,6 +56,9 @@ public:
     // The draw material ("_RotationMatrix", "_Alpha"), made on first use.
     engine::Ref<engine::Material> hd_material;
     engine::Material* Material();
+    // The layer's part of the sky's fade (added with the draw material): the stars' alpha, and
+    // the draws fitted to the view and to the bodies' visibility.
+    void ApplySkyFade(const skyfade::Sky& sky);
     // The same draw for the faint stars as points (a copy of hd_material made at set-up).
     engine::Ref<engine::Material> hd_pointMaterial;
     // Sets a property on both draw materials.
@@ -64,6 +71,7 @@ public:
 private:
     friend class Singleton<HdStarManager>;
     HdStarManager() = default;
+    int fadeId_ = 0;
     bool RunOnGpu(const std::vector<glm::vec2>& raDec, const std::vector<float>& magnitudes,
                   const std::vector<glm::vec4>& colors, const glm::dmat3& m, std::vector<glm::vec3>& out);
 };
@@ -79,14 +87,14 @@ public:
     int QuadCount() const { return _quadCount; }
     // Sizes in draw order (brightest first).
     const std::vector<float>& SortedSizes() const { return _sortedSizes; }
-    // Fits the draw to the camera's present field of view (the star field calls it on every
-    // sky-time update).
+    // Fits the draw to the camera's present field of view (on every sky-time update, with the
+    // layer's fade).
     void UpdateVisible();
     // The ground renderer to draw over the stars (the atmosphere layer sets it).
     std::function<engine::Renderer*()> groundRenderer;
     void Teardown();
     // Re-issues the draws of the bodies and the ground over the stars for their present
-    // visibility (the star field calls it on every sky-time update).
+    // visibility (on every sky-time update, with the layer's fade).
     void RefreshBodyDraws();
     // Takes the star draw off the camera or puts it back (the bodies' draws stay).
     void SetDrawn(bool on);

@@ -18,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "sky/HdStarManager.h"
+#include "sky/SkyFade.h"
 #include "sky/SkyLog.h"
 #include "sky/SkyScene.h"
 #include "sky/SunSystemManager.h"
@@ -83,6 +84,11 @@ void SkyAtmosphereManager::Start() {
     Ground = MakeShell("Ground", MakeBand(kGroundRadius, -90.0f, 0.0f, false), ground);
     material360 = ground;
     skyRenderController.material = sky;
+    // The ground's part of the sky's fade: lit by the Sun's height.
+    if (fadeId_ == 0)
+        fadeId_ = skyfade::Add([](const skyfade::Sky& s) {
+            Instance().SetGroundLight(std::clamp(s.sunDot, 0.0f, 1.0f) * 0.9f + 0.1f);
+        });
     // The HD stars are drawn after the transparent queue; the ground is drawn again over them
     // so that stars below the horizon stay hidden.
     auto& hdStars = C_StarPositionCalculator::Instance();

@@ -18,6 +18,7 @@
 #include "sky/CelestialManager.h"
 #include "sky/HdStarManager.h"
 #include "sky/SkyAtmosphereManager.h"
+#include "sky/SkyFade.h"
 #include "sky/SkyLinks.h"
 #include "sky/SkyLog.h"
 #include "sky/SkyScene.h"
@@ -251,33 +252,13 @@ void StarManager::SetTimeUpdate() {
     HdStarManager::Instance().SetMatrix("_RotationMatrix", rotationMatrix);
 
     const glm::vec3 lightForward = hooks.lightForward ? hooks.lightForward() : glm::vec3(0, 1, 0);
-    const float d = glm::dot(lightForward, glm::vec3(0, -1, 0));
-    if (hooks.groundLight) hooks.groundLight(std::clamp(d, 0.0f, 1.0f) * 0.9f + 0.1f);
-
-    const float alpha = StarAlpha(d, view, SkyAtmosphereManager::isMilkyWay);
-    auto& sun = SunSystemManager::Instance();
-    const bool arVisible = hooks.arCameraVisible && hooks.arCameraVisible();
-    for (PlanetObject* po : sun.planets) {
-        if (!po || !po->gameObject) continue;
-        auto* r = RendererOf(po->gameObject.get());
-        if (!r || !r->sharedMaterial()) continue;
-        r->sharedMaterial()->SetVector("_WorldPosition",
-                                       glm::vec4(po->gameObject->transform()->position(), 0));
-        if (po->name == PlanetName::MOON && !arVisible)
-            r->sharedMaterial()->SetFloat("_BackgroundBlend", 1 - alpha);
-    }
-    C_StarPositionCalculator::Instance().RefreshBodyDraws();
-    C_StarPositionCalculator::Instance().UpdateVisible();
-    sun.sunLerpMin = alpha;
-    sun.UpdatePlanetTexture();
-
-    HdStarManager::Instance().SetFloat("_Alpha", alpha);
-    if (starMaterial) starMaterial->SetFloat("_Alpha", alpha);
-    if (cometMaterial) cometMaterial->SetFloat("_Alpha", alpha);
-    CelestialManager::Instance().SetBlackBGAlpha(alpha);
-    if (hooks.satellitesBlackBGAlpha) hooks.satellitesBlackBGAlpha(alpha);
-    if (hooks.specialStarsBlackBGAlpha) hooks.specialStarsBlackBGAlpha(alpha);
-    lastAlpha = alpha;
+    skyfade::Sky sky;
+    sky.sunDot = glm::dot(lightForward, glm::vec3(0, -1, 0));
+    sky.alpha = StarAlpha(sky.sunDot, view, SkyAtmosphereManager::isMilkyWay);
+    if (starMaterial) starMaterial->SetFloat("_Alpha", sky.alpha);
+    if (cometMaterial) cometMaterial->SetFloat("_Alpha", sky.alpha);
+    // Every other layer applies its own fade from the published one.
+    skyfade::Publish(sky);
 }
 
 void StarManager::InitStarHDState() {

@@ -82,6 +82,8 @@ public:
     glm::vec3 GetCurrentStarPosition(glm::vec3 p) const;
     glm::vec3 GetOriginalStarPosition(glm::vec3 p) const;
 
+    // The sky-time update: turns the star sphere, works out the sky's fade and publishes it
+    // (sky/SkyFade.h), applying the stars' own.
     void SetTimeUpdate();
     void InitStarHDState();
     void InitHipStar();
@@ -104,16 +106,11 @@ public:
         std::function<void()> initSatellites;  // sets SatelliteInitFinish when done
         std::function<bool()> clientInitSucceed;
         std::function<glm::vec3()> lightForward;  // the directional light's forward (the Sun's light)
-        std::function<void(float)> groundLight;   // ground material "_Light"
-        std::function<bool()> arCameraVisible;    // the AR camera dialog is shown
-        std::function<void(float)> satellitesBlackBGAlpha;
-        std::function<void(float)> specialStarsBlackBGAlpha;
         std::function<std::optional<AccountStar>()> accountStar;
     };
     ChainHooks hooks;
     static inline double stepLimitSeconds = 20.0;  // real seconds a chain step may take
     bool chainFinished = false;                    // the start-up chain has run to its end
-    float lastAlpha = 1;                           // star alpha of the last sky-time update
 
     // Star size and label size from the magnitude (also used by the minor bodies).
     static float ScaleByMagnitude(float magnitude);

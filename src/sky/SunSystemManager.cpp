@@ -20,6 +20,7 @@
 #include "engine/render/Texture.h"
 #include "sky/MoonPhaseManager.h"
 #include "sky/SkyAtmosphereManager.h"
+#include "sky/SkyFade.h"
 #include "sky/SkyLog.h"
 #include "sky/SkyMath.h"
 #include "sky/SkyScene.h"
@@ -159,8 +160,6 @@ void SunSystemManager::Start() {
             auto& self = SunSystemManager::Instance();
             return self.DirectLight ? self.DirectLight->transform()->forward() : glm::vec3(0, 1, 0);
         };
-    if (!starHooks.groundLight)
-        starHooks.groundLight = [](float v) { SkyAtmosphereManager::Instance().SetGroundLight(v); };
 
     if (showLabelDialog) showLabelDialog();
 
@@ -177,6 +176,7 @@ void SunSystemManager::Start() {
     }
     SetMoonSoft(false);
 
+    if (fadeId_ == 0) fadeId_ = skyfade::Add([](const skyfade::Sky& s) { Instance().ApplySkyFade(s); });
     if (timeHandler_) Global::TimeUpdate.Remove(static_cast<uint64_t>(timeHandler_));
     timeHandler_ = static_cast<int>(
         Global::TimeUpdate.Add([](DateTime t) { SunSystemManager::Instance().TimeUpdate(t); }));
@@ -305,6 +305,21 @@ void SunSystemManager::PlaceBodies(DateTime utc) {
         m->SetVector("_PoleDirection", glm::vec4(pole, 0));
     }
     SkyAtmosphereManager::Instance().SunMoved(sunPosition);
+}
+
+void SunSystemManager::ApplySkyFade(const skyfade::Sky& sky) {
+    const bool arVisible = arCameraVisible && arCameraVisible();
+    for (PlanetObject* po : planets) {
+        if (!po || !po->gameObject) continue;
+        auto* r = po->gameObject->GetComponentInChildren<engine::Renderer>(true);
+        if (!r || !r->sharedMaterial()) continue;
+        r->sharedMaterial()->SetVector("_WorldPosition",
+                                       glm::vec4(po->gameObject->transform()->position(), 0));
+        if (po->name == PlanetName::MOON && !arVisible)
+            r->sharedMaterial()->SetFloat("_BackgroundBlend", 1 - sky.alpha);
+    }
+    sunLerpMin = sky.alpha;
+    UpdatePlanetTexture();
 }
 
 void SunSystemManager::UpdatePlanetTexture() {

@@ -33,6 +33,10 @@ class Texture;
 class Texture2D;
 }  // namespace engine
 
+namespace skyfade {
+struct Sky;
+}
+
 class SunSystemManager : public Singleton<SunSystemManager> {
 public:
     using StarObject = ::StarObject;
@@ -71,6 +75,8 @@ public:
     // Places every body for `utc` (the time step's work, callable directly).
     void PlaceBodies(DateTime utc);
     void UpdatePlanetTexture();
+    // The bodies' part of the sky's fade (added at Start): their materials and the Sun's pictures.
+    void ApplySkyFade(const skyfade::Sky& sky);
     void SetUpdateTexture();
     void SetMoonSoft(bool soft);
     void ShowOnlySunMoon() { SetMoonSoft(true); }
@@ -99,6 +105,8 @@ public:
     // The name-label dialog's part (made visible at start, one label per body); unset, no labels.
     std::function<void()> showLabelDialog;
     std::function<void(PlanetObject*)> addLabel;
+    // Whether the AR camera dialog is shown (the Moon then keeps its background blend); unset: no.
+    std::function<bool()> arCameraVisible;
 
 private:
     friend class Singleton<SunSystemManager>;
@@ -107,6 +115,7 @@ private:
     engine::Material* MaterialOf(const PlanetObject* po) const;
     std::vector<std::unique_ptr<PlanetObject>> owned_;
     int timeHandler_ = 0;
+    int fadeId_ = 0;
     int64_t lastMoonMinute_ = -1;
     bool missingPicturesLogged_ = false;
 };
