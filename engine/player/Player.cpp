@@ -69,6 +69,8 @@ std::optional<PlayerOptions> ParsePlayerOptions(int argc, char** argv, int& exit
                    "device clock start, ISO 8601 (UTC unless a zone is given), for reproducible runs");
     app.add_option("--fps", o.fps, "frames per second to pace to (overrides the app's choice)")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--script", o.script,
+                   "run the steps of this file headless and exit (non-zero when an expectation fails)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -255,10 +257,15 @@ void Player::Shutdown() {
     if (g_current == this) g_current = nullptr;
 }
 
-int RunPlayer(int argc, char** argv, const AppHooks& hooks) {
+int RunPlayer(int argc, char** argv, const AppHooks& hooks, ScriptRunner scripts) {
     int exitCode = 0;
     auto options = ParsePlayerOptions(argc, argv, exitCode);
     if (!options) return exitCode;
+    if (!options->script.empty()) {
+        if (scripts) return scripts(*options, hooks);
+        std::fprintf(stderr, "--script: this program does not run scripts\n");
+        return 2;
+    }
     Player player(*options, hooks);
     if (!player.Start()) return 1;
     player.Run();

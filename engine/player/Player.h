@@ -27,6 +27,7 @@ struct PlayerOptions {
     std::string params;        // --params TEXT: launch parameters as the host passes them
     std::string clock;         // --clock ISO8601: device clock start (UTC) [system clock]
     int fps = 0;               // --fps N: pace to N frames per second [app's choice]
+    std::string script;        // --script FILE: run these steps headless (engine/testing/Script.h)
     std::string title = "Orvanta";
     int maxGlVersion = 45;  // highest GL version asked for (tests of the 3.3 path)
 
@@ -107,8 +108,13 @@ private:
     int appliedVSync_ = -1;
 };
 
+// What runs a --script file in place of the plain run (engine::testing::RunScriptFile); the
+// player does not depend on the harness it is built on.
+using ScriptRunner = int (*)(const PlayerOptions& options, const AppHooks& hooks);
+
 // main() of a program built on the engine: parses the options, starts the player, runs it,
-// writes the screenshot when asked. Returns the process exit code.
-int RunPlayer(int argc, char** argv, const AppHooks& hooks);
+// writes the screenshot when asked. Returns the process exit code. With --script, hands the run
+// to `scripts` (without one, --script is refused with exit code 2).
+int RunPlayer(int argc, char** argv, const AppHooks& hooks, ScriptRunner scripts = nullptr);
 
 }  // namespace engine

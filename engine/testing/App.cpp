@@ -68,6 +68,22 @@ App::App(const AppOptions& options, AppHooks hooks)
     if (!ok_) Log::Error("harness: the player did not start");
 }
 
+namespace {
+PlayerOptions Headless(PlayerOptions o, const std::string& dataDir) {
+    o.headless = true;
+    if (o.dataDir.empty()) o.dataDir = dataDir;
+    return o;
+}
+}  // namespace
+
+App::App(PlayerOptions options, AppHooks hooks)
+    : tempDataDir_(options.dataDir.empty() ? std::make_unique<TempDir>("orvanta-data") : nullptr),
+      player_(Headless(std::move(options), tempDataDir_ ? tempDataDir_->path() : std::string()),
+              std::move(hooks)) {
+    ok_ = player_.Start();
+    if (!ok_) Log::Error("harness: the player did not start");
+}
+
 App::~App() {
     player_.Shutdown();
 }

@@ -72,6 +72,9 @@ struct Pixel {
 class App {
 public:
     explicit App(const AppOptions& options = {}, AppHooks hooks = {});
+    // The player's own options (e.g. its command line), run headless; an empty data folder is a
+    // fresh temporary one, as above.
+    App(PlayerOptions options, AppHooks hooks);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;

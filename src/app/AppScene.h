@@ -3,7 +3,9 @@
 // The app on the player: its component types, the one scene (entry object, UI root, camera and
 // sky roots) and the per-frame services (host bridge, web requests, UI events).
 //
-//   int main(int argc, char** argv) { return engine::RunPlayer(argc, argv, AppScene::Hooks()); }
+//   int main(int argc, char** argv) {
+//       return engine::RunPlayer(argc, argv, AppScene::Hooks(), engine::testing::RunScriptFile);
+//   }
 
 #include <memory>
 

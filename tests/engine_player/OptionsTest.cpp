@@ -61,7 +61,9 @@ TEST(PlayerOptions, DefaultsAndEveryOption) {
               "--clock",
               "2025-01-01T12:00:00Z",
               "--fps",
-              "240"});
+              "240",
+              "--script",
+              "steps.txt"});
     auto o = engine::ParsePlayerOptions(all.argc(), all.argv(), code);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->width, 1080);
@@ -75,6 +77,7 @@ TEST(PlayerOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o->server, "http://127.0.0.1:9");
     EXPECT_EQ(o->params, "app_channel=x&versioncode=3");
     EXPECT_EQ(o->fps, 240);
+    EXPECT_EQ(o->script, "steps.txt");
     ASSERT_TRUE(o->clockUnixSeconds);
     EXPECT_DOUBLE_EQ(*o->clockUnixSeconds, 1735732800.0);
 }
