@@ -7,6 +7,7 @@
 
 #include "data/HdStarDataReader.h"
 #include "engine/core/Frame.h"
+#include "sky/ClickStar.h"
 #include "sky/HdStarManager.h"
 #include "sky/SkyMath.h"
 #include "support/SkyHarness.h"
@@ -91,4 +92,21 @@ void BM_HeadlessFrame1080x1920(benchmark::State& state) {
     state.counters["HD quads"] = hd.QuadCount();
 }
 BENCHMARK(BM_HeadlessFrame1080x1920)->Unit(benchmark::kMillisecond)->Iterations(20);
+// One tap's pick: every planet, every star-like record, the HD star index and the nebulae
+// (a tap on empty sky at 5 degrees walks every kind; at 50 degrees the HD step is skipped).
+void BM_TapPick(benchmark::State& state) {
+    auto* app = SkyApp();
+    const float view = float(state.range(0));
+    InputManager::Instance().SetView(view);
+    app->Step(2);
+    NebulaManager::Instance().SetNebulaAlphaByView(view);
+    auto& click = ClickStar::Instance();
+    click.Start();
+    const glm::vec2 at(1080 * 0.37f, 1920 * 0.61f);
+    for (auto _ : state) click.PickAt(at);
+    click.ResetStateAll();
+    InputManager::Instance().SetView(50);
+    app->Step(2);
+}
+BENCHMARK(BM_TapPick)->Arg(50)->Arg(5)->Unit(benchmark::kMicrosecond);
 }  // namespace

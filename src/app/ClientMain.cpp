@@ -72,6 +72,16 @@ void ClientMain::WireNeighbours() {
     };
     SkyLinks::closeSearchPanel = [] { DlgSerch::Instance().ClosePanel(); };
 
+    // Touch picking opens the information page and counts views with the host.
+    auto& click = ClickStar::Instance().hooks;
+    click.showPlanet = [](PlanetObject* po) { DlgStarInfo::Instance().ShowData(po); };
+    click.showStar = [](StarObject* so) { DlgStarInfo::Instance().ShowData(so); };
+    click.showStarHip = [](StarObject* so) { DlgStarInfo::Instance().ShowDataHip(so); };
+    click.showNebula = [](NebulaObject* no) { DlgStarInfo::Instance().ShowData(no); };
+    click.closePage = [] { DlgStarInfo::Instance().OnClickExit(); };
+    click.viewStarCount = [] { ClientMain::Instance().viewStarCount(); };
+    click.viewStarPeople = [] { ClientMain::Instance().viewStarPeople(); };
+
     auto& atmosphere = SkyAtmosphereManager::Instance();
     if (!atmosphere.hooks.setSkyState)
         atmosphere.hooks.setSkyState = [](SkyState s, bool force) {

@@ -17,6 +17,9 @@
 //                         buffer below, not by this queue)
 //   NebulaCircles   4964  nebula outlines                         sky/NebulaCircle, Models/NebulaCircle
 //   Nebulae         4965  nebula pictures                         Models/Nebula
+//   StarPictures    4972  pictures on black of minor bodies,      Unlit/StarShader5_BlackBG,
+//                         satellites and special stars            Models/Star5_Pic_BlackBG
+//   Marks           4980  the aim marker of a picked HD star      sky/Aim, Models/StarAim
 //
 //   After every queue, at CameraEvent::AfterForwardAlpha of the main camera, in this order:
 //     1. "HdStars": the catalogue stars;
@@ -40,6 +43,8 @@ inline constexpr int kBodies = engine::kRenderQueueTransparent + 1;
 inline constexpr int kHdStars = engine::kRenderQueueTransparent + 10;
 inline constexpr int kNebulaCircles = 4964;
 inline constexpr int kNebulae = 4965;
+inline constexpr int kStarPictures = 4972;
+inline constexpr int kMarks = 4980;
 
 struct NamedQueue {
     const char* name;
@@ -47,10 +52,18 @@ struct NamedQueue {
 };
 // The table above in drawing order, as shaders and templates name it.
 inline constexpr NamedQueue kQueues[] = {
-    {"Sky", kSky},         {"Ground", kGround},   {"Pictures", kPictures},
-    {"Grids", kGrids},     {"Lines", kLines},     {"Stars", kStars},
-    {"Bodies", kBodies},   {"HdStars", kHdStars}, {"NebulaCircles", kNebulaCircles},
+    {"Sky", kSky},
+    {"Ground", kGround},
+    {"Pictures", kPictures},
+    {"Grids", kGrids},
+    {"Lines", kLines},
+    {"Stars", kStars},
+    {"Bodies", kBodies},
+    {"HdStars", kHdStars},
+    {"NebulaCircles", kNebulaCircles},
     {"Nebulae", kNebulae},
+    {"StarPictures", kStarPictures},
+    {"Marks", kMarks},
 };
 
 // Gives the engine the names above; the sky's template and shader loads call it first

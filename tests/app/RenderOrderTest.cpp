@@ -76,6 +76,8 @@ TEST(RenderOrder, EverySkyDrawTakesItsQueueFromTheTable) {
         {"sky/HdStar", kHdStars},
         {"sky/HdStarProcedural", kHdStars},
         {"sky/NebulaCircle", kNebulaCircles},
+        {"Unlit/StarShader5_BlackBG", kStarPictures},
+        {"sky/Aim", kMarks},
     };
     for (const auto& c : shaders) {
         engine::Shader* s = engine::Shader::Find(c.shader);
@@ -95,6 +97,8 @@ TEST(RenderOrder, EverySkyDrawTakesItsQueueFromTheTable) {
         {"Models/Satellite", kStars},
         {"Models/NebulaCircle", kNebulaCircles},
         {"Models/Nebula", kNebulae},
+        {"Models/Star5_Pic_BlackBG", kStarPictures},
+        {"Models/StarAim", kMarks},
         {"Models/Planet/MOON", kBodies},
         {"Models/Planet/SUN", kBodies},
     };
