@@ -13,7 +13,9 @@
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsDevice.h"
+#include "engine/render/ImageEffect.h"
 #include "engine/render/MeshShapes.h"
+#include "engine/render/RenderTexturePool.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
@@ -197,6 +199,7 @@ void RenderPipeline::Reset() {
     Underlays().clear();
     Shader::Globals().Clear();
     g_skybox.reset();
+    RenderTexturePool::Clear();
     g_stats = {};
 }
 
@@ -228,6 +231,7 @@ void RenderPipeline::RemoveScreenOverlay(int id) {
 
 void RenderPipeline::RenderCamera(Camera& camera) {
     if (!GraphicsDevice::Current() || !camera.gameObject()) return;
+    if (ImageEffect::RenderCamera(camera)) return;  // drawn through its effects
     ++g_stats.cameras;
     RenderTexture* target = camera.targetTexture.get();
     const GLuint fbo = target ? target->Framebuffer() : GraphicsDevice::Current()->screenFramebuffer();
@@ -348,6 +352,7 @@ void RenderPipeline::RenderFrame() {
         glBindFramebuffer(GL_FRAMEBUFFER, screen);
         glViewport(0, 0, Screen::width(), Screen::height());
     }
+    RenderTexturePool::EndFrame();
 }
 
 }  // namespace engine

@@ -107,6 +107,13 @@ public:
     // Copies the pixels into a new readable texture asset.
     Texture2D* ToTexture2D();
 
+    // A target for this frame's work (image-effect passes), from a pool: a released one of the
+    // same size, depth (24 bits or none) and format when there is one. Null (logged) for an
+    // empty size. Give it back with ReleaseTemporary; see RenderTexturePool.h.
+    static RenderTexture* GetTemporary(int width, int height, int depthBits = 0,
+                                       RenderTextureFormat format = RenderTextureFormat::ARGB32);
+    static void ReleaseTemporary(RenderTexture* texture);
+
 private:
     RenderTextureFormat format_;
     int depthBits_ = 24;
