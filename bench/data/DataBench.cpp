@@ -8,10 +8,10 @@
 #include <limits>
 #include <random>
 
-#include "data/DataLog.h"
 #include "data/DataManager.h"
 #include "data/HdStarDataReader.h"
 #include "data/KDTree3D.h"
+#include "log/LogSink.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::vector<uint8_t> FileBytes(const std::filesystem::path& p) {
 }
 
 void Quiet() {
-    DataLog::SetSink([](DataLog::Level, const std::string&) {});
+    LogSink::Set([](LogSink::Level, std::string_view) {});
 }
 
 // Unit vectors of every catalogue star (RA hours, Dec degrees), as the sky lays them out.

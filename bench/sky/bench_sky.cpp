@@ -9,6 +9,7 @@
 #include "engine/core/Frame.h"
 #include "sky/ClickStar.h"
 #include "sky/HdStarManager.h"
+#include "sky/SkyClock.h"
 #include "sky/SkyMath.h"
 #include "support/SkyHarness.h"
 
@@ -45,7 +46,7 @@ void BM_SkyLayersPerFrame(benchmark::State& state) {
     SkyApp();
     float view = 50;
     for (auto _ : state) {
-        UtilsAstro::Step(DeviceNow(), std::nullopt);
+        SkyClock::Step(DeviceNow(), std::nullopt);
         InputManager::Instance().Update();
         MeshGrid::Instance().Update();
         NebulaManager::Instance().SetNebulaAlphaByView(view);

@@ -15,6 +15,7 @@
 #include "sky/CelestialManager.h"
 #include "sky/MoonPhaseManager.h"
 #include "sky/SkyAtmosphereManager.h"
+#include "sky/SkyClock.h"
 #include "sky/SkyScene.h"
 #include "sky/StarManager.h"
 #include "sky/SunSystemManager.h"
@@ -49,7 +50,7 @@ struct Scene {
         sun.Start();
     }
     ~Scene() {
-        UtilsAstro::MainUpdate.Clear();
+        SkyClock::MainUpdate.Clear();
         Global::SetClock({});
     }
 };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace engine {
 
@@ -176,6 +177,16 @@ void Log::Write(LogLevel level, std::string_view message) {
                : level == LogLevel::Warning ? spdlog::level::warn
                                             : spdlog::level::info;
     Logger()->log(lvl, "{}", text);
+}
+
+void Log::ErrorOnce(std::string_view message) {
+    static auto* seen = new std::set<std::string, std::less<>>();
+    {
+        std::lock_guard<std::mutex> lock(LogMutex());
+        if (seen->find(message) != seen->end()) return;
+        seen->emplace(message);
+    }
+    Write(LogLevel::Error, message);
 }
 
 void Log::SetConsole(Console mode) {

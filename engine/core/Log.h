@@ -30,6 +30,9 @@ public:
     static void Debug(std::string_view m) { Write(LogLevel::Debug, m); }
     static void Warning(std::string_view m) { Write(LogLevel::Warning, m); }
     static void Error(std::string_view m) { Write(LogLevel::Error, m); }
+    // Logs the error the first time this text is seen in the run; later calls are silent
+    // (a missing resource asked for every frame says so once).
+    static void ErrorOnce(std::string_view m);
 
     template <class... A>
     static void Debug(fmt::format_string<A...> f, A&&... a) requires(sizeof...(A) > 0) {

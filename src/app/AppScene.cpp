@@ -2,13 +2,12 @@
 
 #include "app/ClientMain.h"
 #include "app/VorelEntry.h"
-#include "app/base/DebugEx.h"
 #include "app/base/Global.h"
 #include "app/base/LoginURL.h"
 #include "data/DataAssets.h"
-#include "data/DataLog.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Prefs.h"
@@ -26,6 +25,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UITemplates.h"
+#include "log/LogSink.h"
 #include "ui/frame/DlgBase.h"
 #include "ui/frame/UIEventListener.h"
 #include "ui/home/Dlg3DView.h"
@@ -55,12 +55,13 @@ void RegisterTypes(engine::Player& player, std::shared_ptr<engine::IHost> host) 
     }
     bridge.SetHost(std::move(host));
 
-    // The data layer's messages go to the engine log; its files lie in the packaged assets.
-    DataLog::SetSink([](DataLog::Level level, const std::string& message) {
-        DebugEx::Write(level == DataLog::Level::Info      ? DebugEx::Level::Info
-                       : level == DataLog::Level::Warning ? DebugEx::Level::Warning
-                                                          : DebugEx::Level::Error,
-                       message);
+    // The lines of the layers below the engine (data, astronomy) go to the engine log; the data
+    // files lie in the packaged assets.
+    LogSink::Set([](LogSink::Level level, std::string_view line) {
+        engine::Log::Write(level == LogSink::Level::Info      ? engine::LogLevel::Debug
+                           : level == LogSink::Level::Warning ? engine::LogLevel::Warning
+                                                              : engine::LogLevel::Error,
+                           line);
     });
     DataAssets::SetFolder(engine::Paths::AssetsDir());
     engine::Resources::AddFolder(engine::Paths::AssetsDir() / "art");
@@ -105,7 +106,7 @@ VorelEntry* CreateScene(engine::Player& player) {
     if (auto* tpl = engine::Resources::Load<engine::GameObject>("UI/UIRoot/UIRoot"))
         ui = engine::Instantiate(tpl);
     if (!ui) {
-        LogError("UI/UIRoot/UIRoot: the UI root template is missing; the app has no screens");
+        engine::Log::Error("UI/UIRoot/UIRoot: the UI root template is missing; the app has no screens");
         ui = engine::GameObject::Create("UIRoot");
     }
     ui->name = "UIRoot";

@@ -5,10 +5,10 @@
 #include "app/SystemManager.h"
 #include "app/VorelEntry.h"
 #include "app/base/ConfigSetting.h"
-#include "app/base/DebugEx.h"
 #include "app/base/Global.h"
 #include "app/base/LaunchParams.h"
 #include "app/base/LoginURL.h"
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/host/HostBridge.h"
 #include "net/DlgSetting.h"
@@ -47,7 +47,7 @@
 
 namespace {
 void Step(std::string_view what) {
-    LogInfo(fmt::format("Start-up: {}", what));
+    engine::Log::Debug(fmt::format("Start-up: {}", what));
 }
 }  // namespace
 
@@ -212,7 +212,7 @@ void ClientMain::Reset() {
 }
 
 void ClientMain::Escape() {
-    LogInfo("Escape in ClientMain");
+    engine::Log::Debug("Escape in ClientMain");
     if (DlgWeb::Instance().IsVisible()) {
         DlgWeb::Instance().HandleBackNavigation();
     } else if (Dlg3DView::Is3DViewVisible) {
@@ -256,7 +256,7 @@ void ClientMain::OpenURL(std::optional<std::string> url) {
         const auto end = shown.find('&', at);
         shown.replace(at + 4, (end == std::string::npos ? shown.size() : end) - at - 4, "***");
     }
-    LogInfo("<color=blue>OpenURL: </color>" + shown);
+    engine::Log::Debug("<color=blue>OpenURL: </color>" + shown);
     DlgWeb::Instance().LoadUrl(address);
 }
 

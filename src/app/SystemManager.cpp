@@ -1,12 +1,12 @@
 #include "app/SystemManager.h"
 
 #include "app/VorelEntry.h"
-#include "app/base/DebugEx.h"
 #include "app/base/Global.h"
 #include "app/base/TimeManager.h"
 #include "astro/UtilsAstro.h"
 #include "engine/core/Prefs.h"
 #include "sky/SkyAtmosphereManager.h"
+#include "sky/SkyClock.h"
 #include "ui/home/DlgTimePanel.h"
 
 void SystemManager::Start() {
@@ -17,12 +17,6 @@ void SystemManager::Start() {
     };
     hooks.SaveFloat = [](const std::string& key, float value) { engine::Prefs::SetFloat(key, value); };
     hooks.PlaceChanged = [](float lat, float lon) { SkyAtmosphereManager::Instance().SetLatLon(lat, lon); };
-    hooks.Log = [](int level, const std::string& message) {
-        DebugEx::Write(level == 0   ? DebugEx::Level::Info
-                       : level == 1 ? DebugEx::Level::Warning
-                                    : DebugEx::Level::Error,
-                       message);
-    };
     UtilsAstro::SetHooks(std::move(hooks));
     UtilsAstro::Init(Global::SphereRadius, Global::GetUtcNow());
     ObserverLoop().Forget();
@@ -36,6 +30,6 @@ engine::Task<> SystemManager::ObserverLoop() {
         const auto& panel = DlgTimePanel::Instance();
         std::optional<DateTime> travel;
         if (panel.StateOffsetTime) travel = TimeManager::Instance().GetOffsetData();
-        UtilsAstro::Step(Global::GetUtcNow(), travel);
+        SkyClock::Step(Global::GetUtcNow(), travel);
     }
 }

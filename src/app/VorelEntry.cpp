@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "app/ClientMain.h"
-#include "app/base/DebugEx.h"
 #include "data/DataAssets.h"
 #include "data/DataManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/host/HostBridge.h"
 #include "engine/render/GraphicsDevice.h"
@@ -37,11 +37,11 @@ engine::Task<> VorelEntry::SetUp() {
     const int lo = std::min(size.x, size.y), hi = std::max(size.x, size.y);
     const bool tall = lo > 0 && float(hi) / float(lo) > 1.6f;
     if (canvasScaler) canvasScaler->matchWidthOrHeight = tall ? 0.0f : 1.0f;
-    LogInfo(tall ? "宽高比大于1.6" : "宽高比小于1.6");
+    engine::Log::Debug(tall ? "宽高比大于1.6" : "宽高比小于1.6");
 
     const auto& caps = engine::GraphicsDevice::Caps();
-    LogInfo("当前GPU:" + caps.renderer);
-    LogInfo(fmt::format("当前图形API: OpenGL {}.{} core", caps.glMajor, caps.glMinor));
+    engine::Log::Debug("当前GPU:" + caps.renderer);
+    engine::Log::Debug(fmt::format("当前图形API: OpenGL {}.{} core", caps.glMajor, caps.glMinor));
 
     Instance = this;
     Current = this;
@@ -63,7 +63,8 @@ engine::Task<> VorelEntry::LoadTables() {
     const DataLoadResult result = DataManager::Instance().Init(file);
     if (!result.ok) {
         tableLoadError = result.error.empty() ? std::string("unknown error") : result.error;
-        LogError(fmt::format("<color=red>数据表加载失败 ({}): {}</color>", file.string(), *tableLoadError));
+        engine::Log::Error(
+            fmt::format("<color=red>数据表加载失败 ({}): {}</color>", file.string(), *tableLoadError));
     }
     // Completed on failure too: start-up goes on with what loaded.
     loadCsvSources.TrySetResult();
@@ -80,7 +81,7 @@ engine::Task<> VorelEntry::FirstFrame() {
     co_await engine::NextFrame();
     ClientMain::Instance().Start();
     ReadyUpdate = true;
-    LogInfo("ReadyUpdate");
+    engine::Log::Debug("ReadyUpdate");
 }
 
 void VorelEntry::Update() {

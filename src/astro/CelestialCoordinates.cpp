@@ -4,7 +4,7 @@
 
 #include "astro/KeplerOrbit.h"
 #include "astro/SkyFrame.h"
-#include "astro/UtilsAstro.h"
+#include "log/LogSink.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void EclToEqu(const double e[3], double q[3]) {
 
 // Elements that describe no orbit: logged, and the body is put below the horizon.
 glm::vec3 Unusable(const char* what, PlanetPosData& pd) {
-    UtilsAstro::Log(1, std::string("orbit elements ignored: ") + what);
+    LogSink::Warning(std::string("orbit elements ignored: ") + what);
     pd = PlanetPosData{};
     pd.alt = -90;
     return {-90.0f, 0.0f, 0.0f};

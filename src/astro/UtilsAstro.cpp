@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <exception>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 
 #include "astro/CelestialCoordinates.h"
 #include "astro/SkyFrame.h"
+#include "log/LogSink.h"
 
 float UtilsAstro::Radius = 0;
 DateTime UtilsAstro::_Time{};
@@ -23,7 +22,6 @@ glm::vec3 UtilsAstro::m_InitEarthForward{};
 glm::quat UtilsAstro::m_OffsetQuaternion{1, 0, 0, 0};
 glm::vec3 UtilsAstro::EarthAxis{};
 glm::vec3 UtilsAstro::EarthForward{};
-AstroEvent UtilsAstro::MainUpdate;
 MoonCoordinate UtilsAstro::m_coordinate;
 MoonPhaseInfo UtilsAstro::MoonPhaseData;
 
@@ -100,33 +98,6 @@ double BodyHorizon(PlanetName name, double distanceAu) {
 
 }  // namespace
 
-// ---- event ----
-
-int AstroEvent::Add(std::function<void()> handler) {
-    m_handlers.emplace_back(m_next, std::move(handler));
-    return m_next++;
-}
-
-void AstroEvent::Remove(int id) {
-    for (auto it = m_handlers.rbegin(); it != m_handlers.rend(); ++it)
-        if (it->first == id) {
-            m_handlers.erase(std::next(it).base());
-            return;
-        }
-}
-
-void AstroEvent::Invoke() {
-    const auto handlers = m_handlers;  // a handler may add or remove
-    try {
-        for (const auto& h : handlers)
-            if (h.second) h.second();
-    } catch (const std::exception& e) {
-        UtilsAstro::Log(2, std::string("MainUpdate handler failed: ") + e.what());
-    } catch (...) {
-        UtilsAstro::Log(2, "MainUpdate handler failed");
-    }
-}
-
 // ---- life cycle ----
 
 void UtilsAstro::SetHooks(AstroHooks hooks) {
@@ -134,13 +105,6 @@ void UtilsAstro::SetHooks(AstroHooks hooks) {
 }
 const AstroHooks& UtilsAstro::Hooks() {
     return g_hooks;
-}
-
-void UtilsAstro::Log(int level, const std::string& message) {
-    if (g_hooks.Log)
-        g_hooks.Log(level, message);
-    else
-        std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 void UtilsAstro::Init(float sphereRadius, DateTime utcNow) {
@@ -185,7 +149,7 @@ void UtilsAstro::SetEarthAxis() {
 
 void UtilsAstro::SetLatLon(float lat, float lon) {
     if (!std::isfinite(lat) || !std::isfinite(lon)) {
-        Log(1, "SetLatLon ignored a place that is not a number");
+        LogSink::Warning("SetLatLon ignored a place that is not a number");
         return;
     }
     m_Latitude = std::clamp(lat, -90.0f, 90.0f);
@@ -210,7 +174,6 @@ DateTime UtilsAstro::SkyTime() {
 
 void UtilsAstro::Step(DateTime utcNow, std::optional<DateTime> timeTravelLocal) {
     UpdateAxis(utcNow, timeTravelLocal);
-    if (MainUpdate.HasSubscribers()) MainUpdate.Invoke();
 }
 
 void UtilsAstro::UpdateAxis(DateTime utcNow, std::optional<DateTime> timeTravelLocal) {
@@ -253,8 +216,8 @@ glm::vec2 UtilsAstro::RaDec2AltAz(float ra, float dec, TimeSpan span) {
 
 glm::vec3 UtilsAstro::AltAz2Position(float alt, float az) {
     if (!std::isfinite(alt) || !std::isfinite(az)) {
-        Log(1, "AltAz2Position received invalid parameters: alt=" + std::to_string(alt) +
-                   ", az=" + std::to_string(az));
+        LogSink::Warning("AltAz2Position received invalid parameters: alt=" + std::to_string(alt) +
+                         ", az=" + std::to_string(az));
         return {0, 0, Radius};
     }
     const double h = std::clamp(double(alt), -90.0, 90.0) * kDeg;

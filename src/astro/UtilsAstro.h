@@ -9,12 +9,13 @@
 // equatorial inputs are J2000 (catalogue) coordinates.
 //
 // Driving it (the app's frame loop):
-//   UtilsAstro::SetHooks(...)                  once, before Init (stored place, log, atmosphere)
+//   UtilsAstro::SetHooks(...)                  once, before Init (stored place, atmosphere)
 //   UtilsAstro::Init(Global.SphereRadius, DateTime::UtcNow())
 //   every frame: UtilsAstro::Step(DateTime::UtcNow(), timeTravelLocal)
 //     timeTravelLocal = the time panel's chosen time (local, machine zone) while time travel is on
-//     (StateOffsetTime), std::nullopt otherwise. Step sets _Time, rebuilds EarchQuaternion for
-//     _Time + _TimeOffset and raises MainUpdate. Stop calling it when the entry object is gone.
+//     (StateOffsetTime), std::nullopt otherwise. Step sets _Time and rebuilds EarchQuaternion for
+//     _Time + _TimeOffset; the layers that follow it are called by the caller (sky/SkyClock.h).
+//     Stop calling it when the entry object is gone.
 //   After Init the caller sets the time panel's current time to the local now itself.
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
@@ -30,31 +31,13 @@
 #include "astro/MoonLib.h"
 
 // What the observer frame needs of the app, set once by the app (everything optional: without a
-// hook the place is not stored, messages go to stderr).
+// hook the place is not stored). Messages go through LogSink.
 struct AstroHooks {
     // Stored preferences (float): "latitude", "longitude". Load returns nothing when the key is absent.
     std::function<std::optional<float>(const std::string& key)> LoadFloat;
     std::function<void(const std::string& key, float value)> SaveFloat;
     // Called with the new place at Init and at every SetLatLon (the atmosphere's SetLatLon).
     std::function<void(float lat, float lon)> PlaceChanged;
-    // level 0 info, 1 warning, 2 error.
-    std::function<void(int level, const std::string& message)> Log;
-};
-
-// A list of handlers called in the order they were added. Add returns an id for Remove; adding
-// the same handler twice calls it twice. A handler that throws ends that call of the event and
-// the error is logged.
-class AstroEvent {
-public:
-    int Add(std::function<void()> handler);
-    void Remove(int id);
-    bool HasSubscribers() const { return !m_handlers.empty(); }
-    void Invoke();
-    void Clear() { m_handlers.clear(); }
-
-private:
-    std::vector<std::pair<int, std::function<void()>>> m_handlers;
-    int m_next = 1;
 };
 
 // The Moon's state: phase value (fraction of the cycle), phase name, rise and set (UTC, each may
@@ -85,7 +68,6 @@ public:
     static glm::quat m_OffsetQuaternion;  // start place -> present place, at the time of the change
     static glm::vec3 EarthAxis;           // unit scene direction of the J2000 north pole (RA 0 h, Dec +90°)
     static glm::vec3 EarthForward;        // unit scene direction of RA 0 h, Dec 0° (J2000)
-    static AstroEvent MainUpdate;         // raised by Step after EarchQuaternion is rebuilt
     static MoonCoordinate m_coordinate;   // the Moon library object (place and time)
     static MoonPhaseInfo MoonPhaseData;   // the Moon at Init
 
@@ -135,9 +117,6 @@ public:
     static std::pair<std::string, std::string> GetPlantsIntersectionTime(PlanetName planetName);
     static bool IsVisible(DateTime time, PlanetName planetName);
     static std::vector<VisibleChange> CheckVisibilityChanges(DateTime currentTime, PlanetName planetName);
-
-    // Writes a message through the log hook (or stderr).
-    static void Log(int level, const std::string& message);
 
 private:
     static void InitLatLon();

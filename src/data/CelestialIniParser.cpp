@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "data/DataAssets.h"
-#include "data/DataLog.h"
 #include "data/TextLines.h"
+#include "log/LogSink.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ std::vector<std::string> CelestialIniParser::ReadLines(const std::filesystem::pa
     std::ifstream in;
     if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
     if (!in.is_open()) {
-        DataLog::Error("未找到文件: " + path.string());
+        LogSink::Error("未找到文件: " + path.string());
         return lines;
     }
     TextLines::ForEachLine(in, [&](const std::string& l) { lines.push_back(l); });

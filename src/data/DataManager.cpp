@@ -1,8 +1,8 @@
 #include "data/DataManager.h"
 
 #include "data/DataAssets.h"
-#include "data/DataLog.h"
 #include "data/GameTables.h"
+#include "log/LogSink.h"
 
 using Utility::Export::DynamicPacket;
 using Utility::Export::PacketError;
@@ -100,7 +100,7 @@ bool DataManager::LoadCSV(std::span<const uint8_t> bytes) {
     auto body = DynamicPacket::Create(bodyBytes);
 
     const int32_t tableCount = body->ReadInt32();
-    DataLog::Info("read csv finish");
+    LogSink::Info("read csv finish");
     if (tableCount < 0) throw PacketError("negative table count");
     for (int32_t t = 0; t < tableCount; ++t) {
         const int32_t length = body->ReadInt32();
@@ -130,7 +130,7 @@ DataLoadResult DataManager::Init(const std::filesystem::path& csvBytePath) {
         }
     }
     if (!result.error.empty()) {
-        DataLog::Error("csv.byte 读取失败，数据表为空: " + result.error);
+        LogSink::Error("csv.byte 读取失败，数据表为空: " + result.error);
         ResetAll();
         return result;
     }

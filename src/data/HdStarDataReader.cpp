@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/DataAssets.h"
-#include "data/DataLog.h"
+#include "log/LogSink.h"
 
 namespace {
 template <typename T>
@@ -27,7 +27,7 @@ const std::vector<HdStarDataReader::HdStarData>* HdStarDataReader::ReadData(cons
     try {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) {
-            DataLog::Error("未找到hip_data.bin: " + file.string());
+            LogSink::Error("未找到hip_data.bin: " + file.string());
             return nullptr;
         }
         std::string error;
@@ -40,10 +40,10 @@ const std::vector<HdStarDataReader::HdStarData>* HdStarDataReader::ReadData(cons
         char line[160];
         std::snprintf(line, sizeof line, "读取完成，耗时 %.3f 秒，读取 %zu 颗星星 (stride=%d)", seconds,
                       result->size(), stride);
-        DataLog::Info(line);
+        LogSink::Info(line);
         return result;
     } catch (const std::exception& e) {
-        DataLog::Error(std::string("读取hip_data.bin错误: ") + e.what());
+        LogSink::Error(std::string("读取hip_data.bin错误: ") + e.what());
         return nullptr;
     }
 }
@@ -51,7 +51,7 @@ const std::vector<HdStarDataReader::HdStarData>* HdStarDataReader::ReadData(cons
 const std::vector<HdStarDataReader::HdStarData>* HdStarDataReader::ReadBytes(std::span<const uint8_t> bytes,
                                                                              int stride) {
     if (bytes.empty()) {
-        DataLog::Error("hip_data.bin为空或加载失败");
+        LogSink::Error("hip_data.bin为空或加载失败");
         return nullptr;
     }
     const std::size_t total = bytes.size() / kRecordSize;
@@ -90,7 +90,7 @@ void HdStarDataReader::SetPosition() {
     if (starData.empty()) return;
     const std::size_t n = std::min(starData.size(), list_position.size());
     if (n < starData.size())
-        DataLog::Warning("hip_data: " + std::to_string(list_position.size()) + " positions for " +
+        LogSink::Warning("hip_data: " + std::to_string(list_position.size()) + " positions for " +
                          std::to_string(starData.size()) + " stars; the index covers the first " +
                          std::to_string(n));
     std::vector<int32_t> indices(n);

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/base/DebugEx.h"
+#include "engine/core/Log.h"
 #include "engine/render/GraphicsDevice.h"
 #include "sky/SkyAtmosphereManager.h"
 
@@ -23,5 +23,5 @@ engine::Task<> DlgVIP::SetDataAsync(LoginURL::StarSystem system) {
     gpuState = IsGpuBlocked(engine::GraphicsDevice::Caps().renderer, settings.shieldGpu) ? 2 : 1;
     weather = 1;  // the answer's own weather number is not used
     SkyAtmosphereManager::Instance().SetWeather(weather);
-    LogInfo(fmt::format("设置天气:{}", weather));
+    engine::Log::Debug(fmt::format("设置天气:{}", weather));
 }

@@ -16,8 +16,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "sky/SkyClock.h"
 #include "sky/SkyFade.h"
-#include "sky/SkyLog.h"
 #include "sky/SkyScene.h"
 #include "sky/StarManager.h"
 #include "sky/SunSystemManager.h"
@@ -150,7 +150,7 @@ void CelestialManager::Init() {
         glm::vec3 pos(0);
         PlanetPosData data;
         if (!BodyPosition(co, utc, pos, data)) {
-            skylog::Warn("Minor body " + name + ": its orbit gives no place; left out");
+            engine::Log::Warning("Minor body " + name + ": its orbit gives no place; left out");
             continue;
         }
         auto [obj, picture] = GetStarPrefab(co);
@@ -161,7 +161,7 @@ void CelestialManager::Init() {
     placedAt = utc;
     cursor_ = bodies_.size();
     if (mainUpdateId_ == 0)
-        mainUpdateId_ = UtilsAstro::MainUpdate.Add([] { CelestialManager::Instance().FollowSkyTime(); });
+        mainUpdateId_ = SkyClock::MainUpdate.Add([] { CelestialManager::Instance().FollowSkyTime(); });
 }
 
 void CelestialManager::Place(Body& b, DateTime utc) {

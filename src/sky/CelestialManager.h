@@ -7,6 +7,7 @@
 // the turning star sphere they keep their place among the stars between re-placements; a
 // re-placement runs once the sky time has moved on by kReplaceMinutes, spread over frames.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,7 +71,7 @@ private:
     void Place(Body& b, DateTime utc);
     std::vector<std::unique_ptr<StarObject>> owned_;
     std::vector<Body> bodies_;
-    size_t cursor_ = 0;  // next body of a running placement round; bodies_.size() when idle
-    int mainUpdateId_ = 0;
     int fadeId_ = 0;
+    size_t cursor_ = 0;          // next body of a running placement round; bodies_.size() when idle
+    uint64_t mainUpdateId_ = 0;  // SkyClock::MainUpdate
 };

@@ -1,8 +1,8 @@
 // The three-point registration of a constellation picture: pure maths, no scene.
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "sky/ConstellationLine.h"
-#include "sky/SkyLog.h"
 
 bool ConstellationTexturePos::Matrix4x4Inverse(const glm::mat4& m, glm::mat4& inverse) {
     // a[r][c] is the upper-left 3x3 block, read by row.
@@ -58,5 +58,5 @@ std::array<glm::vec3, 4> ConstellationTexturePos::FullTextureCorners(const std::
 }
 
 void ConstellationTexturePos::LogDegenerate() {
-    skylog::Error("UV矩阵求逆失败，三角形可能退化");
+    engine::Log::Error("UV矩阵求逆失败，三角形可能退化");
 }

@@ -16,7 +16,6 @@
 #include "engine/render/Renderer.h"
 #include "sky/HdStarKernel.h"
 #include "sky/SkyFade.h"
-#include "sky/SkyLog.h"
 #include "sky/SkyScene.h"
 #include "sky/SunSystemManager.h"
 
@@ -98,7 +97,7 @@ bool HdStarManager::RunOnGpu(const std::vector<glm::vec2>& raDec, const std::vec
     if (!engine::GraphicsDevice::Caps().supportsComputeShaders || raDec.empty()) return false;
     if (!computeShader) computeShader = engine::ComputeShader::Find("sky/HdStarPositions");
     if (!computeShader) {
-        skylog::ErrorOnce("Missing compute shader: Shaders/sky/HdStarPositions.comp");
+        engine::Log::ErrorOnce("Missing compute shader: Shaders/sky/HdStarPositions.comp");
         return false;
     }
     const int kernel = computeShader->FindKernel("CalculateHorizontalCoordinates");
@@ -199,7 +198,7 @@ void C_StarPositionCalculator::InitializeRenderer() {
     _camera = engine::Camera::main();
     engine::Material* mat = HdStarManager::Instance().Material();
     if (!_camera || !mat) {
-        skylog::ErrorOnce("HD stars: no main camera or draw material; they are not drawn");
+        engine::Log::ErrorOnce("HD stars: no main camera or draw material; they are not drawn");
         return;
     }
     auto& hd = HdStarManager::Instance();

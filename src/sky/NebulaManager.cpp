@@ -14,7 +14,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "sky/RenderOrder.h"
-#include "sky/SkyLog.h"
 #include "sky/SkyMath.h"
 #include "sky/SkyScene.h"
 #include "sky/StarManager.h"
@@ -60,7 +59,7 @@ void NebulaManager::Start() {
     for (const auto& rowPtr : Game::DataNebulaManager::Instance().Rows()) {
         const auto& row = *rowPtr;
         if (row.RD1.size() < 2 || row.RD2.size() < 2 || row.RD3.size() < 2 || row.RD4.size() < 2) {
-            skylog::Warn(fmt::format("Nebula {}: corners incomplete, skipped", row.Id));
+            engine::Log::Warning(fmt::format("Nebula {}: corners incomplete, skipped", row.Id));
             continue;
         }
         std::string path = row.ImageURL;

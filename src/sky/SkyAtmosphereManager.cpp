@@ -19,7 +19,6 @@
 #include "engine/render/Texture.h"
 #include "sky/HdStarManager.h"
 #include "sky/SkyFade.h"
-#include "sky/SkyLog.h"
 #include "sky/SkyScene.h"
 #include "sky/SunSystemManager.h"
 
@@ -103,7 +102,7 @@ void SkyAtmosphereManager::Start() {
         milkyWay_ = tex;
     }
     if (!milkyWay_)
-        skylog::ErrorOnce(
+        engine::Log::ErrorOnce(
             "Missing texture: Resources/Textures/MilkyWay (the sky is drawn without the Milky Way)");
     if (sky) {
         sky->SetTexture("_MilkyWayTex", milkyWay_.get());

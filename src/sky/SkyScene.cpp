@@ -6,12 +6,12 @@
 #include "astro/CelestialCoordinates.h"
 #include "astro/UtilsAstro.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "sky/RenderOrder.h"
-#include "sky/SkyLog.h"
 #include "sky/SkyMath.h"
 
 namespace skyscene {
@@ -55,7 +55,7 @@ engine::GameObject* LoadTemplate(const std::string& path) {
     auto* go = engine::Resources::Load<engine::GameObject>(path);
     if (!go) {
         missing.insert(path);
-        skylog::Error("Missing template: Resources/" + path);
+        engine::Log::Error("Missing template: Resources/" + path);
     }
     return go;
 }
@@ -64,7 +64,7 @@ engine::Material* NewMaterial(const std::string& shaderName) {
     renderorder::Register();
     engine::Shader* shader = engine::Shader::Find(shaderName);
     if (!shader) {
-        skylog::ErrorOnce("Missing shader: Shaders/" + shaderName + ".glsl");
+        engine::Log::ErrorOnce("Missing shader: Shaders/" + shaderName + ".glsl");
         return nullptr;
     }
     return engine::NewObject<engine::Material>(shader);

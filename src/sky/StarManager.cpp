@@ -18,9 +18,9 @@
 #include "sky/CelestialManager.h"
 #include "sky/HdStarManager.h"
 #include "sky/SkyAtmosphereManager.h"
+#include "sky/SkyClock.h"
 #include "sky/SkyFade.h"
 #include "sky/SkyLinks.h"
-#include "sky/SkyLog.h"
 #include "sky/SkyScene.h"
 #include "sky/SunSystemManager.h"
 
@@ -72,7 +72,7 @@ void StarManager::Start() {
     SatellitesParentsTrans = skyscene::FindOrCreate("Stars/Satellites")->transform();
     ConstellationTexturesParentsTrans = skyscene::FindOrCreate("Stars/ConstellationTextures")->transform();
 
-    if (mainUpdateId_ == 0) mainUpdateId_ = UtilsAstro::MainUpdate.Add([this] { SetTimeUpdate(); });
+    if (mainUpdateId_ == 0) mainUpdateId_ = SkyClock::MainUpdate.Add([this] { SetTimeUpdate(); });
     SetupStars();
 }
 
@@ -273,7 +273,7 @@ void StarManager::InitStarHDState() {
 
 void StarManager::InitHipStar() {
     if (!HdStarDataReader::ReadData(0)) {
-        skylog::Error("HD stars: the catalogue could not be read; the sky goes on without them");
+        engine::Log::Error("HD stars: the catalogue could not be read; the sky goes on without them");
         return;
     }
     const HdStarTriple triple = HdStarManager::Instance().CalculateStarPositions(
@@ -307,7 +307,7 @@ engine::Task<> WaitStep(const bool& flag, double limitSeconds, const char* what)
         return flag || engine::Time::realtimeSinceStartup() - start > limitSeconds;
     });
     if (!flag)
-        skylog::Warn(
+        engine::Log::Warning(
             fmt::format("{}: not finished after {:.0f} s, the start-up chain goes on", what, limitSeconds));
 }
 }  // namespace
@@ -321,7 +321,8 @@ engine::Task<> StarManager::InitStarWait() {
     });
     const int state = hooks.gpuState ? hooks.gpuState() : 0;
     if (state == 0 && !failure().empty())
-        skylog::Warn("System settings unavailable (" + failure() + "): the device is taken as not blocked");
+        engine::Log::Warning("System settings unavailable (" + failure() +
+                             "): the device is taken as not blocked");
     if (state != 2) InitHipStar();
     engine::Log::Debug("GPU检测状态：" + std::to_string(state));
 
@@ -337,7 +338,7 @@ engine::Task<> StarManager::InitStarWait() {
         hooks.fetchUserStars();
         co_await WaitStep(UserStarFinish, stepLimitSeconds, "User-named stars");
     } else {
-        skylog::Warn("User-named stars: no source for them in this run; skipped");
+        engine::Log::Warning("User-named stars: no source for them in this run; skipped");
     }
     engine::Log::Debug("初始化用户星星-完成");
 
@@ -345,7 +346,7 @@ engine::Task<> StarManager::InitStarWait() {
         hooks.initSatellites();
         co_await WaitStep(SatelliteInitFinish, stepLimitSeconds, "Satellites");
     } else {
-        skylog::Warn("Satellites: no satellite layer in this run; skipped");
+        engine::Log::Warning("Satellites: no satellite layer in this run; skipped");
     }
     engine::Log::Debug("初始化人造卫星-完成");
     chainFinished = true;

@@ -3,6 +3,7 @@
 // record of the sky, the star sphere's turn with the sky time, the fade of stars by
 // daylight and zoom, and the ordered start-up chain of the sky's late layers.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -123,5 +124,5 @@ private:
     StarManager() = default;
     engine::Task<> InitStarWait();
     glm::vec3 LocalOnSphere(glm::vec3 world) const;  // a scene point in the star sphere's frame
-    int mainUpdateId_ = 0;
+    uint64_t mainUpdateId_ = 0;                      // SkyClock::MainUpdate
 };

@@ -11,6 +11,7 @@
 #include "astro/UtilsAstro.h"
 #include "data/GameTables.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Camera.h"
@@ -21,7 +22,6 @@
 #include "sky/MoonPhaseManager.h"
 #include "sky/SkyAtmosphereManager.h"
 #include "sky/SkyFade.h"
-#include "sky/SkyLog.h"
 #include "sky/SkyMath.h"
 #include "sky/SkyScene.h"
 #include "sky/StarManager.h"
@@ -206,7 +206,7 @@ void SunSystemManager::LoadTextureInit() {
         missingPicturesLogged_ = true;
         std::string list;
         for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
-        skylog::Warn(
+        engine::Log::Warning(
             fmt::format("Planet pictures missing ({}); those bodies are drawn as shaded discs", list));
     }
 }
@@ -240,7 +240,7 @@ PlanetObject* SunSystemManager::InstantiatePlanet(engine::GameObject* prefab, Pl
         po->dataId = row->DATAID;
         po->uuid = row->Uuid;
     } else {
-        skylog::ErrorOnce("Solar-system table has no row for " + po->name_ch);
+        engine::Log::ErrorOnce("Solar-system table has no row for " + po->name_ch);
     }
     planets.push_back(po);
     if (name == PlanetName::MOON) moon = po;
@@ -372,7 +372,7 @@ void ApplyStarPictures(const std::map<StarObject*, std::string>& paths) {
         auto* r = RendererOf(so->trans->gameObject());
         if (!r) continue;
         engine::Texture* tex = LoadPicture(it->second);
-        if (!tex) skylog::ErrorOnce("Missing picture: Resources/" + it->second);
+        if (!tex) engine::Log::ErrorOnce("Missing picture: Resources/" + it->second);
         r->material()->SetTexture("_MainTex", tex);
     }
 }

@@ -1,8 +1,8 @@
 #include "view/AutoPositionManager.h"
 
 #include "app/base/AppEntry.h"
-#include "app/base/DebugEx.h"
 #include "astro/UtilsAstro.h"
+#include "engine/core/Log.h"
 
 void AutoPositionManager::Start() {
     SetData().Forget();
@@ -13,7 +13,7 @@ engine::Task<> AutoPositionManager::SetData() {
     if (!AppEntry::Alive()) co_return;
     const auto fix = locationFix ? locationFix() : std::nullopt;
     if (!fix) {
-        LogInfo("No location fix: the stored place stays");
+        engine::Log::Debug("No location fix: the stored place stays");
         co_return;
     }
     UtilsAstro::SetLatLon(fix->x, fix->y);

@@ -138,6 +138,8 @@ TEST(Startup, RunsInOrderThenTheFrameLoop) {
     EXPECT_EQ(ClientMain::Instance().updateCount, before + 5);
     EXPECT_EQ(run.log.Count("数据表加载失败"), 0);
     EXPECT_EQ(run.log.Count("Unhandled exception"), 0);
+    // The data layer logs through its own sink, which start-up points at the engine's log.
+    EXPECT_GE(LineOf(run.log, "read csv finish"), 0);
 }
 
 TEST(Startup, FrameLoopWaitsForInitSucceedAndYieldsToThe3DView) {

@@ -10,6 +10,7 @@
 #include "astro/HourAngleCalculator.h"
 #include "astro/ScreenToSky.h"
 #include "astro/UtilsAstro.h"
+#include "support/LogSinkCapture.h"
 #include "tests/astro/Fixtures.h"
 
 namespace {
@@ -40,14 +41,12 @@ struct Place {
     float lat, lon;
 };
 
-void InitAt(Place p, DateTime utc, std::vector<std::string>* log = nullptr) {
+void InitAt(Place p, DateTime utc) {
     AstroHooks h;
     h.LoadFloat = [p](const std::string& key) -> std::optional<float> {
         return key == "latitude" ? p.lat : p.lon;
     };
-    if (log) h.Log = [log](int, const std::string& m) { log->push_back(m); };
     UtilsAstro::SetHooks(h);
-    UtilsAstro::MainUpdate.Clear();
     UtilsAstro::Init(777, utc);
 }
 
@@ -152,31 +151,9 @@ TEST(ObserverFrame, TimeTravelUsesTheMachineZone) {
     UtilsAstro::_TimeOffset = {};
 }
 
-TEST(ObserverFrame, MainUpdateIsAnOrderedHandlerList) {
-    std::vector<std::string> log;
-    InitAt({39.9f, 116.38f}, kT0, &log);
-    std::string calls;
-    const int a = UtilsAstro::MainUpdate.Add([&] { calls += "a"; });
-    UtilsAstro::MainUpdate.Add([&] { calls += "b"; });
-    const int a2 = UtilsAstro::MainUpdate.Add([&] { calls += "a"; });
-    UtilsAstro::Step(kT0, std::nullopt);
-    EXPECT_EQ(calls, "aba");
-    UtilsAstro::MainUpdate.Remove(a2);
-    UtilsAstro::Step(kT0, std::nullopt);
-    EXPECT_EQ(calls, "abaab");
-    UtilsAstro::MainUpdate.Remove(a);
-    UtilsAstro::MainUpdate.Add([] { throw std::runtime_error("boom"); });
-    UtilsAstro::MainUpdate.Add([&] { calls += "c"; });
-    UtilsAstro::Step(kT0, std::nullopt);  // the throw ends this call of the event
-    EXPECT_EQ(calls, "abaabb");
-    ASSERT_FALSE(log.empty());
-    EXPECT_NE(log.back().find("boom"), std::string::npos);
-    UtilsAstro::MainUpdate.Clear();
-}
-
 TEST(ObserverFrame, SceneConversions) {
-    std::vector<std::string> log;
-    InitAt({39.9f, 116.38f}, kT0, &log);
+    LogSinkCapture log;
+    InitAt({39.9f, 116.38f}, kT0);
     const float R = UtilsAstro::Radius;
     auto near = [](glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 1e-3f * 777; };
     EXPECT_TRUE(near(UtilsAstro::AltAz2Position(0, 0), {0, 0, R}));
@@ -184,8 +161,8 @@ TEST(ObserverFrame, SceneConversions) {
     EXPECT_TRUE(near(UtilsAstro::AltAz2Position(90, 123), {0, R, 0}));
     EXPECT_TRUE(near(UtilsAstro::AltAz2Position(100, -30), UtilsAstro::AltAz2Position(90, 330)));
     EXPECT_TRUE(near(UtilsAstro::AltAz2Position(NAN, 10), {0, 0, R}));
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back().rfind("AltAz2Position received invalid parameters: alt=", 0), 0u);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back().rfind("AltAz2Position received invalid parameters: alt=", 0), 0u);
     for (float h : {-90.0f, -45.0f, 0.0f, 30.0f, 89.0f})
         for (float A : {0.0f, 45.0f, 180.0f, 270.0f, 359.5f}) {
             const glm::vec2 r = UtilsAstro::Position2AltAz(UtilsAstro::AltAz2Position(h, A));

@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "LogCapture.h"
 #include "data/DataManager.h"
 #include "data/GameTables.h"
+#include "support/LogSinkCapture.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ double SeparationArcmin(double ra1h, double dec1, double ra2h, double dec2) {
 }  // namespace
 
 TEST(BrightStars, PositionsMagnitudesAndTypesAgreeWithReference) {
-    LogCapture log;
+    LogSinkCapture log;
     ASSERT_TRUE(DataManager::Instance().Init(std::string(ORVANTA_ASSETS_DIR) + "/csv.byte").ok);
     const auto& stars = Game::DataConstellationManager::Instance();
     const auto reference = LoadReference();

@@ -6,9 +6,9 @@
 #include <limits>
 #include <random>
 
-#include "LogCapture.h"
 #include "data/HdStarDataReader.h"
 #include "data/KDTree3D.h"
+#include "support/LogSinkCapture.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST_F(Catalogue, RecordCountsAndStride) {
         {1, 0, 5, {100}},
     };
     for (const auto& c : cases) {
-        LogCapture log;
+        LogSinkCapture log;
         const auto bytes = Records(c.records, c.extra);
         const auto* data = HdStarDataReader::ReadBytes(bytes, c.stride);
         ASSERT_NE(data, nullptr);
@@ -85,7 +85,7 @@ TEST_F(Catalogue, RecordCountsAndStride) {
 TEST_F(Catalogue, FailuresLogAndKeepWhatWasHeld) {
     const auto bytes = Records(3);
     HdStarDataReader::ReadBytes(bytes, 0);
-    LogCapture log;
+    LogSinkCapture log;
     EXPECT_EQ(HdStarDataReader::ReadData("/nonexistent/hip_data.bin", 0), nullptr);
     EXPECT_TRUE(log.Contains("未找到hip_data.bin: /nonexistent/hip_data.bin"));
     const auto emptyFile = std::filesystem::temp_directory_path() / "orvanta_empty_hip.bin";

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "LogCapture.h"
 #include "data/CelestialIniParser.h"
 #include "data/DataAssets.h"
 #include "data/StringFileReader.h"
+#include "support/LogSinkCapture.h"
 
 TEST(Ini, LineRules) {
     struct Case {
@@ -88,7 +88,7 @@ TEST(Ini, TypedGetters) {
 }
 
 TEST(Ini, MissingFileLogsAndGivesNothing) {
-    LogCapture log;
+    LogSinkCapture log;
     DataAssets::SetFolder(std::filesystem::temp_directory_path());
     EXPECT_TRUE(CelestialIniParser::Parse("orvanta_no_such.ini").empty());
     EXPECT_TRUE(log.Contains("未找到文件: "));

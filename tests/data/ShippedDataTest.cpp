@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <set>
 
-#include "LogCapture.h"
 #include "data/CelestialIniParser.h"
 #include "data/DataAssets.h"
 #include "data/DataManager.h"
 #include "data/GameTables.h"
 #include "data/HdStarDataReader.h"
+#include "support/LogSinkCapture.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const std::filesystem::path kAssets = ORVANTA_ASSETS_DIR;
 
 struct Shipped : ::testing::Test {
     static void SetUpTestSuite() {
-        LogCapture log;
+        LogSinkCapture log;
         const auto r = DataManager::Instance().Init(kAssets / "csv.byte");
         ASSERT_TRUE(r.ok) << r.error;
         ASSERT_EQ(r.tablesLoaded, 8);
@@ -152,7 +152,7 @@ TEST_F(Shipped, NebulaeSunSystemAndConfig) {
 }
 
 TEST(ShippedCatalogue, HipData) {
-    LogCapture log;
+    LogSinkCapture log;
     DataAssets::SetFolder(kAssets);
     const auto* stars = HdStarDataReader::ReadData(0);
     ASSERT_NE(stars, nullptr);

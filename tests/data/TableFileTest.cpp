@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "LogCapture.h"
 #include "data/DataManager.h"
 #include "data/GameTables.h"
+#include "support/LogSinkCapture.h"
 
 using namespace Utility::Export;
 
@@ -61,7 +61,7 @@ TEST_F(TableFile, HeaderIsSevenBitPrefixedTextThenVersionThenBodyLength) {
 }
 
 TEST_F(TableFile, LoadsTablesInAnyOrderAndStampsFileName) {
-    LogCapture log;
+    LogSinkCapture log;
     for (bool reversed : {false, true}) {
         DataManager::Instance().ResetAll();
         EXPECT_TRUE(DataManager::Instance().LoadCSV(File("Nebula.csv", "SunSystem.csv", reversed)));
@@ -97,7 +97,7 @@ TEST_F(TableFile, SourcePathSelectsManagerIgnoringCase) {
 }
 
 TEST_F(TableFile, ZeroTablesLoadsNothingAndSucceeds) {
-    LogCapture log;
+    LogSinkCapture log;
     const auto path = std::filesystem::temp_directory_path() / "orvanta_zero_tables.byte";
     const auto bytes = DataManager::BuildCSV({});
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -138,7 +138,7 @@ TEST_F(TableFile, DamagedFilesGiveEmptyTablesAndAReport) {
                                      {"header only", justHeader}};
     const auto path = std::filesystem::temp_directory_path() / "orvanta_damaged.byte";
     for (const auto& c : cases) {
-        LogCapture log;
+        LogSinkCapture log;
         DataManager::Instance().ResetAll();
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(c.bytes.data()),
@@ -154,7 +154,7 @@ TEST_F(TableFile, DamagedFilesGiveEmptyTablesAndAReport) {
 }
 
 TEST_F(TableFile, LoadCsvRefusesHeaderAndVersionSilently) {
-    LogCapture log;
+    LogSinkCapture log;
     EXPECT_FALSE(DataManager::Instance().LoadCSV(DataManager::BuildCSV({{"Nebula.csv", &nebula}}, 2)));
     EXPECT_EQ(NebulaRows(), 0);
     EXPECT_TRUE(log.lines.empty());
@@ -174,7 +174,7 @@ TEST_F(TableFile, InitTwiceLoadsAfresh) {
 }
 
 TEST_F(TableFile, MissingFileIsReported) {
-    LogCapture log;
+    LogSinkCapture log;
     const auto r = DataManager::Instance().Init("/nonexistent/csv.byte");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("/nonexistent/csv.byte"), std::string::npos);
@@ -183,7 +183,7 @@ TEST_F(TableFile, MissingFileIsReported) {
 
 TEST_F(TableFile, FolderInsteadOfFileIsReported) {
     // A folder opens as a stream whose size reads as the largest offset.
-    LogCapture log;
+    LogSinkCapture log;
     const auto folder = std::filesystem::temp_directory_path();
     const auto r = DataManager::Instance().Init(folder);
     EXPECT_FALSE(r.ok);

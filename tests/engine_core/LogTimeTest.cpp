@@ -29,6 +29,16 @@ TEST_F(LogAndTime, LogKeepsMarkupAsTextAndPrintsItPlainOrColoured) {
               "\x1b[38;2;255;0;0ma\x1b[38;2;0;0;255mb\x1b[0m\x1b[38;2;255;0;0mc\x1b[0m");
 }
 
+TEST_F(LogAndTime, ErrorOnceSaysEachTextOnce) {
+    for (int i = 0; i < 3; ++i) {
+        Log::ErrorOnce("Missing picture: Resources/LogTimeTest/a");
+        Log::ErrorOnce("Missing picture: Resources/LogTimeTest/b");
+    }
+    EXPECT_EQ(log.Count("LogTimeTest/a"), 1);
+    EXPECT_EQ(log.Count("LogTimeTest/b"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+}
+
 TEST_F(LogAndTime, TimeFollowsTheInjectedClock) {
     EXPECT_EQ(Time::frameCount(), 0);
     EXPECT_EQ(Time::realtimeSinceStartup(), 0.0);

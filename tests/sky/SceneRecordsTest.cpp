@@ -86,13 +86,13 @@ TEST_F(SkyScene, StarsPlacedLaterMeetTheTurnedSphere) {
     auto& sm = StarManager::Instance();
     StarObject* ref = sm.Stars[5];
     const DateTime travel = DateTime::UtcToLocal(*DeviceNow().AddHours(5));
-    UtilsAstro::Step(DeviceNow(), travel);
+    SkyClock::Step(DeviceNow(), travel);
     StarObject* added = sm.InstantiateStarAdd(4242, ref->ra, ref->dec, "later", "", 3, false, "");
     ASSERT_TRUE(added);
     EXPECT_LT(skymath::AngleDeg(added->trans->position(), ref->trans->position()) * 3600.0f, 5.0f);
     EXPECT_GT(skymath::AngleDeg(ref->trans->position(), ref->pos), 10.0f);  // the sphere did turn
     sm.RemoveAddStars();
-    UtilsAstro::Step(DeviceNow(), std::nullopt);
+    SkyClock::Step(DeviceNow(), std::nullopt);
     app->Step(1);
 }
 

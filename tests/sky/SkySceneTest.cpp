@@ -107,14 +107,14 @@ TEST_F(SkyScene, GridLevelsFollowTheZoomAndTheEquatorialGridTheSky) {
     EXPECT_LT(skymath::AngleDeg(g.Root()->transform()->up(), poleNow), 0.01f);
     // An hour of sky time later the grid still stands on the sky (it turns with it).
     const glm::vec3 meridianBefore = g.Root()->transform()->right();
-    UtilsAstro::Step(*DeviceNow().AddHours(1), std::nullopt);
+    SkyClock::Step(*DeviceNow().AddHours(1), std::nullopt);
     g.Update();
     const float turned = skymath::AngleDeg(meridianBefore, g.Root()->transform()->right());
     EXPECT_NEAR(turned, 15.0f, 1.5f);
     EXPECT_LT(skymath::AngleDeg(g.Root()->transform()->up(),
                                 StarManager::Instance().GetPosByVec(UtilsAstro::m_InitEarthAxis)),
               0.01f);
-    UtilsAstro::Step(DeviceNow(), std::nullopt);
+    SkyClock::Step(DeviceNow(), std::nullopt);
     g.SetStatus(MeshGrid::GridStatus::Hide);
     EXPECT_EQ(g.GetPreStatus(), MeshGrid::GridStatus::EquatorialCoordinate);
     app->Step(1);

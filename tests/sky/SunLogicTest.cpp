@@ -173,7 +173,7 @@ TEST_F(SunScene, MinorBodiesFollowTheSkyTime) {
 
     // Sixty days on: after the observer frame's next steps every body stands at its new place.
     const DateTime later = t + TimeSpan::FromDays(60);
-    UtilsAstro::Step(later, std::nullopt);
+    SkyClock::Step(later, std::nullopt);
     for (const auto& b : minor.bodies()) {
         glm::vec3 expected;
         PlanetPosData d;
@@ -182,15 +182,15 @@ TEST_F(SunScene, MinorBodiesFollowTheSkyTime) {
     }
     EXPECT_GT(AngleBetween(first, halley.record->trans->position()), 0.1f);
     // A slow drift is spread over frames: ten minutes later a round of 48 bodies a frame.
-    UtilsAstro::Step(later + TimeSpan::FromMinutes(11), std::nullopt);
+    SkyClock::Step(later + TimeSpan::FromMinutes(11), std::nullopt);
     glm::vec3 expected;
     PlanetPosData d;
     CelestialManager::BodyPosition(minor.bodies()[60].section, later + TimeSpan::FromMinutes(11), expected,
                                    d);
     EXPECT_GT(AngleBetween(minor.bodies()[60].record->trans->position(), expected), 0.0f);
-    for (int i = 0; i < 10; ++i) UtilsAstro::Step(later + TimeSpan::FromMinutes(11), std::nullopt);
+    for (int i = 0; i < 10; ++i) SkyClock::Step(later + TimeSpan::FromMinutes(11), std::nullopt);
     EXPECT_LT(AngleBetween(minor.bodies()[60].record->trans->position(), expected), 0.01f);
-    UtilsAstro::MainUpdate.Clear();
+    SkyClock::MainUpdate.Clear();
 }
 
 TEST_F(SunScene, WeatherIsDecidedOncePerDayAndTheSkyStateFollows) {
@@ -347,7 +347,7 @@ TEST(SunSceneMissing, WithoutTemplatesShadersOrPicturesTheBodiesStillMove) {
     sun.Start();
     ASSERT_EQ(sun.planets.size(), 10u);
     for (PlanetObject* po : sun.planets) EXPECT_TRUE(po->gameObject) << PlanetNameToString(po->name);
-    UtilsAstro::Step(t + TimeSpan::FromHours(3), std::nullopt);
+    SkyClock::Step(t + TimeSpan::FromHours(3), std::nullopt);
     sun.TimeUpdate(Global::GetNow());
     sun.UpdatePlanetTexture();
     sun.ChangeHD();

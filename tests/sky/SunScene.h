@@ -23,6 +23,7 @@
 #include "engine/testing/App.h"
 #include "sky/MoonPhaseManager.h"
 #include "sky/SkyAtmosphereManager.h"
+#include "sky/SkyClock.h"
 #include "sky/SkyMath.h"
 #include "sky/SkyScene.h"
 #include "sky/StarManager.h"
@@ -83,7 +84,7 @@ protected:
         UtilsAstro::SetHooks({});
         UtilsAstro::Init(Global::SphereRadius, utc);
         UtilsAstro::SetLatLon(lat, lon);
-        UtilsAstro::Step(utc, std::nullopt);
+        SkyClock::Step(utc, std::nullopt);
         SunSystemManager::Instance().Start();
         Refresh();
     }

@@ -18,6 +18,7 @@
 #include "sky/ConstellationLine.h"
 #include "sky/MeshGrid.h"
 #include "sky/NebulaManager.h"
+#include "sky/SkyClock.h"
 #include "sky/StarManager.h"
 #include "view/InputManager.h"
 #include "view/MainCameraManager.h"
@@ -54,7 +55,7 @@ std::unique_ptr<engine::testing::App> Start(Options& o, Configure configure) {
     ao.assetsDir = o.assetsDir;
     engine::AppHooks hooks;
     hooks.afterInput = [](engine::Player&) {
-        UtilsAstro::Step(pinnedSkyTime ? *pinnedSkyTime : DeviceNow(), std::nullopt);
+        SkyClock::Step(pinnedSkyTime ? *pinnedSkyTime : DeviceNow(), std::nullopt);
         InputManager::Instance().Update();
         MeshGrid::Instance().Update();
     };

@@ -9,7 +9,8 @@ import sys
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 # Lowest first. A folder may include folders of lower rank only; equal ranks are peers.
 RANK = {
-    "src/astro": 1, "src/data": 1, "src/log": 1,
+    "src/log": 0,
+    "src/astro": 1, "src/data": 1,
     "src/app/base": 2,
     "src/sky": 3,
     "src/ui/frame": 4,

@@ -8,9 +8,12 @@ std::string DebugEx::ColorHex(glm::vec4 c) {
     return ColorExtension::ColorToHex(c);
 }
 
-void DebugEx::Write(Level level, std::string_view line) {
-    engine::Log::Write(level == Level::Info      ? engine::LogLevel::Debug
-                       : level == Level::Warning ? engine::LogLevel::Warning
-                                                 : engine::LogLevel::Error,
-                       line);
+void DebugEx::Log(std::string_view message, glm::vec4 color) {
+    engine::Log::Debug(Format(message, color));
+}
+void DebugEx::LogWarning(std::string_view message, glm::vec4 color) {
+    engine::Log::Warning(Format(message, color));
+}
+void DebugEx::LogError(std::string_view message, glm::vec4 color) {
+    engine::Log::Error(Format(message, color));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Coloured log lines: "<color=#RRGGBBAA>message</color>" at information, warning or error level.
+// Coloured log lines: "<color=#RRGGBBAA>message</color>" at information, warning or error level,
+// written to the engine's log (plain lines go to engine::Log directly).
 
 #include <string>
 #include <string_view>
@@ -10,18 +11,9 @@
 
 class DebugEx {
 public:
-    enum class Level { Info, Warning, Error };
-
-    static void Log(std::string_view message, glm::vec4 color) { Write(Level::Info, Format(message, color)); }
-    static void LogWarning(std::string_view message, glm::vec4 color) {
-        Write(Level::Warning, Format(message, color));
-    }
-    static void LogError(std::string_view message, glm::vec4 color) {
-        Write(Level::Error, Format(message, color));
-    }
-
-    // Plain lines of the app, through the engine's log.
-    static void Write(Level level, std::string_view line);
+    static void Log(std::string_view message, glm::vec4 color);
+    static void LogWarning(std::string_view message, glm::vec4 color);
+    static void LogError(std::string_view message, glm::vec4 color);
 
     // Channels clamped to 0..1, times 255, rounded half to even; eight upper-case hex digits.
     static std::string ColorHex(glm::vec4 color);
@@ -29,14 +21,3 @@ public:
         return fmt::format("<color=#{}>{}</color>", ColorHex(color), message);
     }
 };
-
-// Shorthands for the app's own log lines.
-inline void LogInfo(std::string_view line) {
-    DebugEx::Write(DebugEx::Level::Info, line);
-}
-inline void LogWarning(std::string_view line) {
-    DebugEx::Write(DebugEx::Level::Warning, line);
-}
-inline void LogError(std::string_view line) {
-    DebugEx::Write(DebugEx::Level::Error, line);
-}

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/base/DebugEx.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 
@@ -84,7 +84,7 @@ void DecomposeHdrColor(glm::vec4 c, glm::u8vec4& base, float& exposure) {
 
 glm::vec3 ListVector3Extension::ToVector3(const std::vector<float>& v) {
     if (v.size() == 3) return {v[0], v[1], v[2]};
-    LogError("转换Vector3失败");
+    engine::Log::Error("转换Vector3失败");
     return glm::vec3(0);
 }
 

@@ -11,6 +11,7 @@
 #include "app/base/DebugEx.h"
 #include "app/base/Global.h"
 #include "app/base/LaunchParams.h"
+#include "engine/core/Log.h"
 #include "engine/net/WebClient.h"
 
 using nlohmann::json;
@@ -121,7 +122,7 @@ std::string UrlDecode(std::string_view s) {
 // The parsed answer; when the text was not the expected JSON, also a warning naming the request.
 template <class R>
 std::optional<R> Expected(std::string_view path, std::optional<R> answer) {
-    if (!answer) LogWarning(fmt::format("{}: the answer is not the expected JSON", path));
+    if (!answer) engine::Log::Warning(fmt::format("{}: the answer is not the expected JSON", path));
     return answer;
 }
 
@@ -229,7 +230,7 @@ std::optional<LoginURL::CollectList> LoginURL::ParseCollectList(std::string_view
 void LoginURL::Post(const char* name, const engine::WebForm& form, TextHandler onAnswer, FailHandler onFail) {
     const std::string path = std::string("/celvane/") + name;
     if (ServerBase.empty()) {
-        LogWarning(fmt::format("{}: no server address is set; working offline", path));
+        engine::Log::Warning(fmt::format("{}: no server address is set; working offline", path));
         if (onFail) onFail("no server address is set");
         return;
     }
@@ -243,14 +244,14 @@ void LoginURL::Post(const char* name, const engine::WebForm& form, TextHandler o
         [path, onAnswer = std::move(onAnswer), onFail = std::move(onFail)](const engine::WebResponse& r) {
             if (!r.success) {
                 const std::string why = r.error.empty() ? fmt::format("HTTP {}", r.statusCode) : r.error;
-                LogInfo(fmt::format("{}: {}", path, why));
+                engine::Log::Debug(fmt::format("{}: {}", path, why));
                 if (onFail) onFail(why);
                 return;
             }
             try {
                 onAnswer(r.body);
             } catch (const std::exception& e) {
-                LogWarning(fmt::format("{}: answer not handled: {}", path, e.what()));
+                engine::Log::Warning(fmt::format("{}: answer not handled: {}", path, e.what()));
             }
         });
 }
@@ -262,7 +263,7 @@ void LoginURL::PostStarSystemAsync() {
     Post(
         "system", BuildForm(CurrentCommon(), {}, {}, tail),
         [this](const std::string& text) {
-            LogInfo("<color=yellow>系统信息:" + text + "</color>");
+            engine::Log::Debug("<color=yellow>系统信息:" + text + "</color>");
             auto answer = Expected("/celvane/system", ParseStarSystem(text));
             if (!answer) {
                 starSystemFailure = "the answer is not the expected JSON";
@@ -288,9 +289,9 @@ void LoginURL::PostSendCollectAsync(int32_t starId, const std::string& type,
     std::string shown;
     for (const auto& [k, v] : form)
         shown += (shown.empty() ? "" : "&") + k + "=" + (IsSecretField(k) ? "***" : v);
-    LogInfo(body.empty() ? std::string("Empty form data") : shown);
+    engine::Log::Debug(body.empty() ? std::string("Empty form data") : shown);
     Post("collect", form, [callBack = std::move(callBack)](const std::string& text) {
-        LogInfo(text);
+        engine::Log::Debug(text);
         if (callBack) callBack(CollectSucceeded(text));
     });
 }
@@ -298,7 +299,7 @@ void LoginURL::PostSendCollectAsync(int32_t starId, const std::string& type,
 void LoginURL::PostSendCollectListAsync() {
     collectList = {};
     Post("collectList", BuildForm(CurrentCommon(), {}, {{"page", "0"}}, {}), [this](const std::string& text) {
-        LogInfo("收藏列表:" + text);
+        engine::Log::Debug("收藏列表:" + text);
         auto answer = Expected("/celvane/collectList", ParseCollectList(text));
         if (answer && !answer->data.empty()) collectList = DistinctIds(answer->data);
     });
@@ -308,7 +309,7 @@ void LoginURL::PostSendsmsAsync(const std::string& mobile, std::function<void(co
     Post("sendsms", BuildForm(CurrentCommon(), {{"mobile", mobile}}, {}, {}),
          [callBack = std::move(callBack)](const std::string& text) {
              // The answer carries the code itself: only its code and message are logged.
-             LogInfo("/celvane/sendsms: " + AnswerSummary(text));
+             engine::Log::Debug("/celvane/sendsms: " + AnswerSummary(text));
              auto answer = Expected("/celvane/sendsms", ParseSendsms(text));
              if (answer && callBack) callBack(*answer);
          });
@@ -318,7 +319,7 @@ void LoginURL::PostCaptchaAsync(const std::string& mobile, const std::string& ca
                                 std::function<void(const Login&)> callBack) {
     Post("login", BuildForm(CurrentCommon(), {{"mobile", mobile}, {"captcha", captcha}}, {}, {}),
          [callBack = std::move(callBack)](const std::string& text) {
-             LogInfo("登录:" + AnswerSummary(text));
+             engine::Log::Debug("登录:" + AnswerSummary(text));
              auto answer = Expected("/celvane/login", ParseLogin(text));
              if (answer && callBack) callBack(*answer);
          });
@@ -326,7 +327,8 @@ void LoginURL::PostCaptchaAsync(const std::string& mobile, const std::string& ca
 
 void LoginURL::PostLoginOutAsync(const std::string& /*uid: the form carries the usual one*/) {
     collectList = {};
-    Post("loginOut", BuildForm(CurrentCommon(), {}, {}, {}), [](const std::string& text) { LogInfo(text); });
+    Post("loginOut", BuildForm(CurrentCommon(), {}, {}, {}),
+         [](const std::string& text) { engine::Log::Debug(text); });
 }
 
 std::string VorelWebRequestExtensions::GetFullUrl(std::string_view method, std::string_view url,

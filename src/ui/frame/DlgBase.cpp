@@ -1,7 +1,7 @@
 #include "ui/frame/DlgBase.h"
 
 #include "app/base/AppEntry.h"
-#include "app/base/DebugEx.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/RectTransform.h"
 
@@ -33,7 +33,7 @@ void DlgBaseCore::LoadUI() {
     const std::string path = "UI/" + folderName() + "/" + fileName();
     auto* tpl = engine::Resources::Load<engine::GameObject>(path);
     if (!tpl) {
-        LogWarning(fmt::format("{}: no template at {}", className(), path));
+        engine::Log::Warning(fmt::format("{}: no template at {}", className(), path));
         return;
     }
     engine::GameObject* go = engine::Instantiate(tpl);

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/base/DebugEx.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
 #include "ui/frame/UIFind.h"
 
@@ -13,7 +13,7 @@ void DlgLoading::Init() {
 void DlgLoading::SetProgress(float v) {
     progress_ = v;
     ApplyProgress();
-    LogInfo(fmt::format("Loading bar {}", v));
+    engine::Log::Debug(fmt::format("Loading bar {}", v));
 }
 
 void DlgLoading::ApplyProgress() {
@@ -22,6 +22,6 @@ void DlgLoading::ApplyProgress() {
 
 engine::Task<> DlgLoading::GetNetStar() {
     // The named-star list comes from the account's downloads, which this build does not hold yet.
-    LogError("获取星星数据失败，找不到对应文件");
+    engine::Log::Error("获取星星数据失败，找不到对应文件");
     co_return;
 }

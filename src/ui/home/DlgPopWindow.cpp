@@ -1,7 +1,7 @@
 #include "ui/home/DlgPopWindow.h"
 
 #include "app/base/AppEntry.h"
-#include "app/base/DebugEx.h"
+#include "engine/core/Log.h"
 #include "ui/frame/UIFind.h"
 
 void DlgPopWindow::Init() {
@@ -42,7 +42,7 @@ engine::Task<> DlgPopWindow::QueueLoop() {
                 SetVisible(true);
                 UIFind::SetText(*this, "Tips", current_->tips);
                 UIFind::SetText(*this, "Button", current_->buttonName);
-                LogInfo("Pop-up: " + current_->tips);
+                engine::Log::Debug("Pop-up: " + current_->tips);
             }
         }
         co_await engine::NextFrame();
