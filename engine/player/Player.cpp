@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderSetup.h"
 #include "engine/render/Screen.h"
+#include "engine/render/TextureStreamer.h"
 
 namespace engine {
 namespace {
@@ -71,6 +73,10 @@ std::optional<PlayerOptions> ParsePlayerOptions(int argc, char** argv, int& exit
         ->check(CLI::NonNegativeNumber);
     app.add_option("--script", o.script,
                    "run the steps of this file headless and exit (non-zero when an expectation fails)");
+    app.add_option("--picture-budget", o.pictureBudgetMiB,
+                   "MiB of GPU memory for pictures loaded on demand before idle ones are released")
+        ->check(CLI::Range(0, 1 << 20))
+        ->capture_default_str();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -113,6 +119,7 @@ bool Player::Start() {
     if (!options_.assetsDir.empty()) Paths::SetAssetsDir(options_.assetsDir);
     if (!options_.resourcesDir.empty()) Paths::SetResourcesDir(options_.resourcesDir);
     Resources::SetFolders({Paths::ResourcesDir()});
+    TextureStreamer::SetBudgetBytes(static_cast<size_t>(std::max(options_.pictureBudgetMiB, 0)) << 20);
 
     if (!InitVideo(options_.headless)) return false;
     GraphicsDeviceOptions gd;
@@ -228,6 +235,20 @@ void Player::Run() {
     }
 }
 
+int Player::WaitForPictures(double timeoutSeconds) {
+    if (!started_) return 0;
+    int made = 0;
+    // A redraw can ask for pictures that the frame before skipped for others: a few rounds.
+    for (int round = 0; round < 8; ++round) {
+        const int n = TextureStreamer::FinishPending(timeoutSeconds);
+        if (n == 0) break;
+        made += n;
+        UpdateSizes();
+        RenderPipeline::RenderFrame();
+    }
+    return made;
+}
+
 Image Player::ReadScreen() const {
     return device_ ? device_->ReadScreenPixels() : Image{};
 }
@@ -248,6 +269,7 @@ void Player::Shutdown() {
     if (hooks_.shutdown) hooks_.shutdown(*this);
     Frame::ResetEngine();
     RenderPipeline::Reset();
+    TextureStreamer::Reset();
     Input::Reset();
     device_.reset();
     Time::SetClock(nullptr);
@@ -270,6 +292,7 @@ int RunPlayer(int argc, char** argv, const AppHooks& hooks, ScriptRunner scripts
     if (!player.Start()) return 1;
     player.Run();
     int code = 0;
+    if (!options->screenshot.empty()) player.WaitForPictures();
     if (!options->screenshot.empty() && !player.SaveScreenshot(options->screenshot))
         code = 1;
     else if (!options->screenshot.empty())

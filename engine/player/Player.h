@@ -28,6 +28,8 @@ struct PlayerOptions {
     std::string clock;         // --clock ISO8601: device clock start (UTC) [system clock]
     int fps = 0;               // --fps N: pace to N frames per second [app's choice]
     std::string script;        // --script FILE: run these steps headless (engine/testing/Script.h)
+    // --picture-budget MIB: GPU memory streamed pictures may hold before idle ones are released [64]
+    int pictureBudgetMiB = 64;
     std::string title = "Orvanta";
     int maxGlVersion = 45;  // highest GL version asked for (tests of the 3.3 path)
 
@@ -84,6 +86,12 @@ public:
     bool running() const { return started_ && !quit_; }
     long long framesRun() const { return framesRun_; }
     GraphicsDevice* device() const { return device_.get(); }
+
+    // Waits until the pictures the last frame asked for are loaded and draws that frame again
+    // (no update, no time step) while that brought new ones, so the screen shows what a frame
+    // with every picture in view loaded shows. The screenshot of RunPlayer does this first.
+    // Returns the pictures made.
+    int WaitForPictures(double timeoutSeconds = 60.0);
 
     // Pixels of the last frame drawn (bottom row first), and its PNG (written opaque).
     Image ReadScreen() const;

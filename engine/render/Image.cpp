@@ -3,10 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -17,18 +15,6 @@
 namespace engine {
 namespace {
 
-void FlipRows(std::uint8_t* data, int width, int height) {
-    const size_t stride = static_cast<size_t>(width) * 4;
-    std::vector<std::uint8_t> row(stride);
-    for (int y = 0; y < height / 2; ++y) {
-        std::uint8_t* a = data + stride * y;
-        std::uint8_t* b = data + stride * (height - 1 - y);
-        std::memcpy(row.data(), a, stride);
-        std::memcpy(a, b, stride);
-        std::memcpy(b, row.data(), stride);
-    }
-}
-
 void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(context);
     auto* bytes = static_cast<std::uint8_t*>(data);
@@ -37,26 +23,55 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return std::nullopt;
+void PixelBuffer::Free::operator()(std::uint8_t* p) const {
+    stbi_image_free(p);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return std::nullopt;
+    const long size = std::ftell(f.get());
+    if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(size));
+    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return std::nullopt;
+    return bytes;
+}
+
+std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
     int w = 0, h = 0, channels = 0;
+    // Files store the top row first; the decoder turns the rows over in its own buffer.
+    stbi_set_flip_vertically_on_load_thread(1);
     stbi_uc* pixels =
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!pixels) return std::nullopt;
+    PixelBuffer out;
+    out.width = w;
+    out.height = h;
+    out.data.reset(pixels);
+    return out;
+}
+
+std::optional<PixelBuffer> LoadPixelsFile(const std::string& path) {
+    auto bytes = ReadFileBytes(path);
+    if (!bytes) return std::nullopt;
+    return DecodePixels(*bytes);
+}
+
+std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes) {
+    auto pixels = DecodePixels(bytes);
+    if (!pixels) return std::nullopt;
     Image image;
-    image.width = w;
-    image.height = h;
-    image.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
-    FlipRows(image.rgba.data(), w, h);
+    image.width = pixels->width;
+    image.height = pixels->height;
+    image.rgba.assign(pixels->data.get(), pixels->data.get() + pixels->bytes());
     return image;
 }
 
 std::optional<Image> LoadImageFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return DecodeImage(bytes);
+    auto bytes = ReadFileBytes(path);
+    if (!bytes) return std::nullopt;
+    return DecodeImage(*bytes);
 }
 
 std::vector<std::uint8_t> EncodePng(const Image& image) {

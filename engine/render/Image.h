@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,7 +22,26 @@ struct Image {
     }
 };
 
-// PNG, JPEG (and the other formats stb_image reads) from memory. nullopt for damaged data.
+// Decoded 8-bit RGBA pixels in the decoder's own buffer, bottom row first like Image: handed to
+// the GPU as they are and freed, without a copy into an Image. Safe to make on any thread.
+struct PixelBuffer {
+    struct Free {
+        void operator()(std::uint8_t* p) const;
+    };
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<std::uint8_t[], Free> data;
+
+    size_t bytes() const { return static_cast<size_t>(width) * height * 4; }
+};
+
+// The whole file in one sized read; nullopt when it cannot be read. Safe on any thread.
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
+// PNG, JPEG (and the other formats stb_image reads) from memory, flipped to bottom row first
+// in place by the decoder. nullopt for damaged data. Safe on any thread.
+std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes);
+std::optional<PixelBuffer> LoadPixelsFile(const std::string& path);
+// The same into an Image (one copy, for pixels read and written on the CPU).
 std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes);
 std::optional<Image> LoadImageFile(const std::string& path);
 // PNG bytes of the image; empty for an empty image.

@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureStreamer.h"
 
 namespace engine {
 namespace {
@@ -333,6 +334,7 @@ void RenderPipeline::RenderCamera(Camera& camera) {
 void RenderPipeline::RenderFrame() {
     g_stats = {};
     if (!GraphicsDevice::Current()) return;
+    TextureStreamer::BeginFrame();
     const auto cameras = Camera::allCameras();
     const bool screenCamera =
         std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture; });

@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "engine/core/ComponentRegistry.h"
@@ -26,9 +24,9 @@ namespace {
 using nlohmann::json;
 
 std::optional<std::string> ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto bytes = ReadFileBytes(p.string());
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 std::optional<glm::vec4> Vec(const json& j, float fill = 0.0f) {
@@ -208,13 +206,12 @@ void RegisterRenderTypes() {
 
     Resources::RegisterLoader<Texture2D>(
         {".png", ".jpg", ".jpeg"}, [](const ResourceRequest& r) -> std::unique_ptr<Texture2D> {
-            auto image = LoadImageFile(r.file.string());
-            if (!image) {
+            // Pictures shrink on screen as the view zooms out: give them mipmaps.
+            auto tex = Texture2D::LoadFile(r.file.string(), true);
+            if (!tex) {
                 Log::Error("picture {} is damaged or of an unknown format", r.file.string());
                 return nullptr;
             }
-            // Pictures shrink on screen as the view zooms out: give them mipmaps.
-            auto tex = std::make_unique<Texture2D>(std::move(*image), true);
             tex->filterMode = FilterMode::Trilinear;
             tex->name = r.resourcePath;
             return tex;

@@ -393,6 +393,20 @@ bool Shader::Bind(int index, const BuiltIns& b, const ShaderProperties* block,
                   const ShaderProperties* material, const RenderState& state) {
     if (!Compile() || index < 0 || index >= static_cast<int>(programs_.size())) return false;
     Program& p = *programs_[index];
+    const ShaderProperties& globals = Globals();
+    auto lookup = [&](int id) -> const ShaderValue* {
+        const ShaderValue* v = block ? block->Find(id) : nullptr;
+        if (!v && material) v = material->Find(id);
+        if (!v && !globals.empty()) v = globals.Find(id);
+        return v;
+    };
+    // A picture still loading skips the draw (and is asked for) rather than drawing white.
+    for (const detail::UniformInfo* u : p.userUniforms) {
+        if (u->textureUnit < 0) continue;
+        const ShaderValue* v = lookup(u->id);
+        const auto* t = v ? std::get_if<Ref<Texture>>(v) : nullptr;
+        if (t && *t && !t->get()->ReadyToDraw()) return false;
+    }
     glUseProgram(p.linked.id);
     auto mat = [](GLint loc, const glm::mat4& m) {
         if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m));
@@ -407,13 +421,6 @@ bool Shader::Bind(int index, const BuiltIns& b, const ShaderProperties* block,
     if (p.screenParams >= 0) glUniform4fv(p.screenParams, 1, glm::value_ptr(b.screenParams));
     if (p.time >= 0) glUniform1f(p.time, b.time);
 
-    const ShaderProperties& globals = Globals();
-    auto lookup = [&](int id) -> const ShaderValue* {
-        const ShaderValue* v = block ? block->Find(id) : nullptr;
-        if (!v && material) v = material->Find(id);
-        if (!v && !globals.empty()) v = globals.Find(id);
-        return v;
-    };
     for (const detail::UniformInfo* u : p.userUniforms) {
         const ShaderValue* v = lookup(u->id);
         if (v) {

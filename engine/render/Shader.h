@@ -93,7 +93,7 @@ public:
     bool HasProperty(const std::string& name);
 
     // Binds pass `index`, sets its uniforms from the sheets (any may be null) and applies `state`.
-    // False when the pass cannot draw.
+    // False when the pass cannot draw, or a texture it samples is still loading (Texture::ReadyToDraw).
     struct BuiltIns;
     bool Bind(int index, const BuiltIns& builtIns, const ShaderProperties* block,
               const ShaderProperties* material, const RenderState& state);

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Time.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsDevice.h"
+#include "engine/render/TextureStreamer.h"
 
 namespace engine {
 namespace {
@@ -62,8 +64,14 @@ Texture2D::Texture2D(Image image, bool mipChain) : image_(std::move(image)), mip
 }
 
 Texture2D::~Texture2D() {
+    ReleaseGpu();
+}
+
+void Texture2D::ReleaseGpu() {
     if (tex_ && GraphicsDevice::Current() && generation_ == GraphicsDevice::Generation())
         glDeleteTextures(1, &tex_);
+    tex_ = 0;
+    dirty_ = true;
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
@@ -73,17 +81,54 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-Texture2D* Texture2D::FromFile(const std::string& path) {
-    auto image = LoadImageFile(path);
-    if (!image) return nullptr;
-    auto* tex = NewObject<Texture2D>(std::move(*image));
+Texture2D* Texture2D::FromFile(const std::string& path, bool mipChain) {
+    auto tex = LoadFile(path, mipChain);
+    return tex ? static_cast<Texture2D*>(AdoptObject(std::move(tex))) : nullptr;
+}
+
+std::unique_ptr<Texture2D> Texture2D::LoadFile(const std::string& path, bool mipChain) {
+    auto pixels = LoadPixelsFile(path);
+    if (!pixels) return nullptr;
+    auto tex = std::make_unique<Texture2D>(0, 0, mipChain);
     tex->name = path;
+    tex->file_ = path;
+    tex->width_ = pixels->width;
+    tex->height_ = pixels->height;
+    tex->pending_ = std::move(pixels);
     return tex;
+}
+
+Texture2D* Texture2D::Streamed(const std::string& path, bool mipChain) {
+    auto* tex = NewObject<Texture2D>(0, 0, mipChain);
+    tex->name = path;
+    tex->file_ = path;
+    tex->streamed_ = true;
+    // As the resource loader's pictures: they shrink on screen as the view zooms out.
+    if (mipChain) tex->filterMode = FilterMode::Trilinear;
+    return tex;
+}
+
+Image& Texture2D::EnsureImage() const {
+    if (!image_.empty() || file_.empty()) return image_;
+    if (pending_) {
+        image_.width = pending_->width;
+        image_.height = pending_->height;
+        image_.rgba.assign(pending_->data.get(), pending_->data.get() + pending_->bytes());
+    } else if (auto decoded = LoadImageFile(file_)) {
+        image_ = std::move(*decoded);
+    } else {
+        Log::Error("picture {} could not be read again", file_);
+    }
+    return image_;
+}
+
+const Image& Texture2D::image() const {
+    return EnsureImage();
 }
 
 void Texture2D::SetPixel(int x, int y, glm::vec4 c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    std::uint8_t* p = image_.Pixel(x, y);
+    std::uint8_t* p = EnsureImage().Pixel(x, y);
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
     p[2] = ToByte(c.b);
@@ -91,17 +136,19 @@ void Texture2D::SetPixel(int x, int y, glm::vec4 c) {
 }
 
 glm::vec4 Texture2D::GetPixel(int x, int y) const {
-    if (image_.empty()) return glm::vec4(0.0f);
-    x = std::clamp(x, 0, width_ - 1);
-    y = std::clamp(y, 0, height_ - 1);
-    const std::uint8_t* p = image_.Pixel(x, y);
+    const Image& image = EnsureImage();
+    if (image.empty()) return glm::vec4(0.0f);
+    x = std::clamp(x, 0, image.width - 1);
+    y = std::clamp(y, 0, image.height - 1);
+    const std::uint8_t* p = image.Pixel(x, y);
     return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
 glm::vec4 Texture2D::GetPixelBilinear(float u, float v) const {
-    if (image_.empty()) return glm::vec4(0.0f);
-    const float fx = std::clamp(u, 0.0f, 1.0f) * width_ - 0.5f;
-    const float fy = std::clamp(v, 0.0f, 1.0f) * height_ - 0.5f;
+    const Image& image = EnsureImage();
+    if (image.empty()) return glm::vec4(0.0f);
+    const float fx = std::clamp(u, 0.0f, 1.0f) * image.width - 0.5f;
+    const float fy = std::clamp(v, 0.0f, 1.0f) * image.height - 0.5f;
     const int x0 = static_cast<int>(std::floor(fx));
     const int y0 = static_cast<int>(std::floor(fy));
     const float tx = fx - x0, ty = fy - y0;
@@ -111,10 +158,65 @@ glm::vec4 Texture2D::GetPixelBilinear(float u, float v) const {
 }
 
 void Texture2D::SetPixels(const Image& image) {
+    // The pixels are the caller's from now on: no longer a picture of a file.
+    file_.clear();
+    pending_.reset();
+    streamed_ = false;
+    failed_ = false;
     image_ = image;
     width_ = image_.width;
     height_ = image_.height;
     dirty_ = true;
+}
+
+bool Texture2D::resident() const {
+    return tex_ && !dirty_ && generation_ == GraphicsDevice::Generation();
+}
+
+size_t Texture2D::gpuBytes() const {
+    if (!tex_ || generation_ != GraphicsDevice::Generation()) return 0;
+    const size_t base = static_cast<size_t>(width_) * height_ * 4;
+    return mipChain_ ? base + base / 3 : base;
+}
+
+size_t Texture2D::cpuBytes() const {
+    return image_.rgba.size() + (pending_ ? pending_->bytes() : 0);
+}
+
+void Texture2D::Request() {
+    if (!streamed_ || loading_ || failed_ || pending_ || resident()) return;
+    loading_ = true;
+    TextureStreamer::Enqueue(this);
+}
+
+bool Texture2D::ReadyToDraw() {
+    if (!streamed_) return true;
+    if (resident() || pending_) {
+        lastUsed_ = Time::unscaledTime();
+        return true;
+    }
+    Request();
+    return false;
+}
+
+void Texture2D::AcceptDecoded(std::optional<PixelBuffer> pixels) {
+    loading_ = false;
+    if (!pixels) {
+        failed_ = true;
+        Log::Error("picture {} is damaged or of an unknown format; it is not shown", file_);
+        return;
+    }
+    width_ = pixels->width;
+    height_ = pixels->height;
+    pending_ = std::move(pixels);
+}
+
+void Texture2D::Upload(const std::uint8_t* pixels) {
+    glBindTexture(GL_TEXTURE_2D, tex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (mipChain_) glGenerateMipmap(GL_TEXTURE_2D);
+    dirty_ = false;
 }
 
 unsigned Texture2D::NativeTexture() {
@@ -123,18 +225,32 @@ unsigned Texture2D::NativeTexture() {
         tex_ = 0;
         dirty_ = true;
     }
+    if (dirty_ && !file_.empty() && image_.empty() && !pending_) {
+        // The CPU copy went with the last upload: a new context needs the file again.
+        if (streamed_) {
+            Request();
+            return 0;
+        }
+        pending_ = LoadPixelsFile(file_);
+        if (!pending_) {
+            if (!failed_) Log::Error("picture {} could not be read again", file_);
+            failed_ = true;
+            return 0;
+        }
+    }
     if (!tex_) {
         glGenTextures(1, &tex_);
         generation_ = GraphicsDevice::Generation();
     }
     if (dirty_) {
-        glBindTexture(GL_TEXTURE_2D, tex_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     image_.rgba.empty() ? nullptr : image_.rgba.data());
-        if (mipChain_) glGenerateMipmap(GL_TEXTURE_2D);
-        dirty_ = false;
+        if (!image_.empty() || !pending_) {
+            Upload(image_.rgba.empty() ? nullptr : image_.rgba.data());
+        } else {
+            Upload(pending_->data.get());
+        }
+        pending_.reset();
     }
+    lastUsed_ = Time::unscaledTime();
     ApplySampler(tex_, mipChain_);
     return tex_;
 }
@@ -232,7 +348,7 @@ void Texture2D::ReadPixels(int x, int y, int w, int h, int destX, int destY) {
         for (int col = 0; col < part.width; ++col) {
             const int tx = destX + col, ty = destY + row;
             if (tx < 0 || ty < 0 || tx >= width_ || ty >= height_) continue;
-            std::uint8_t* d = image_.Pixel(tx, ty);
+            std::uint8_t* d = EnsureImage().Pixel(tx, ty);
             const std::uint8_t* p = part.Pixel(col, row);
             d[0] = p[0];
             d[1] = p[1];

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     TextureWrapMode wrapMode = TextureWrapMode::Clamp;
     // GL texture name, uploading pending changes first. 0 without a graphics device.
     virtual unsigned NativeTexture() = 0;
+    // False while the pixels are still being loaded (asking for them if nobody has): a draw
+    // that samples the texture is skipped until then.
+    virtual bool ReadyToDraw() { return true; }
 
 protected:
     void ApplySampler(unsigned tex, bool hasMips);
@@ -38,6 +42,7 @@ protected:
 };
 
 // A picture in CPU memory with a GPU copy; pixel (0, 0) is the bottom-left corner.
+// Pictures from files keep no CPU copy once uploaded: reading pixels decodes the file again.
 class Texture2D : public Texture {
 public:
     Texture2D(int width, int height, bool mipChain = false);
@@ -50,8 +55,16 @@ public:
     // Decodes PNG/JPEG bytes into this texture, taking the picture's size. False keeps the old
     // pixels (the caller logs: it knows where the bytes came from).
     bool LoadImage(std::span<const std::uint8_t> bytes);
-    // A new texture asset from a PNG/JPEG file; null when missing or damaged.
-    static Texture2D* FromFile(const std::string& path);
+    // A new texture asset from a PNG/JPEG file, decoded now and uploaded on first use; null when
+    // missing or damaged.
+    static Texture2D* FromFile(const std::string& path, bool mipChain = false);
+    // The same, not yet owned by the object store (resource loaders hand it over).
+    static std::unique_ptr<Texture2D> LoadFile(const std::string& path, bool mipChain = false);
+    // A new texture asset for a picture file that is decoded on a worker thread when it is first
+    // asked for (Request, or a draw that samples it) and uploaded by TextureStreamer on the main
+    // thread; until then its size is 0 × 0 and draws that sample it are skipped. Its GPU copy may
+    // be released again when it has not been drawn for a while (the streamer's budget).
+    static Texture2D* Streamed(const std::string& path, bool mipChain = true);
 
     // Colours are linear 0..1 floats converted to 8 bits per channel.
     void SetPixel(int x, int y, glm::vec4 color);
@@ -59,7 +72,7 @@ public:
     // Bilinear sample at texture coordinates in [0, 1] (clamped).
     glm::vec4 GetPixelBilinear(float u, float v) const;
     void SetPixels(const Image& image);
-    const Image& image() const { return image_; }
+    const Image& image() const;
     // Marks the pixels for upload; the upload happens on next use.
     void Apply() { dirty_ = true; }
     std::vector<std::uint8_t> EncodeToPNG() const { return EncodePng(image_); }
@@ -69,12 +82,42 @@ public:
     void ReadPixels(int x, int y, int w, int h, int destX, int destY);
 
     unsigned NativeTexture() override;
+    bool ReadyToDraw() override;
+
+    // --- pictures streamed from files ---
+    bool streamed() const { return streamed_; }
+    // The GPU copy is up to date (streamed pictures: decoded and uploaded).
+    bool resident() const;
+    // A streamed picture that is neither up nor being loaded is queued for decoding.
+    void Request();
+    // The decoder could not read the file (logged once); the picture never shows.
+    bool failed() const { return failed_; }
+    // Unscaled time (Time::unscaledTime) of the last draw or upload that used it.
+    double lastUsed() const { return lastUsed_; }
+    // Bytes of the GPU copy (mipmaps included), 0 when there is none.
+    size_t gpuBytes() const;
+    // Bytes held on the CPU (decoded pixels waiting for upload, or the CPU copy).
+    size_t cpuBytes() const;
 
 private:
-    Image image_;
+    friend class TextureStreamer;
+    friend struct TextureStreamerAccess;
+    void Upload(const std::uint8_t* pixels);
+    // Decodes the file into the CPU copy when it holds none (pixels read or written).
+    Image& EnsureImage() const;
+    void AcceptDecoded(std::optional<PixelBuffer> pixels);
+    void ReleaseGpu();
+
+    mutable Image image_;
+    std::string file_;                    // picture file: the source of the pixels
+    std::optional<PixelBuffer> pending_;  // decoded from file_, waiting for upload
     TextureFormat format_ = TextureFormat::RGBA32;
     bool mipChain_ = false;
     bool dirty_ = true;
+    bool streamed_ = false;
+    bool loading_ = false;  // queued or decoding on a worker
+    bool failed_ = false;
+    double lastUsed_ = 0.0;
     unsigned tex_ = 0;
     unsigned generation_ = 0;
 };

@@ -116,6 +116,8 @@ public:
     void SetPaused(bool paused);  // minimised / restored
 
     // --- what was drawn (the last frame) ---
+    // Pictures asked for by the last frame loaded and the frame drawn again (Player::WaitForPictures).
+    int WaitForPictures() { return player_.WaitForPictures(); }
     Pixel ReadPixel(int x, int y) const;
     Image ReadPixels() const;
     bool SaveScreenshot(const std::string& path) const;

@@ -11,6 +11,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureStreamer.h"
 #include "sky/SkyMath.h"
 #include "sky/SkyScene.h"
 #include "sky/StarManager.h"
@@ -160,8 +161,9 @@ engine::GameObject* ConstellationTexturePos::LoadTextureByName(const std::string
         row->TextureSize.size() < 2)
         return nullptr;
     // Art is optional: a missing picture is reported by the caller in one line.
-    if (!engine::Resources::FindFile("Illustrations/" + StripPng(fileName), {".png", ".jpg"})) return nullptr;
-    auto* image = engine::Resources::Load<engine::Texture2D>("Illustrations/" + StripPng(fileName));
+    // Decoded when the figure first comes into view.
+    auto* image = engine::TextureStreamer::Load("Illustrations/" + StripPng(fileName));
+    if (!image) return nullptr;
     auto* prefab = skyscene::LoadTemplate("Models/ConstellationTexture");
     if (!image || !prefab) return nullptr;
     auto* parent = StarManager::Instance().ConstellationTexturesParentsTrans.get();

@@ -13,6 +13,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureStreamer.h"
 #include "sky/RenderOrder.h"
 #include "sky/SkyMath.h"
 #include "sky/SkyScene.h"
@@ -67,11 +68,12 @@ void NebulaManager::Start() {
 
         engine::GameObject* go = engine::Instantiate(imagePrefab.get(), root->transform(), false);
         auto* mr = go->GetComponent<engine::MeshRenderer>();
-        const bool hasPicture = engine::Resources::FindFile("Nebula/" + path, {".png", ".jpg"}).has_value();
+        // Decoded when the nebula first comes into view at a field where it shows.
+        engine::Texture2D* picture = engine::TextureStreamer::Load("Nebula/" + path);
+        const bool hasPicture = picture != nullptr;
         if (mr) {
             engine::Material* m = mr->material();
-            if (hasPicture)
-                m->SetTexture("_Texture", engine::Resources::Load<engine::Texture2D>("Nebula/" + path));
+            if (hasPicture) m->SetTexture("_Texture", picture);
             m->renderQueue = renderorder::kNebulae;
             m->SetFloat("_Alpha", 0.0f);
             // Without its picture the quad would draw white: it stays off, the record stays.
@@ -89,7 +91,7 @@ void NebulaManager::Start() {
         go->transform()->SetLocalPositionAndRotation(glm::vec3(0), glm::quat(1, 0, 0, 0));
         SetQuadMesh(go->GetComponent<engine::MeshFilter>(), c3, c2, c4, c1);
         const glm::vec3 centre = (c1 + c2 + c3 + c4) / 4.0f;
-        images_.push_back({go, centre, mr});
+        images_.push_back({go, centre, mr, picture});
 
         if (IsTileName(objName)) continue;
         NebulaObject rec;
@@ -144,6 +146,7 @@ void NebulaManager::SetNebulaAlphaByView(float view) {
         if (!img.go) continue;
         const bool visible = visibleAt(img.centre);
         img.go->SetActive(visible);
+        if (visible && img.texture) img.texture->Request();
         if (img.picture) img.picture->material()->SetFloat("_Alpha", alpha);
     }
     for (const auto& [key, no] : nebulas) {

@@ -17,7 +17,8 @@
 
 namespace engine {
 class MeshFilter;
-}
+class Texture2D;
+}  // namespace engine
 
 class NebulaManager : public Singleton<NebulaManager> {
 public:
@@ -52,6 +53,7 @@ private:
         engine::Ref<engine::GameObject> go;
         glm::vec3 centre;                           // star-sphere frame
         engine::Ref<engine::MeshRenderer> picture;  // fades with the view (its circle does not)
+        engine::Ref<engine::Texture2D> texture;     // asked for when the picture can show
     };
     std::vector<Image> images_;  // every picture, tiles included
 };

@@ -19,6 +19,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureStreamer.h"
 #include "sky/MoonPhaseManager.h"
 #include "sky/SkyAtmosphereManager.h"
 #include "sky/SkyFade.h"
@@ -78,6 +79,11 @@ void WidenBounds(engine::GameObject* go) {
 engine::Texture* LoadPicture(const std::string& path) {
     if (!engine::Resources::FindFile(path, {".png", ".jpg", ".jpeg"})) return nullptr;
     return engine::Resources::Load<engine::Texture2D>(path);
+}
+
+// Planet maps are decoded when a body is first drawn large.
+engine::Texture2D* LoadPlanetPicture(const std::string& path) {
+    return engine::TextureStreamer::Load(path);
 }
 }  // namespace
 
@@ -188,16 +194,20 @@ void SunSystemManager::Start() {
 void SunSystemManager::LoadTextureInit() {
     m_HD.clear();
     m_LD.clear();
+    wantedPictures_.clear();
+    engine::TextureStreamer::RemoveUploadListener(uploadListener_);
+    uploadListener_ = engine::TextureStreamer::AddUploadListener(
+        [](engine::Texture2D&) { SunSystemManager::Instance().BindPlanetPictures(); });
     std::vector<std::string> missing;
     for (int i = 0; i < kBodyCount; ++i) {
         const auto name = static_cast<PlanetName>(i);
         const std::string small = std::string("starTexSmall/") + names_ch[i];
         const std::string large = std::string("starTex/") + names_ch[i];
-        if (engine::Texture* t = LoadPicture(small))
+        if (engine::Texture2D* t = LoadPlanetPicture(small))
             m_LD[name] = t;
         else
             missing.push_back(small);
-        if (engine::Texture* t = LoadPicture(large))
+        if (engine::Texture2D* t = LoadPlanetPicture(large))
             m_HD[name] = t;
         else
             missing.push_back(large);
@@ -332,6 +342,10 @@ void SunSystemManager::UpdatePlanetTexture() {
                 sunOrMoon ? (r < sunLerpMin ? sunLerpMin : std::min(r, 1.0f)) : std::clamp(r, 0.0f, 1.0f);
             m->SetFloat("_Lerp", lerp);
             m->SetFloat("_Alpha", 1.0f);
+            // Drawn large, the map shows: load it now.
+            if (auto it = wantedPictures_.find(po->name);
+                lerp > 0 && it != wantedPictures_.end() && it->second)
+                it->second->Request();
         }
         const float f = alpha_fov[Index(po->name)];
         po->alpha = std::clamp(Global::Remap(fov * 0.5f, f / 1.2f, f, 0, 1), 0.0f, 1.0f);
@@ -352,16 +366,38 @@ void SunSystemManager::SetMoonSoft(bool soft) {
     }
 }
 
+void SunSystemManager::BindPlanetPictures() {
+    for (PlanetObject* po : planets) {
+        auto* r = po->gameObject ? RendererOf(po->gameObject.get()) : nullptr;
+        engine::Material* m = r ? r->sharedMaterial() : nullptr;
+        if (!m) continue;
+        auto it = wantedPictures_.find(po->name);
+        engine::Texture2D* want = it != wantedPictures_.end() ? it->second.get() : nullptr;
+        if (want && want->resident()) {
+            m->SetTexture("_MainTexture", want);
+            m->SetFloat("_HasTexture", 1.0f);
+            continue;
+        }
+        // While the chosen map loads, the one shown stays; without one the disc is shaded.
+        auto* shown = dynamic_cast<engine::Texture2D*>(m->GetTexture("_MainTexture"));
+        if (want && shown && shown->resident()) continue;
+        m->SetTexture("_MainTexture", nullptr);
+        m->SetFloat("_HasTexture", 0.0f);
+    }
+}
+
 namespace {
 void ApplyPlanetPictures(SunSystemManager& self,
-                         const std::map<PlanetName, engine::Ref<engine::Texture>>& set) {
+                         const std::map<PlanetName, engine::Ref<engine::Texture2D>>& set,
+                         std::map<PlanetName, engine::Ref<engine::Texture2D>>& wanted) {
+    wanted = set;
+    // Bodies drawn large now ask at once; the rest when they grow.
     for (PlanetObject* po : self.planets) {
         auto* r = po->gameObject ? RendererOf(po->gameObject.get()) : nullptr;
-        if (!r || !r->sharedMaterial()) continue;
         auto it = set.find(po->name);
-        engine::Texture* tex = it != set.end() ? it->second.get() : nullptr;
-        r->sharedMaterial()->SetTexture("_MainTexture", tex);
-        r->sharedMaterial()->SetFloat("_HasTexture", tex ? 1.0f : 0.0f);
+        if (r && r->sharedMaterial() && r->sharedMaterial()->GetFloat("_Lerp") > 0 && it != set.end() &&
+            it->second)
+            it->second->Request();
     }
 }
 
@@ -379,12 +415,14 @@ void ApplyStarPictures(const std::map<StarObject*, std::string>& paths) {
 }  // namespace
 
 void SunSystemManager::ChangeHD() {
-    ApplyPlanetPictures(*this, m_HD.empty() ? m_LD : m_HD);
+    ApplyPlanetPictures(*this, m_HD.empty() ? m_LD : m_HD, wantedPictures_);
+    BindPlanetPictures();
     ApplyStarPictures(StarManager::Instance().m_HD);
 }
 
 void SunSystemManager::ChangeLD() {
-    ApplyPlanetPictures(*this, m_LD.empty() ? m_HD : m_LD);
+    ApplyPlanetPictures(*this, m_LD.empty() ? m_HD : m_LD, wantedPictures_);
+    BindPlanetPictures();
     ApplyStarPictures(StarManager::Instance().m_LD);
     StarManager::ChangeLDFinish = true;
 }

@@ -65,7 +65,8 @@ public:
     static const std::array<const char*, kBodyCount> names_ch;
     static const std::array<float, kBodyCount> clickRect;
     static const std::array<float, kBodyCount> alpha_fov;
-    std::map<PlanetName, engine::Ref<engine::Texture>> m_HD, m_LD;  // absent pictures are left out
+    // Loaded when a body is drawn large; absent pictures are left out.
+    std::map<PlanetName, engine::Ref<engine::Texture2D>> m_HD, m_LD;
     float sunLerpMin = 0;
 
     void LoadTextureInit();
@@ -118,6 +119,10 @@ private:
     int fadeId_ = 0;
     int64_t lastMoonMinute_ = -1;
     bool missingPicturesLogged_ = false;
+    // The set ChangeHD/ChangeLD chose; a body shows its picture once that is loaded.
+    std::map<PlanetName, engine::Ref<engine::Texture2D>> wantedPictures_;
+    int uploadListener_ = 0;
+    void BindPlanetPictures();
 };
 
 // A procedural disc mask (white inside, transparent outside, `softness` of the radius blurred).
