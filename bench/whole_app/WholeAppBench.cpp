@@ -5,8 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,11 +18,14 @@
 #include "engine/core/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/TextureStreamer.h"
 #include "engine/testing/App.h"
 #include "sky/HdStarManager.h"
 #include "sky/MeshGrid.h"
+#include "sky/SkyMath.h"
 #include "sky/StarManager.h"
 #include "ui/home/DlgLoading.h"
+#include "view/InputManager.h"
 
 namespace {
 
@@ -147,5 +153,65 @@ BENCHMARK(BM_Frame)
     ->Args({1080, 1920, kNoHdStars})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
+
+// Resident memory of this process (VmRSS), MiB; -1 when /proc cannot tell.
+double ResidentMiB() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+        in.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
+// Resident memory of the whole app at 1080×1920 with every picture present: 20 s of real time
+// after the app is made (frames stepped all along), then after a pan over the whole sky at a
+// 5° field of view (rows 5° apart in altitude, steps of 5° of sky along each row, one frame a
+// step, then the pictures asked for loaded). One iteration; the counters are the figures.
+void BM_ResidentMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto made = std::chrono::steady_clock::now();
+        StarManager::stepLimitSeconds = 0.5;
+        auto app = MakeApp(1080, 1920);
+        if (!app->ok() || StepToSky(*app) < 0) {
+            state.SkipWithError("no GL context or start-up did not finish");
+            return;
+        }
+        const auto since = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count();
+        };
+        while (since() < 20.0) app->Step();
+        state.counters["rss_20s_mib"] = ResidentMiB();
+        auto& input = InputManager::Instance();
+        input.SetView(5.0f);
+        int steps = 0;
+        for (int alt = -85; alt <= 85; alt += 5) {
+            const double perStep = 5.0 / std::max(std::cos(alt * 3.14159265358979 / 180.0), 0.05);
+            for (double az = 0; az < 360.0; az += perStep) {
+                input.SetLookAt(skymath::AltAzToScene(alt, az, 100.0), true);
+                input.SetView(5.0f);
+                app->Step();
+                ++steps;
+            }
+        }
+        app->Step();
+        app->WaitForPictures();
+        state.counters["rss_pan_mib"] = ResidentMiB();
+        const auto pictures = engine::TextureStreamer::stats();
+        state.counters["pan_steps"] = steps;
+        state.counters["pictures_uploaded"] = double(pictures.uploaded);
+        state.counters["pictures_released"] = double(pictures.released);
+        state.counters["pictures_resident_mib"] = double(pictures.residentBytes) / (1 << 20);
+        state.counters["pan_s"] = since();
+        app.reset();
+        engine::Prefs::Close();
+    }
+}
+BENCHMARK(BM_ResidentMemory)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -129,6 +129,9 @@ bool Player::Start() {
     gd.resizable = true;
     gd.title = options_.title;
     gd.maxGlVersion = options_.maxGlVersion;
+    // A shown window without a screenshot to take draws straight into the window: nothing reads
+    // the frame after it is shown, and the copy costs a full-screen pass a frame.
+    gd.readableScreen = options_.headless || !options_.screenshot.empty() || options_.readableScreen;
     device_ = GraphicsDevice::Create(gd);
     if (!device_) return false;
     g_current = this;

@@ -32,6 +32,9 @@ struct PlayerOptions {
     int pictureBudgetMiB = 64;
     std::string title = "Orvanta";
     int maxGlVersion = 45;  // highest GL version asked for (tests of the 3.3 path)
+    // Keep the frame readable after it was shown in a windowed run (ReadScreen); headless runs
+    // and runs with --screenshot always do.
+    bool readableScreen = false;
 
     // Parsed --clock, seconds since 1970 UTC (set by ParsePlayerOptions).
     std::optional<double> clockUnixSeconds;

@@ -65,6 +65,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptio
         }
         device->window_ = window;
         device->visible_ = options.visible;
+        device->readable_ = options.readableScreen;
         device->context_ = context;
         break;
     }
@@ -159,6 +160,11 @@ void GraphicsDevice::DestroyScreenTarget() {
 
 unsigned GraphicsDevice::screenFramebuffer() {
     const int w = std::max(drawableWidth(), 1), h = std::max(drawableHeight(), 1);
+    if (!readable_) {
+        screenW_ = w;
+        screenH_ = h;
+        return 0;
+    }
     if (screenFbo_ && w == screenW_ && h == screenH_) return screenFbo_;
     DestroyScreenTarget();
     screenW_ = w;
@@ -190,6 +196,10 @@ Image GraphicsDevice::ReadScreenPixels() {
 void GraphicsDevice::Present() {
     if (!visible_) {
         glFlush();
+        return;
+    }
+    if (!readable_) {
+        SDL_GL_SwapWindow(window_);
         return;
     }
     const GLuint fbo = screenFramebuffer();

@@ -25,6 +25,10 @@ struct GraphicsDeviceOptions {
     std::string title = "Orvanta";
     // Highest GL version to ask for, as major*10+minor (45, 43, 33): tests of the 3.3 path.
     int maxGlVersion = 45;
+    // Draw into an offscreen screen target that Present copies to the window, so the frame can
+    // still be read after it was shown (screenshots, tests). False draws straight into the
+    // window's framebuffer, which can be read only until Present swaps it away.
+    bool readableScreen = true;
 };
 
 // The SDL window and its OpenGL core context. One exists at a time; rendering code reaches it
@@ -54,14 +58,16 @@ public:
     void SetWindowSize(int width, int height);
     void SetVSync(bool on);
 
-    // The frame is drawn into an offscreen "screen" target of the drawable size and copied to
-    // the window by Present, so that its pixels can be read back at any time (screenshots,
-    // tests) in windowed and headless runs alike. Bind this instead of framebuffer 0.
+    // The framebuffer the frame is drawn into; bind this instead of framebuffer 0. With a
+    // readable screen it is an offscreen "screen" target of the drawable size that Present copies
+    // to the window, so its pixels can be read back at any time (screenshots, tests); otherwise
+    // it is the window's own (0).
     unsigned screenFramebuffer();
-    // Pixels of the screen target, bottom row first.
+    bool readableScreen() const { return readable_; }
+    // Pixels of the frame, bottom row first (without a readable screen: only before Present).
     Image ReadScreenPixels();
-    // Copies the screen target to the window and swaps buffers; a hidden (headless) window
-    // shows nothing, so there it only flushes.
+    // Shows the frame: copies the screen target to the window (when there is one) and swaps
+    // buffers; a hidden (headless) window shows nothing, so there it only flushes.
     void Present();
 
 private:
@@ -71,6 +77,7 @@ private:
     void* context_ = nullptr;
     GraphicsCaps caps_;
     bool visible_ = true;
+    bool readable_ = true;
     unsigned screenFbo_ = 0, screenColor_ = 0, screenDepth_ = 0;
     int screenW_ = 0, screenH_ = 0;
 };
