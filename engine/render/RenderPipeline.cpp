@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
+#include "engine/render/ComputeShader.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/ImageEffect.h"
@@ -152,11 +153,94 @@ void RunCommands(Camera& camera, CameraEvent event, const DrawContext& ctx) {
     }
 }
 
+// Fewer renderers than this draw one by one: filling the instance buffer would cost more.
+constexpr size_t kMinInstances = 4;
+
+// Instance buffers of this frame, kept until the next so that no draw waits on a buffer update.
+std::vector<std::shared_ptr<ComputeBuffer>>& FrameInstanceBuffers() {
+    static std::vector<std::shared_ptr<ComputeBuffer>> buffers;
+    return buffers;
+}
+
+// The mesh of a renderer that an instanced draw can take (one material, a mesh, a property
+// block holding only the shader's instanced properties), else null.
+Mesh* InstanceableMesh(const Item& it, const std::vector<int>& instanced) {
+    auto* mr = dynamic_cast<MeshRenderer*>(it.renderer);
+    if (!mr || mr->materialRefs().size() != 1) return nullptr;
+    const ShaderProperties* block = it.renderer->propertyBlock();
+    if (block && !block->HoldsOnly(instanced)) return nullptr;
+    return mr->CurrentMesh();
+}
+
+// How many items from `i` on one instanced draw can take: the same material, whose shader has an
+// instanced variant, and the same mesh, next to each other in the sorted order (so the result
+// is drawn in the same order as one draw each).
+size_t InstancedRun(const std::vector<Item>& items, size_t i, size_t end, Mesh*& mesh) {
+    Material* m = items[i].material;
+    Shader* shader = m->shader();
+    if (end - i < kMinInstances || shader->instancedProperties().empty() || !shader->SupportsInstancing())
+        return 1;
+    const auto& ids = shader->instancedProperties();
+    mesh = InstanceableMesh(items[i], ids);
+    if (!mesh) return 1;
+    size_t j = i + 1;
+    while (j < end && items[j].material == m && InstanceableMesh(items[j], ids) == mesh) ++j;
+    return j - i;
+}
+
+glm::vec4 InstanceValue(const ShaderValue* v) {
+    if (!v) return glm::vec4(0.0f);
+    if (auto f = std::get_if<float>(v)) return glm::vec4(*f, 0, 0, 0);
+    if (auto n = std::get_if<int>(v)) return glm::vec4(float(*n), 0, 0, 0);
+    if (auto x = std::get_if<glm::vec4>(v)) return *x;
+    return glm::vec4(0.0f);
+}
+
+void DrawInstanced(const std::vector<Item>& items, size_t i, size_t n, Mesh* mesh, const DrawContext& ctx) {
+    Material* m = items[i].material;
+    const auto& ids = m->shader()->instancedProperties();
+    const size_t stride = 4 + ids.size();
+    std::vector<glm::vec4> data(n * stride);
+    for (size_t k = 0; k < n; ++k) {
+        const Item& it = items[i + k];
+        glm::vec4* out = data.data() + k * stride;
+        const glm::mat4 world = it.renderer->localToWorld();
+        for (int c = 0; c < 4; ++c) out[c] = world[c];
+        const ShaderProperties* block = it.renderer->propertyBlock();
+        for (size_t p = 0; p < ids.size(); ++p) {
+            const ShaderValue* v = block ? block->Find(ids[p]) : nullptr;
+            if (!v) v = m->properties().Find(ids[p]);
+            out[4 + p] = InstanceValue(v);
+        }
+    }
+    auto buffer = std::make_shared<ComputeBuffer>(static_cast<int>(data.size()), 16);
+    buffer->SetData(data);
+    FrameInstanceBuffers().push_back(buffer);
+    ShaderProperties sheet;
+    sheet.Set("engine_Instances", buffer);
+    Shader* shader = m->shader();
+    for (int p = 0; p < shader->passCount(); ++p) {
+        if (!shader->Bind(p, BuiltInsFor(ctx, glm::mat4(1.0f)), &sheet, &m->properties(), m->StateOfPass(p),
+                          true))
+            continue;
+        mesh->DrawInstanced(static_cast<int>(n));
+        ++g_stats.drawCalls;
+    }
+}
+
 void DrawItems(const std::vector<Item>& items, size_t begin, size_t end, const DrawContext& ctx) {
-    for (size_t i = begin; i < end; ++i) {
+    for (size_t i = begin; i < end;) {
+        Mesh* mesh = nullptr;
+        const size_t run = InstancedRun(items, i, end, mesh);
+        if (run > 1) {
+            DrawInstanced(items, i, run, mesh, ctx);
+            i += run;
+            continue;
+        }
         const Item& it = items[i];
         ForPasses(it.material, -1, BuiltInsFor(ctx, it.renderer->localToWorld()),
                   it.renderer->propertyBlock(), [&] { it.renderer->DrawGeometry(ctx); });
+        ++i;
     }
 }
 
@@ -335,6 +419,7 @@ void RenderPipeline::RenderFrame() {
     g_stats = {};
     if (!GraphicsDevice::Current()) return;
     TextureStreamer::BeginFrame();
+    FrameInstanceBuffers().clear();
     const auto cameras = Camera::allCameras();
     const bool screenCamera =
         std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture; });

@@ -111,9 +111,10 @@ public:
     Bounds worldBounds(bool& hasBounds) const override;
     void DrawGeometry(const DrawContext& ctx) override;
     bool PrepareForCamera(const DrawContext& ctx) override;
+    // The mesh it draws: its object's MeshFilter's, null without one.
+    Mesh* CurrentMesh() const;
 
 private:
-    Mesh* CurrentMesh() const;
     mutable Ref<MeshFilter> filter_;  // looked up again when gone
 };
 

@@ -234,6 +234,9 @@ Shader* Shader::FromSource(const std::string& name, const std::string& source) {
                 auto q = ParseRenderQueue(w[1]);
                 ok = q.has_value();
                 if (q) shader->renderQueue_ = *q;
+            } else if (key == "instanced" && w.size() >= 2) {
+                for (size_t i = 1; i < w.size(); ++i)
+                    shader->instancedIds_.push_back(ShaderProperties::PropertyToID(w[i]));
             } else if (key == "version" && w.size() == 2) {
                 ok = std::from_chars(w[1].data(), w[1].data() + w[1].size(), shader->version_).ec ==
                      std::errc();
@@ -256,6 +259,12 @@ Shader* Shader::FromSource(const std::string& name, const std::string& source) {
         const std::string body = shared + text;
         pass.vertexSource = detail::WithPreamble(body, shader->version_, "#define VERTEX 1\n");
         pass.fragmentSource = detail::WithPreamble(body, shader->version_, "#define FRAGMENT 1\n");
+        if (!shader->instancedIds_.empty()) {
+            const int v = std::max(shader->version_, 430);
+            shader->instancedSources_.emplace_back(
+                detail::WithPreamble(body, v, "#define VERTEX 1\n#define ENGINE_INSTANCED 1\n"),
+                detail::WithPreamble(body, v, "#define FRAGMENT 1\n#define ENGINE_INSTANCED 1\n"));
+        }
         shader->passes_.push_back(std::move(pass));
     }
     return shader;
@@ -297,8 +306,10 @@ ShaderProperties& Shader::Globals() {
 
 Shader::~Shader() {
     if (!GraphicsDevice::Current()) return;
-    for (auto& p : programs_)
-        if (p && p->linked.id && p->generation == GraphicsDevice::Generation()) glDeleteProgram(p->linked.id);
+    for (auto* list : {&programs_, &instancedPrograms_})
+        for (auto& p : *list)
+            if (p && p->linked.id && p->generation == GraphicsDevice::Generation())
+                glDeleteProgram(p->linked.id);
 }
 
 bool Shader::Compile() {
@@ -311,50 +322,78 @@ bool Shader::Compile() {
     }
     if (compiled_ || failed_) return compiled_;
     for (const Pass& pass : passes_) {
-        std::string log;
-        GLuint vs = detail::CompileStage(GL_VERTEX_SHADER, pass.vertexSource, log);
-        GLuint fs = vs ? detail::CompileStage(GL_FRAGMENT_SHADER, pass.fragmentSource, log) : 0;
-        if (!vs || !fs) {
-            if (vs) glDeleteShader(vs);
-            Log::Error("shader {} pass '{}' does not compile:\n{}", name_, pass.name, log);
+        auto prog = BuildProgram(pass.vertexSource, pass.fragmentSource, pass.name);
+        if (!prog) {
             failed_ = true;
             programs_.clear();
             return false;
-        }
-        auto prog = std::make_unique<Program>();
-        prog->linked = detail::LinkProgram({vs, fs}, log);
-        if (!prog->linked.id) {
-            Log::Error("shader {} pass '{}' does not link:\n{}", name_, pass.name, log);
-            failed_ = true;
-            programs_.clear();
-            return false;
-        }
-        prog->generation = GraphicsDevice::Generation();
-        for (const auto& u : prog->linked.uniforms) {
-            if (u.name == "engine_ObjectToWorld")
-                prog->objectToWorld = u.location;
-            else if (u.name == "engine_WorldToObject")
-                prog->worldToObject = u.location;
-            else if (u.name == "engine_MatrixV")
-                prog->view = u.location;
-            else if (u.name == "engine_MatrixP")
-                prog->projection = u.location;
-            else if (u.name == "engine_MatrixVP")
-                prog->viewProj = u.location;
-            else if (u.name == "engine_MatrixMVP")
-                prog->mvp = u.location;
-            else if (u.name == "engine_CameraPosition")
-                prog->cameraPosition = u.location;
-            else if (u.name == "engine_ScreenParams")
-                prog->screenParams = u.location;
-            else if (u.name == "engine_Time")
-                prog->time = u.location;
-            else
-                prog->userUniforms.push_back(&u);
         }
         programs_.push_back(std::move(prog));
     }
     compiled_ = true;
+    return true;
+}
+
+std::unique_ptr<Shader::Program> Shader::BuildProgram(const std::string& vertex, const std::string& fragment,
+                                                      const std::string& passName) {
+    std::string log;
+    GLuint vs = detail::CompileStage(GL_VERTEX_SHADER, vertex, log);
+    GLuint fs = vs ? detail::CompileStage(GL_FRAGMENT_SHADER, fragment, log) : 0;
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        Log::Error("shader {} pass '{}' does not compile:\n{}", name_, passName, log);
+        return nullptr;
+    }
+    auto prog = std::make_unique<Program>();
+    prog->linked = detail::LinkProgram({vs, fs}, log);
+    if (!prog->linked.id) {
+        Log::Error("shader {} pass '{}' does not link:\n{}", name_, passName, log);
+        return nullptr;
+    }
+    prog->generation = GraphicsDevice::Generation();
+    for (const auto& u : prog->linked.uniforms) {
+        if (u.name == "engine_ObjectToWorld")
+            prog->objectToWorld = u.location;
+        else if (u.name == "engine_WorldToObject")
+            prog->worldToObject = u.location;
+        else if (u.name == "engine_MatrixV")
+            prog->view = u.location;
+        else if (u.name == "engine_MatrixP")
+            prog->projection = u.location;
+        else if (u.name == "engine_MatrixVP")
+            prog->viewProj = u.location;
+        else if (u.name == "engine_MatrixMVP")
+            prog->mvp = u.location;
+        else if (u.name == "engine_CameraPosition")
+            prog->cameraPosition = u.location;
+        else if (u.name == "engine_ScreenParams")
+            prog->screenParams = u.location;
+        else if (u.name == "engine_Time")
+            prog->time = u.location;
+        else
+            prog->userUniforms.push_back(&u);
+    }
+    return prog;
+}
+
+bool Shader::SupportsInstancing() {
+    if (instancedIds_.empty() || !GraphicsDevice::Caps().supportsComputeShaders || !Compile()) return false;
+    if (instancedGeneration_ != GraphicsDevice::Generation()) {
+        instancedPrograms_.clear();
+        instancedCompiled_ = instancedFailed_ = false;
+        instancedGeneration_ = GraphicsDevice::Generation();
+    }
+    if (instancedCompiled_ || instancedFailed_) return instancedCompiled_;
+    for (size_t i = 0; i < instancedSources_.size(); ++i) {
+        auto prog = BuildProgram(instancedSources_[i].first, instancedSources_[i].second, passes_[i].name);
+        if (!prog) {
+            instancedFailed_ = true;
+            instancedPrograms_.clear();
+            return false;
+        }
+        instancedPrograms_.push_back(std::move(prog));
+    }
+    instancedCompiled_ = true;
     return true;
 }
 
@@ -390,9 +429,11 @@ void ApplyRenderState(const RenderState& s) {
 }
 
 bool Shader::Bind(int index, const BuiltIns& b, const ShaderProperties* block,
-                  const ShaderProperties* material, const RenderState& state) {
-    if (!Compile() || index < 0 || index >= static_cast<int>(programs_.size())) return false;
-    Program& p = *programs_[index];
+                  const ShaderProperties* material, const RenderState& state, bool instanced) {
+    if (!Compile() || (instanced && !SupportsInstancing())) return false;
+    auto& programs = instanced ? instancedPrograms_ : programs_;
+    if (index < 0 || index >= static_cast<int>(programs.size())) return false;
+    Program& p = *programs[index];
     const ShaderProperties& globals = Globals();
     auto lookup = [&](int id) -> const ShaderValue* {
         const ShaderValue* v = block ? block->Find(id) : nullptr;

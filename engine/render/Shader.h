@@ -42,6 +42,12 @@ struct RenderState {
 //   #pragma zwrite on|off   #pragma ztest less|lequal|always|...   #pragma cull back|front|off
 //   #pragma pass [name]     starts a further pass (text before the first pass is shared)
 //   #pragma version 430     when the program reads shader storage buffers
+//   #pragma instanced _A _B  the shader can also draw many renderers of one material and mesh
+//                           at once: a variant compiled with ENGINE_INSTANCED (GL 4.3) reads each
+//                           renderer's object-to-world matrix and the listed properties (float or
+//                           vec4, from its property block) from engine_Instances: per instance
+//                           4 + n vec4, the matrix's columns first, then the properties in order
+//                           (a float in x). gl_InstanceID picks the renderer.
 // Stage code sits in #ifdef VERTEX / #ifdef FRAGMENT blocks. Vertex inputs are a_position
 // (vec3), a_normal (vec3), a_uv (vec2), a_color (vec4). The engine sets, when declared:
 //   mat4 engine_ObjectToWorld, engine_WorldToObject, engine_MatrixV, engine_MatrixP,
@@ -96,7 +102,11 @@ public:
     // False when the pass cannot draw, or a texture it samples is still loading (Texture::ReadyToDraw).
     struct BuiltIns;
     bool Bind(int index, const BuiltIns& builtIns, const ShaderProperties* block,
-              const ShaderProperties* material, const RenderState& state);
+              const ShaderProperties* material, const RenderState& state, bool instanced = false);
+    // Property ids of "#pragma instanced", in order; empty when the shader has none.
+    const std::vector<int>& instancedProperties() const { return instancedIds_; }
+    // The instanced variant exists and compiles on this device.
+    bool SupportsInstancing();
 
     struct BuiltIns {
         glm::mat4 objectToWorld{1.0f};
@@ -117,6 +127,14 @@ private:
     std::vector<std::unique_ptr<Program>> programs_;
     bool compiled_ = false;
     bool failed_ = false;
+    std::vector<int> instancedIds_;
+    std::vector<std::pair<std::string, std::string>> instancedSources_;  // per pass: vertex, fragment
+    std::vector<std::unique_ptr<Program>> instancedPrograms_;
+    unsigned instancedGeneration_ = 0;
+    bool instancedCompiled_ = false;
+    bool instancedFailed_ = false;
+    std::unique_ptr<Program> BuildProgram(const std::string& vertex, const std::string& fragment,
+                                          const std::string& passName);
 };
 
 // Names as the shader directives and material JSON write them, case ignored: blend factors

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,12 @@ public:
         ++version_;
     }
     bool empty() const { return values_.empty(); }
+    // Every value held is one of `ids`.
+    bool HoldsOnly(const std::vector<int>& ids) const {
+        for (const auto& e : values_)
+            if (std::find(ids.begin(), ids.end(), e.id) == ids.end()) return false;
+        return true;
+    }
     size_t size() const { return values_.size(); }
     // Changes whenever a value is set or removed: cheap "did anything change" test.
     unsigned long version() const { return version_; }

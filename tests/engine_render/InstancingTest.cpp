@@ -1,0 +1,98 @@
+// Renderers of one material and mesh drawn in one instanced draw, each with its own matrix and
+// property-block values, give the same pixels as one draw each, in the same order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RenderTestScene.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderPipeline.h"
+
+namespace {
+
+using rt::RenderTest;
+
+constexpr const char* kShader = R"(
+#pragma queue Transparent
+#pragma blend alpha
+#pragma zwrite off
+#pragma cull off
+PRAGMA
+#ifdef VERTEX
+in vec3 a_position;
+flat out vec4 v_color;
+uniform mat4 engine_MatrixVP;
+#ifdef ENGINE_INSTANCED
+layout(std430) buffer engine_Instances { vec4 engine_Instance[]; };
+#else
+uniform mat4 engine_ObjectToWorld;
+uniform vec4 _Color;
+uniform float _Shade;
+#endif
+void main() {
+#ifdef ENGINE_INSTANCED
+    int b = gl_InstanceID * 6;
+    mat4 m = mat4(engine_Instance[b], engine_Instance[b + 1], engine_Instance[b + 2], engine_Instance[b + 3]);
+    vec4 c = engine_Instance[b + 4];
+    float shade = engine_Instance[b + 5].x;
+#else
+    mat4 m = engine_ObjectToWorld;
+    vec4 c = _Color;
+    float shade = _Shade;
+#endif
+    v_color = vec4(c.rgb * shade, c.a);
+    gl_Position = engine_MatrixVP * m * vec4(a_position, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+flat in vec4 v_color;
+out vec4 o;
+void main() { o = v_color; }
+#endif
+)";
+
+engine::Shader* MakeShader(const char* name, bool instanced) {
+    std::string text = kShader;
+    text.replace(text.find("PRAGMA"), 6, instanced ? "#pragma instanced _Color _Shade" : "");
+    return engine::Shader::FromSource(name, text);
+}
+
+TEST_F(RenderTest, InstancedDrawsMatchOneDrawPerRendererInOrder) {
+    if (!engine::GraphicsDevice::Caps().supportsComputeShaders) GTEST_SKIP() << "no storage buffers";
+    auto* batched = engine::NewObject<engine::Material>(MakeShader("test/Batched", true));
+    auto* single = engine::NewObject<engine::Material>(MakeShader("test/Single", false));
+    batched->SetFloat("_Shade", 0.5f);  // the material's value where a block has none
+    single->SetFloat("_Shade", 0.5f);
+    std::vector<engine::MeshRenderer*> quads;
+    for (int i = 0; i < 12; ++i) {
+        // Overlapping half-transparent quads: the result depends on the order they are drawn in.
+        auto* r = Quad({-3.0f + i * 0.5f, (i % 3) * 0.3f, 6}, 1.2f, batched);
+        engine::MaterialPropertyBlock block;
+        block.SetColor("_Color", {float(i % 4) / 3, float(i % 3) / 2, float(i % 5) / 4, 0.6f});
+        if (i != 7) block.SetFloat("_Shade", 0.5f + i * 0.04f);
+        r->SetPropertyBlock(block);
+        quads.push_back(r);
+    }
+    // A block with a value the shader does not take per instance draws alone, in its place.
+    engine::MaterialPropertyBlock odd;
+    odd.SetColor("_Color", {1, 1, 1, 0.6f});
+    odd.SetFloat("_Other", 1.0f);
+    quads[5]->SetPropertyBlock(odd);
+
+    app->Step();
+    const engine::Image once = app->ReadPixels();
+    const int batchedDraws = engine::RenderPipeline::lastStats().drawCalls;
+    for (auto* r : quads) r->SetSharedMaterial(single);
+    app->Step();
+    const engine::Image each = app->ReadPixels();
+    EXPECT_EQ(engine::RenderPipeline::lastStats().drawCalls, 12);
+    EXPECT_EQ(batchedDraws, 3);  // quads 0-4, quad 5 alone, quads 6-11
+    ASSERT_EQ(once.rgba.size(), each.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < once.rgba.size(); ++i) differing += once.rgba[i] != each.rgba[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_NE(app->ReadPixel(rt::kWidth / 2, rt::kHeight / 2), rt::Px(0, 0, 0));
+}
+
+}  // namespace
