@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/AppScene.h"
 #include "app/ClientMain.h"
 #include "app/base/Global.h"
 #include "astro/DateTime.h"
 #include "engine/core/Prefs.h"
+#include "engine/host/RecordingHost.h"
 #include "engine/testing/App.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/home/DlgLoading.h"
 
 namespace apptest {
@@ -77,6 +80,38 @@ public:
 private:
     DateTime now_;
 };
+
+// The whole app in the harness with a recording host, from a fresh preference store.
+struct AppRun {
+    explicit AppRun(const std::string& clock = "2025-01-01T12:00:00Z", int fps = 60) {
+        engine::Prefs::Close();
+        engine::testing::AppOptions options;
+        options.fps = fps;
+        options.clock = clock;
+        app = std::make_unique<engine::testing::App>(options, AppScene::Hooks(host));
+    }
+    ~AppRun() {
+        app.reset();
+        engine::Prefs::Close();
+    }
+    std::shared_ptr<engine::RecordingHost> host = std::make_shared<engine::RecordingHost>();
+    std::unique_ptr<engine::testing::App> app;
+};
+
+// The centre of a UI element on the screen (pixels, origin lower left, as the harness takes them).
+inline glm::vec2 ScreenCentre(const engine::Transform* t) {
+    auto* rt = dynamic_cast<const engine::ui::RectTransform*>(t);
+    if (!rt) return {-1, -1};
+    const auto c = rt->GetWorldCorners();
+    return glm::vec2(c[0] + c[2]) * 0.5f;
+}
+
+// A mouse click on the centre of a UI element that is shown; false when it is not.
+inline bool ClickOn(engine::testing::App& app, const engine::Transform* t) {
+    if (!t || !t->gameObject()->activeInHierarchy()) return false;
+    app.Click(ScreenCentre(t));
+    return true;
+}
 
 inline DateTime D(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
     return DateTime::Make(y, mo, d, h, mi, s, ms);

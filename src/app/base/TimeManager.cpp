@@ -19,15 +19,18 @@ void TimeManager::SetTime() {
 }
 
 void TimeManager::SetOffsetTimeStart() {
-    data.offsetTime = Global::GetNow();
+    SetOffsetData(Global::GetNow());
 }
 
-void TimeManager::SetOffsetTimeAdd(float deltaSeconds) {
-    // Whole milliseconds, halves away from zero; a result outside the calendar is not applied.
-    const double ms = double(deltaSeconds) * 1000.0 + (deltaSeconds >= 0 ? 0.5 : -0.5);
-    if (!(std::fabs(ms) < 1e15)) return;
-    if (auto t = data.offsetTime.TryAdd(TimeSpan::FromTicks(int64_t(ms) * TimeSpan::TicksPerMillisecond)))
+void TimeManager::SetOffsetTimeAdd(double deltaSeconds) {
+    const double ticks = deltaSeconds * double(TimeSpan::TicksPerSecond) + carryTicks_;
+    // Beyond any span of the calendar (or not a number): nothing to apply.
+    if (!(std::fabs(ticks) < 4e18)) return;
+    const double whole = std::floor(ticks);
+    if (auto t = data.offsetTime.TryAdd(TimeSpan::FromTicks(int64_t(whole)))) {
         data.offsetTime = *t;
+        carryTicks_ = ticks - whole;
+    }
 }
 
 std::string TimeManager::FormatTime(DateTime t) {

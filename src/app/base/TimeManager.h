@@ -22,9 +22,14 @@ public:
 
     void SetTime();  // reads the clock once into the fields and nowTime
     void SetOffsetTimeStart();
-    void SetOffsetTimeAdd(
-        float deltaSeconds);  // rounded to milliseconds; left unchanged outside years 1..9999
-    void SetOffsetData(DateTime local) { data.offsetTime = local; }
+    // Adds seconds to the offset time. The part below a tick is carried to the next call, so
+    // many small steps add up to their sum (rounding each one drifts by per cents at frame
+    // rates). A result outside years 1..9999 is not applied.
+    void SetOffsetTimeAdd(double deltaSeconds);
+    void SetOffsetData(DateTime local) {
+        data.offsetTime = local;
+        carryTicks_ = 0;
+    }
     DateTime GetOffsetData() const { return data.offsetTime; }
     DateTime GetNowData() const { return data.nowTime; }
 
@@ -41,4 +46,7 @@ public:
 
     // Julian day number of a Gregorian date (Fliegel and Van Flandern, truncating divisions).
     static float GetJulianDate(int year, int month, int day);
+
+private:
+    double carryTicks_ = 0;  // the part of a tick not yet added, in [0, 1)
 };
