@@ -93,6 +93,11 @@ void ClientMain::WireNeighbours() {
     if (!sun.showLabelDialog) sun.showLabelDialog = [] { DlgStarTips::Instance().SetVisible(true); };
     if (!sun.addLabel) sun.addLabel = [](PlanetObject* p) { DlgStarTips::Instance().AddStar(p); };
 
+    auto& pop = DlgPopWindow::hooks;
+    pop.askLocationPermission = [] { ClientMain::Instance().clickGetLocationPermissionButton(); };
+    pop.hideSettings = [] { DlgSetting::Instance().SetVisible(false); };
+    pop.servicePageVisible = [] { return DlgVIP::Instance().IsVisible(); };
+
     auto& ui = UIManager::Instance();
     ui.startDialogs = [] {
         DlgUpdate::Instance().SetVisible(true);
@@ -176,8 +181,8 @@ engine::Task<> ClientMain::StartAsync() {
     InputManager::Instance().SetView(50);
     if (VorelEntry* entry = VorelEntry::Instance.get(); entry && entry->tableLoadError) {
         // The screens exist now: say what did not load.
-        DlgPopWindow::Instance().ShowPop("星空数据加载失败，部分内容无法显示：" + *entry->tableLoadError,
-                                         "确定", nullptr);
+        DlgPopWindow::ShowPop("星空数据加载失败，部分内容无法显示：" + *entry->tableLoadError, "确定",
+                              nullptr);
     }
 
     Step("initCompleted");

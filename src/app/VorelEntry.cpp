@@ -110,7 +110,7 @@ void VorelEntry::NotchScreenSize(const std::string& msg) {
 }
 
 void VorelEntry::showTip(const std::string& msg) {
-    DlgPopWindow::Instance().ShowPop(msg, "确定", nullptr);
+    DlgPopWindow::ShowPop(msg, "确定", nullptr);
 }
 void VorelEntry::settingTips(const std::string& msg) {
     DlgStarInfo::Instance().ShowVoiceTips(msg);

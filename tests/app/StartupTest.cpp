@@ -183,7 +183,7 @@ void StartsWithBrokenTables(const char* what, const std::function<void(const fs:
         EXPECT_GE(LineOf(run.log, "数据表加载失败"), 0) << what;
         run.app->Step(2);
         ASSERT_TRUE(DlgPopWindow::Instance().Current()) << what;
-        EXPECT_NE(DlgPopWindow::Instance().Current()->tips.find("星空数据加载失败"), std::string::npos);
+        EXPECT_NE(DlgPopWindow::Instance().Current()->Tips.find("星空数据加载失败"), std::string::npos);
         EXPECT_TRUE(DlgPopWindow::Instance().IsVisible());
         const int before = ClientMain::Instance().updateCount;
         run.app->Step(3);
@@ -264,16 +264,19 @@ TEST(Bridge, CallsInByName) {
     bridge.Invoke("showTip", "网络不可用");
     run.app->Step(2);
     ASSERT_TRUE(DlgPopWindow::Instance().Current());
-    EXPECT_EQ(DlgPopWindow::Instance().Current()->tips, "网络不可用");
-    EXPECT_EQ(DlgPopWindow::Instance().Current()->buttonName, "确定");
+    EXPECT_EQ(DlgPopWindow::Instance().Current()->Tips, "网络不可用");
+    EXPECT_EQ(DlgPopWindow::Instance().Current()->ButtonName, "确定");
 
     // A second message waits for the first to close.
     bridge.Invoke("showTip", "second");
     run.app->Step(2);
-    EXPECT_EQ(DlgPopWindow::Instance().Current()->tips, "网络不可用");
+    EXPECT_EQ(DlgPopWindow::Instance().Current()->Tips, "网络不可用");
     DlgPopWindow::Instance().OnClickButton();
     run.app->Step(2);
-    EXPECT_EQ(DlgPopWindow::Instance().Current()->tips, "second");
+    EXPECT_FALSE(DlgPopWindow::Instance().Current());  // not before 5 s have passed
+    run.app->Step(300);
+    ASSERT_TRUE(DlgPopWindow::Instance().Current());
+    EXPECT_EQ(DlgPopWindow::Instance().Current()->Tips, "second");
     EXPECT_TRUE(bridge.HasIncoming("OnEdgeSwipeDetected"));
 }
 
