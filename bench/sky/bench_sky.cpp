@@ -4,11 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "data/HdStarDataReader.h"
 #include "engine/core/Frame.h"
 #include "sky/ClickStar.h"
 #include "sky/HdStarManager.h"
+#include "sky/SatelliteManager.h"
 #include "sky/SkyClock.h"
 #include "sky/SkyMath.h"
 #include "support/SkyHarness.h"
@@ -110,4 +115,47 @@ void BM_TapPick(benchmark::State& state) {
     app->Step(2);
 }
 BENCHMARK(BM_TapPick)->Arg(50)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+// The app's own per-frame work with 500 satellites moving (a 5-degree view, where they are
+// re-placed every frame): the sky layers' frame as above plus the satellites' SGP4 update.
+// The sets are the test fixture's thirteen, repeated along their orbits.
+void BM_SatellitesPerFrame(benchmark::State& state) {
+    SkyApp();
+    auto& sm = SatelliteManager::Instance();
+    const DateTime t0 = DateTime::Make(2018, 1, 21, 14, 0, 0);
+    Global::SetClock([t0] { return t0; });
+    if (sm.starObjects.empty()) {
+        std::ifstream f(std::string(ORVANTA_SOURCE_DIR) + "/tests/sky/fixtures/satellite_answer.json");
+        std::stringstream text;
+        text << f.rdbuf();
+        auto answer = nlohmann::json::parse(text.str());
+        auto& jd = answer["data"]["jd"];
+        std::vector<nlohmann::json> sets;
+        for (auto& [key, list] : answer["data"].items())
+            for (auto& s : list) sets.push_back(s);
+        for (int i = 0; int(sets.size()) + int(jd.size()) - 5 < 500; ++i) {
+            auto s = sets[std::size_t(i) % sets.size()];
+            s["MEAN_ANOMALY"] = std::fmod(s["MEAN_ANOMALY"].get<double>() + 7.0 * (i + 1), 360.0);
+            s["UUID"] = 200000 + i;
+            jd.push_back(s);
+        }
+        sm.InitializeSatelliteData(answer.dump());
+        sm.CreateSatelliteObjects();
+        sm.InitSatelliteHDState();
+    }
+    InputManager::Instance().SetView(5);
+    for (auto _ : state) {
+        SkyClock::Step(DeviceNow(), std::nullopt);
+        InputManager::Instance().Update();
+        MeshGrid::Instance().Update();
+        NebulaManager::Instance().SetNebulaAlphaByView(5);
+        sm.UpdateSatellitePositions();
+        engine::Frame::RunUpdate();
+        engine::Frame::RunLateUpdate();
+    }
+    state.counters["satellites"] = double(sm.starObjects.size());
+    InputManager::Instance().SetView(50);
+    Global::SetClock([] { return DeviceNow(); });
+}
+BENCHMARK(BM_SatellitesPerFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -20,6 +20,7 @@
 #include "sky/LookAtManager.h"
 #include "sky/MeshGrid.h"
 #include "sky/NebulaManager.h"
+#include "sky/SatelliteManager.h"
 #include "sky/ScreenToRADecConverter.h"
 #include "sky/SkyAtmosphereManager.h"
 #include "sky/SkyLinks.h"
@@ -129,6 +130,9 @@ void ClientMain::WireNeighbours() {
     input.hooks.entryGone = [] { return !VorelEntry::Instance; };
     auto& stars = StarManager::Instance();
     stars.hooks.clientInitSucceed = [] { return ClientMain::Instance().initSucceed; };
+    stars.hooks.entryGone = [] { return !VorelEntry::Instance; };
+    stars.hooks.initSatellites = [] { SatelliteManager::Instance().Init(); };
+    SatelliteManager::Instance().pageVisible = [] { return DlgStarInfo::Instance().IsVisible(); };
     stars.hooks.gpuState = [] { return DlgVIP::gpuState; };
     stars.hooks.settingsFailure = [] { return LoginURL::starSystemFailure; };
     stars.hooks.fetchUserStars = [] { DlgLoading::Instance().GetNetStar().Forget(); };

@@ -11,13 +11,13 @@
 //   Pictures        2970  constellation pictures                  sky/Picture, Models/ConstellationTexture
 //   Grids           2980  coordinate grids                        Models/GridLine
 //   Lines           2990  constellation lines                     sky/Line, Models/Line
-//   Stars           3000  stars, comets, satellites               sky/Star, Models/Star4, Comet, Satellite
+//   Stars           3000  stars, comets                           sky/Star, Models/Star4, Comet
 //   Bodies          3001  Sun, Moon and planets                   sun/Body
 //   HdStars         3010  catalogue stars (drawn by the command   sky/HdStar, sky/HdStarProcedural
 //                         buffer below, not by this queue)
 //   NebulaCircles   4964  nebula outlines                         sky/NebulaCircle, Models/NebulaCircle
 //   Nebulae         4965  nebula pictures                         Models/Nebula
-//   StarPictures    4972  pictures on black of minor bodies,      Unlit/StarShader5_BlackBG,
+//   StarPictures    4972  pictures on black of minor bodies,      Unlit/StarShader5_BlackBG, Satellite,
 //                         satellites and special stars            Models/Star5_Pic_BlackBG
 //   Marks           4980  the aim marker of a picked HD star      sky/Aim, Models/StarAim
 //

@@ -106,6 +106,7 @@ public:
         std::function<void()> fetchUserStars;  // sets UserStarFinish when done
         std::function<void()> initSatellites;  // sets SatelliteInitFinish when done
         std::function<bool()> clientInitSucceed;
+        std::function<bool()> entryGone;          // the app's entry object is gone (the sky's loops end)
         std::function<glm::vec3()> lightForward;  // the directional light's forward (the Sun's light)
         std::function<std::optional<AccountStar>()> accountStar;
     };

@@ -11,6 +11,7 @@
 #include "engine/testing/App.h"
 #include "net/DlgVIP.h"
 #include "sky/HdStarManager.h"
+#include "sky/StarManager.h"
 
 namespace {
 
@@ -40,6 +41,23 @@ TEST(OfflineStart, HdStarsAreUpWithinAFewFramesOfInitSucceed) {
         app.reset();
         engine::Prefs::Close();
     }
+}
+
+TEST(OfflineStart, UserStarStepEndsAtOnceWithoutASource) {
+    engine::LogCapture log;
+    engine::Prefs::Close();
+    engine::testing::AppOptions o;  // no server address
+    auto app =
+        std::make_unique<engine::testing::App>(o, AppScene::Hooks(std::make_shared<engine::RecordingHost>()));
+    ASSERT_TRUE(app->ok()) << "no GL context";
+    int frames = 0;
+    for (; !log.Contains("初始化用户星星-完成") && frames < 400; ++frames) app->Step();
+    EXPECT_TRUE(log.Contains("获取星星数据失败，找不到对应文件"));
+    EXPECT_TRUE(StarManager::UserStarFinish);
+    EXPECT_FALSE(log.Contains("User-named stars: not finished")) << "the step waited for its limit";
+    EXPECT_LT(frames, 400);
+    app.reset();
+    engine::Prefs::Close();
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(RenderOrder, EverySkyDrawTakesItsQueueFromTheTable) {
         {"Models/Line", kLines},
         {"Models/Star4", kStars},
         {"Models/Comet", kStars},
-        {"Models/Satellite", kStars},
+        {"Models/Satellite", kStarPictures},
         {"Models/NebulaCircle", kNebulaCircles},
         {"Models/Nebula", kNebulae},
         {"Models/Star5_Pic_BlackBG", kStarPictures},

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
+#include "sky/StarManager.h"
 #include "ui/frame/UIFind.h"
 
 void DlgLoading::Init() {
@@ -21,7 +22,9 @@ void DlgLoading::ApplyProgress() {
 }
 
 engine::Task<> DlgLoading::GetNetStar() {
-    // The named-star list comes from the account's downloads, which this build does not hold yet.
+    // The named-star list comes from the account's downloads, which this build does not hold
+    // yet: with nothing to wait for, the start-up chain's step ends now instead of at its limit.
     engine::Log::Error("获取星星数据失败，找不到对应文件");
+    StarManager::UserStarFinish = true;
     co_return;
 }

@@ -15,8 +15,8 @@ public:
     void SetProgress(float v);
     float Progress() const { return progress_; }
 
-    // The user-named stars of the sky; without a source of them it says so and leaves
-    // StarManager::UserStarFinish unset.
+    // The user-named stars of the sky; without a source of them it says so and finishes the
+    // start-up step (StarManager::UserStarFinish) at once.
     engine::Task<> GetNetStar();
 
 private:
