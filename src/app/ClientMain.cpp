@@ -128,6 +128,10 @@ void ClientMain::WireNeighbours() {
     input.hooks.forceLookAtUpdate = [] { LookAtManager::Instance().ForceUpdateOnce(); };
     input.hooks.pointerOverSky = [] { return DlgBG::Instance().IsPointerOverSky(); };
     input.hooks.entryGone = [] { return !VorelEntry::Instance; };
+    // A drag over the sky, the compass panel's switch or the attitude mode end a tracking.
+    input.hooks.validTouchSlide = [] { return CompassManager::Instance().IsValidTouchSlide(); };
+    input.hooks.compassPanelMode = [] { return DlgCompass::Instance().m_compassState; };
+    input.hooks.compassState = [] { return CompassManager::Instance().CompassState; };
     auto& stars = StarManager::Instance();
     stars.hooks.clientInitSucceed = [] { return ClientMain::Instance().initSucceed; };
     stars.hooks.entryGone = [] { return !VorelEntry::Instance; };

@@ -123,6 +123,7 @@ void LookAtManager::Refresh(glm::vec3 forward, float fov) {
     ListCompare(CurConstellations, next);
     CurConstellations = std::move(next);
 
+    if (SkyLinks::setRuleData) SkyLinks::setRuleData();
     NebulaManager::Instance().SetNebulaAlphaByView(fieldOfView);
     if (SkyLinks::landscapeAlphaByView) SkyLinks::landscapeAlphaByView(fieldOfView);
     MoonPhaseManager::Instance().UpdateMoonAngle();

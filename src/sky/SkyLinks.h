@@ -14,6 +14,9 @@ struct SkyLinks {
     // fieldOfView, else the main camera's, else 60.
     static float FieldOfView();
 
+    // The angle ruler refreshes its marks for the present view (each look-at refresh).
+    static inline std::function<void()> setRuleData;
+
     // The home screen fades its landscape with the field of view (degrees).
     static inline std::function<void(float)> landscapeAlphaByView;
 

@@ -8,4 +8,6 @@ class DlgCompass : public DlgBase<DlgCompass> {
 public:
     static constexpr const char* kClassName = "DlgCompass";
     void Update() {}
+    // The panel's compass switch is on (the attitude mode was switched on here).
+    bool m_compassState = false;
 };

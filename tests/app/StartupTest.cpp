@@ -24,6 +24,7 @@
 #include "net/DlgVIP.h"
 #include "net/DlgWeb.h"
 #include "sky/LookAtManager.h"
+#include "sky/SkyLinks.h"
 #include "sky/StarManager.h"
 #include "ui/home/Dlg3DView.h"
 #include "ui/home/DlgHomeNew.h"
@@ -447,9 +448,20 @@ TEST(LookAt, RefreshesOnViewChangesAndLabelsWhatIsInFront) {
     EXPECT_GT(refreshes, 0);  // the field of view was set to 50 at start-up
     run.app->Step(10);        // time goes on, the view stays: no refresh
     EXPECT_EQ(look.refreshCount, refreshes);
+    // Each refresh asks the angle ruler for its marks first, then fades the nebulae.
+    std::vector<std::string> order;
+    SkyLinks::setRuleData = [&order] { order.push_back("ruler"); };
+    const auto landscape = SkyLinks::landscapeAlphaByView;
+    SkyLinks::landscapeAlphaByView = [&order, landscape](float v) {
+        order.push_back("landscape");
+        if (landscape) landscape(v);
+    };
     look.ForceUpdateOnce();
     run.app->Step(2);
     EXPECT_EQ(look.refreshCount, refreshes + 1);
+    EXPECT_EQ(order, (std::vector<std::string>{"ruler", "landscape"}));
+    SkyLinks::setRuleData = nullptr;
+    SkyLinks::landscapeAlphaByView = landscape;
     if (StarManager::Instance().Stars.empty()) GTEST_SKIP() << "no packaged star tables in this build";
     // 50 degrees: the ten brightest stars and the first further one in front.
     EXPECT_EQ(look.CurStars.size(), 11u);
@@ -473,6 +485,37 @@ TEST(LookAt, StarCountByFieldOfView) {
         int count;
     } cases[] = {{5, 100}, {10, 100}, {10.1f, 100}, {12, 96}, {30, 55}, {50, 10}, {70, 10}};
     for (const auto& c : cases) EXPECT_EQ(LookAtManager::GetStarCountBasedOnFov(c.fov), c.count) << c.fov;
+}
+
+TEST(LookAt, FrontStarsAreTheBrightestThenOneInFront) {
+    // Fifteen stars on the sphere's +x side, the camera looking along +z; star 2 is user-named.
+    std::vector<StarObject> rec(15);
+    std::vector<StarObject*> stars;
+    for (int i = 0; i < 15; ++i) {
+        rec[i].pos = glm::vec3(777, 0, 0);
+        rec[i].name = std::to_string(i);
+        stars.push_back(&rec[i]);
+    }
+    rec[2].isAddStar = true;
+    rec[12].pos = glm::vec3(10, 0, 777);   // in front
+    rec[13].pos = glm::vec3(-10, 0, 777);  // also in front, but one extra star is enough
+    const float angle = std::cos(glm::radians(10.0f));
+    const glm::quat none(1, 0, 0, 0);
+    auto names = [](const std::vector<StarObject*>& v) {
+        std::string s;
+        for (auto* so : v) s += so->name + " ";
+        return s;
+    };
+    // The first ten (the user-named one skipped) whatever their direction, then star 12.
+    EXPECT_EQ(names(LookAtManager::FindFrontStars(angle, stars, 10, none, {0, 0, 1})),
+              "0 1 3 4 5 6 7 8 9 10 12 ");
+    // Looking along -z nothing further is in front: exactly the count.
+    EXPECT_EQ(LookAtManager::FindFrontStars(angle, stars, 10, none, {0, 0, -1}).size(), 10u);
+    // The sphere's turn decides what is in front: turned half round, +z points to -z.
+    const glm::quat half = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
+    EXPECT_EQ(LookAtManager::FindFrontStars(angle, stars, 10, half, {0, 0, -1}).size(), 11u);
+    // The count counts: a count beyond the list gives every star but the user-named one.
+    EXPECT_EQ(LookAtManager::FindFrontStars(angle, stars, 100, none, {0, 0, 1}).size(), 14u);
 }
 
 TEST(LookAt, ListCompareExitsThenEnters) {

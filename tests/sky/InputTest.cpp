@@ -6,6 +6,7 @@
 #include "SkySceneFixture.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
+#include "view/CompassManager.h"
 
 namespace skytest {
 namespace {
@@ -171,6 +172,28 @@ TEST_F(SkyScene, TrackingFollowsAStarUntilCancelled) {
     EXPECT_LT(skymath::AngleDeg(RootForward(), b->trans->position()), 0.05f);  // only B tracked
     In().CancelLookAt();
     app->Step(1);
+}
+
+TEST_F(SkyScene, ADragEndsTheTrackingOnTouchAndOnTheDesktop) {
+    // The app's wiring: the compass manager's slide test ends a tracking.
+    In().hooks.validTouchSlide = [] { return CompassManager::Instance().IsValidTouchSlide(); };
+    StarObject* a = StarManager::Instance().Stars[3];
+    for (int button : {0, 1}) {
+        SCOPED_TRACE(button == 0 ? "first touch" : "secondary button");
+        In().SetLookAt(a).Forget();
+        app->Step(2);
+        ASSERT_LT(skymath::AngleDeg(RootForward(), a->trans->position()), 0.05f);
+        // Moves of 4 px a frame stay under the threshold: the tracking holds the view.
+        app->Drag(kCentre, kCentre + glm::vec2(16, 0), 4, button);
+        app->Step(2);
+        EXPECT_LT(skymath::AngleDeg(RootForward(), a->trans->position()), 0.05f);
+        // 40 px moves take the view away from the star, and it stays away.
+        app->Drag(kCentre, kCentre + glm::vec2(200, 0), 5, button);
+        app->Step(60);
+        EXPECT_GT(skymath::AngleDeg(RootForward(), a->trans->position()), 5.0f);
+        In().CancelLookAt();
+    }
+    In().hooks.validTouchSlide = nullptr;
 }
 
 }  // namespace skytest
