@@ -458,6 +458,10 @@ int Scene::objectCount() {
     return S().sceneObjects;
 }
 
+int Scene::ownedCount() {
+    return static_cast<int>(S().store.size());
+}
+
 GameObject* Scene::Find(std::string_view nameOrPath) {
     if (nameOrPath.empty()) return nullptr;
     bool anchored = nameOrPath.front() == '/';

@@ -47,6 +47,8 @@ public:
 
     // Number of live scene objects (assets excluded).
     static int objectCount();
+    // Number of live objects the engine owns: scene objects and assets (leak checks).
+    static int ownedCount();
 };
 
 }  // namespace engine

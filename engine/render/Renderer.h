@@ -45,6 +45,13 @@ public:
     // This renderer's own copy of its first material, made on first use (then shared no more).
     Material* material();
     void SetMaterial(Material* m) { SetSharedMaterial(m); }
+    // Makes `m` this renderer's own material, as if material() had made it: later material()
+    // calls change it instead of copying it. The caller keeps the duty to free it.
+    void SetOwnMaterial(Material* m) {
+        SetSharedMaterial(m);
+        ownsInstance_ = m != nullptr;
+    }
+    bool ownsMaterialInstance() const { return ownsInstance_; }
 
     // Values that override the material's for this renderer only (a copy is kept).
     void SetPropertyBlock(const MaterialPropertyBlock& block);
