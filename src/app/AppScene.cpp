@@ -1,5 +1,7 @@
 #include "app/AppScene.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/ClientMain.h"
 #include "app/VorelEntry.h"
 #include "app/base/Global.h"
@@ -20,12 +22,18 @@
 #include "engine/player/Application.h"
 #include "engine/player/DeviceClock.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ComputeShader.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UITemplates.h"
 #include "log/LogSink.h"
+#include "sky/HdStarManager.h"
+#include "sky/HighLoadGenerator.h"
+#include "sky/SkyAtmosphereManager.h"
+#include "sky/SkyScene.h"
 #include "ui/frame/DlgBase.h"
 #include "ui/frame/UIEventListener.h"
 #include "ui/home/Dlg3DView.h"
@@ -40,12 +48,41 @@ engine::GameObject* Root(const char* name, bool active = true) {
     return go;
 }
 
+// The materials, renderer and kernel the sky's layers draw with, one of each: the templates'
+// shared materials (every star, comet and line instance shares its template's), the HD stars'
+// material and kernel, the ground's renderer. The AR and test screens change them here.
+void FillSkyReferences(AppEntry& entry) {
+    auto templateMaterial = [](const char* path) -> engine::Material* {
+        engine::GameObject* t = skyscene::LoadTemplate(path);
+        auto* r = t ? t->GetComponentInChildren<engine::Renderer>(true) : nullptr;
+        return r ? r->sharedMaterial() : nullptr;
+    };
+    entry.starMaterial = templateMaterial("Models/Star4");
+    entry.comet_material = templateMaterial("Models/Comet");
+    entry.constellationLineMaterial = templateMaterial("Models/Line");
+    auto& hd = HdStarManager::Instance();
+    entry.hd_material = hd.Material();
+    entry.computeShader = hd.PositionKernel();
+    auto& atmosphere = SkyAtmosphereManager::Instance();
+    atmosphere.Start();
+    entry.m_360GroundMR = atmosphere.Ground.get();
+}
+
 }  // namespace
 
 void RegisterTypes(engine::Player& player, std::shared_ptr<engine::IHost> host) {
     engine::ui::RegisterUIComponents();
     engine::ComponentRegistry::Register<UIEventListener>("UIEventListener");
     engine::ComponentRegistry::Register<UGUIHover>("UGUIHover");
+    // Development components, for scenes set up by hand.
+    engine::ComponentRegistry::Register<HighLoadGenerator>(
+        "HighLoadGenerator", [](HighLoadGenerator& g, const nlohmann::json& j, engine::TemplateContext&) {
+            g.gpuObjectCount = j.value("gpuObjectCount", g.gpuObjectCount);
+            g.memoryAllocationSize = j.value("memoryAllocationSize", g.memoryAllocationSize);
+            g.memoryAllocationInterval = j.value("memoryAllocationInterval", g.memoryAllocationInterval);
+            g.maxMemoryBlocks = j.value("maxMemoryBlocks", g.maxMemoryBlocks);
+        });
+    engine::ComponentRegistry::Register<Test_LookAtZero>("Test_LookAtZero");
 
     auto& bridge = engine::HostBridge::Default();
     if (!host) {
@@ -133,6 +170,7 @@ VorelEntry* CreateScene(engine::Player& player) {
     entry->_PlanetsRoot = planetsRoot;
     entry->_SkyRoot = skyRoot;
     entry->_CameraRoot = cameraRoot;
+    FillSkyReferences(*entry);
     VorelEntry::platform.setFrameRate = [](int fps, int vSyncCount) {
         engine::Application::SetVSyncCount(vSyncCount);
         engine::Application::SetTargetFrameRate(fps);

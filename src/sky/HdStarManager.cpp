@@ -63,6 +63,12 @@ engine::Material* HdStarManager::Material() {
     return hd_material.get();
 }
 
+engine::ComputeShader* HdStarManager::PositionKernel() {
+    if (!computeShader && engine::GraphicsDevice::Caps().supportsComputeShaders)
+        computeShader = engine::ComputeShader::Find("sky/HdStarPositions");
+    return computeShader.get();
+}
+
 void HdStarManager::ApplySkyFade(const skyfade::Sky& sky) {
     auto& draw = C_StarPositionCalculator::Instance();
     draw.RefreshBodyDraws();
@@ -95,7 +101,7 @@ bool HdStarManager::RunOnGpu(const std::vector<glm::vec2>& raDec, const std::vec
                              const std::vector<glm::vec4>& colors, const glm::dmat3& m,
                              std::vector<glm::vec3>& out) {
     if (!engine::GraphicsDevice::Caps().supportsComputeShaders || raDec.empty()) return false;
-    if (!computeShader) computeShader = engine::ComputeShader::Find("sky/HdStarPositions");
+    PositionKernel();
     if (!computeShader) {
         engine::Log::ErrorOnce("Missing compute shader: Shaders/sky/HdStarPositions.comp");
         return false;

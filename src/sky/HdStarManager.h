@@ -56,6 +56,8 @@ public:
     // The draw material ("_RotationMatrix", "_Alpha"), made on first use.
     engine::Ref<engine::Material> hd_material;
     engine::Material* Material();
+    // The placement kernel ("sky/HdStarPositions"), found once; null without compute shaders.
+    engine::ComputeShader* PositionKernel();
     // The layer's part of the sky's fade (added with the draw material): the stars' alpha, and
     // the draws fitted to the view and to the bodies' visibility.
     void ApplySkyFade(const skyfade::Sky& sky);

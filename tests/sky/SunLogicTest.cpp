@@ -5,8 +5,12 @@
 #include "SunScene.h"
 #include "app/ClientMain.h"
 #include "astro/CelestialCoordinates.h"
+#include "data/CelestialIniParser.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
 #include "sky/CelestialManager.h"
 #include "sky/HdStarManager.h"
 #include "sky/NaturalSatelliteManager.h"
@@ -191,6 +195,42 @@ TEST_F(SunScene, MinorBodiesFollowTheSkyTime) {
     for (int i = 0; i < 10; ++i) SkyClock::Step(later + TimeSpan::FromMinutes(11), std::nullopt);
     EXPECT_LT(AngleBetween(minor.bodies()[60].record->trans->position(), expected), 0.01f);
     SkyClock::MainUpdate.Clear();
+}
+
+TEST_F(SunScene, MinorBodyPicturesOnABlackBackground) {
+    UseStarTemplates();
+    auto& minor = CelestialManager::Instance();
+    auto section = [](const char* texMap) {
+        CelestialObject co("Test");
+        co.AddProperty("name", "Test");
+        co.AddProperty("type", "asteroid");
+        co.AddProperty("tex_map", texMap);
+        return co;
+    };
+    const std::size_t before = minor.blackBG_meshRenderers.size();
+    // The picture name is what stands before the first dot.
+    for (const char* texMap : {"habo.png", "jd.small.png"}) {
+        auto [go, picture] = minor.GetStarPrefab(section(texMap));
+        ASSERT_NE(go, nullptr) << texMap;
+        auto* r = go->GetComponentInChildren<engine::MeshRenderer>(true);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->sharedMaterial()->shader()->name(), "Unlit/StarShader5_BlackBG");
+        EXPECT_EQ(r->sharedMaterial()->GetTexture("_MainTex"),
+                  engine::Resources::Load<engine::Texture2D>("StarPicBlackBG/" + picture));
+        EXPECT_EQ(picture, std::string(texMap).substr(0, std::string(texMap).find('.')));
+    }
+    ASSERT_EQ(minor.blackBG_meshRenderers.size(), before + 2);
+    minor.SetBlackBGAlpha(0.25f);
+    minor.SetStarYCheck(true);
+    minor.SetBlueMask(0.5f);
+    engine::Material* m = minor.blackBG_meshRenderers.back()->sharedMaterial();
+    EXPECT_FLOAT_EQ(m->GetFloat("_Alpha"), 0.25f);
+    EXPECT_FLOAT_EQ(m->GetFloat("_EnableYCheck"), 1.0f);
+    EXPECT_FLOAT_EQ(m->GetFloat("_BlueMask"), 0.5f);
+    // A missing picture: logged, no body.
+    engine::LogCapture log;
+    EXPECT_EQ(minor.GetStarPrefab(section("nowhere.png")).first, nullptr);
+    EXPECT_TRUE(log.Contains("tex_map not found: nowhere.png"));
 }
 
 TEST_F(SunScene, WeatherIsDecidedOncePerDayAndTheSkyStateFollows) {

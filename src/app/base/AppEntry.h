@@ -10,6 +10,7 @@
 
 namespace engine {
 class Camera;
+class ComputeShader;
 class Material;
 class MeshRenderer;
 namespace ui {
@@ -34,6 +35,7 @@ public:
     engine::Material* hd_material = nullptr;
     engine::Material* comet_material = nullptr;
     engine::Material* constellationLineMaterial = nullptr;
+    engine::ComputeShader* computeShader = nullptr;  // the HD stars' placement kernel
     engine::Ref<engine::GameObject> _Dlg3DView, _StarRoot, _PlanetsRoot, _SkyRoot, _CameraRoot;
 
     float reservedSpace = 0;  // top inset for a display cut-out, UI units

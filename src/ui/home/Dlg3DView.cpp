@@ -1,8 +1,14 @@
 #include "ui/home/Dlg3DView.h"
 
 #include "app/base/AppEntry.h"
+#include "sky/Dlg3DViewManager.h"
 #include "ui/frame/UIFind.h"
 #include "view/InputManager.h"
+
+void Dlg3DView::Update() {
+    ++updateCount;
+    Dlg3DViewManager::Instance().Update();
+}
 
 void Dlg3DView::RestoreState() {
     if (auto* button = UIFind::Node(*this, "Button3DView")) button->SetActive(false);

@@ -10,7 +10,8 @@ public:
     Anchor anchor() const override { return Anchor::Full(); }
     static inline bool Is3DViewVisible = false;
 
-    void Update() { ++updateCount; }
+    // The orbit camera follows the touches and the mouse while the view is open.
+    void Update();
     int updateCount = 0;
     // Back to the sky view: the 3D root off, the flag cleared, the field of view 60.
     void RestoreState();
