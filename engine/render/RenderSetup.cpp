@@ -13,6 +13,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshShapes.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
@@ -285,6 +286,40 @@ void RegisterRenderTypes() {
             l.endColor = ColorOr(j, "endColor", l.endColor);
             l.useWorldSpace = j.value("useWorldSpace", l.useWorldSpace);
             l.loop = j.value("loop", l.loop);
+        });
+    ComponentRegistry::Register<ParticleSystem>(
+        "ParticleSystem", [](ParticleSystem& p, const json& j, TemplateContext& ctx) {
+            ReadRendererFields(p, j, ctx.resourcePath().c_str());
+            // A value, or [min, max] to pick between.
+            auto range = [&](const char* key, RandomBetween<float>& out) {
+                auto it = j.find(key);
+                if (it == j.end()) return;
+                if (it->is_number()) out = it->get<float>();
+                if (auto v = Vec(*it); v && it->size() == 2) out = {v->x, v->y};
+            };
+            auto pair = [&](const char* key, auto& out, float fill) {
+                auto it = j.find(key);
+                if (it == j.end() || !it->is_array()) return;
+                using T = std::decay_t<decltype(out.min)>;
+                if (auto v = Vec(*it, fill)) {
+                    out = T(*v);
+                } else if (it->size() == 2) {
+                    auto a = Vec((*it)[0], fill), b = Vec((*it)[1], fill);
+                    if (a && b) out = {T(*a), T(*b)};
+                }
+            };
+            p.rateOverTime = j.value("rateOverTime", p.rateOverTime);
+            range("startLifetime", p.startLifetime);
+            range("startSize", p.startSize);
+            pair("startColor", p.startColor, 1.0f);
+            pair("startVelocity", p.startVelocity, 0.0f);
+            if (auto v = Vec(j.value("shapeExtents", json()))) p.shapeExtents = glm::vec3(*v);
+            p.maxParticles = j.value("maxParticles", p.maxParticles);
+            p.playOnAwake = j.value("playOnAwake", p.playOnAwake);
+            if (j.value("simulationSpace", std::string()) == "World")
+                p.simulationSpace = ParticleSystemSimulationSpace::World;
+            p.randomSeed = j.value("randomSeed", p.randomSeed);
+            p.useAutoRandomSeed = j.value("useAutoRandomSeed", p.useAutoRandomSeed);
         });
 }
 

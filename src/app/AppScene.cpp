@@ -34,6 +34,7 @@
 #include "sky/HighLoadGenerator.h"
 #include "sky/SkyAtmosphereManager.h"
 #include "sky/SkyScene.h"
+#include "sky/StarEffects.h"
 #include "ui/frame/DlgBase.h"
 #include "ui/frame/UIEventListener.h"
 #include "ui/home/Dlg3DView.h"
@@ -83,6 +84,7 @@ void RegisterTypes(engine::Player& player, std::shared_ptr<engine::IHost> host) 
             g.maxMemoryBlocks = j.value("maxMemoryBlocks", g.maxMemoryBlocks);
         });
     engine::ComponentRegistry::Register<Test_LookAtZero>("Test_LookAtZero");
+    RegisterStarEffects();
 
     auto& bridge = engine::HostBridge::Default();
     if (!host) {

@@ -2,7 +2,10 @@
 // billboards read back from the screen.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "RenderTestScene.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Math.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderPipeline.h"
@@ -195,6 +198,33 @@ TEST_F(RenderTest, ParticlesAreCameraFacingQuadsDrawnInOneDraw) {
         if (app->ReadPixel(static_cast<int>(s.x), static_cast<int>(s.y)).r > 128) ++lit;
     }
     EXPECT_EQ(lit, 20);
+}
+
+TEST_F(RenderTest, ATemplateSetsUpAParticleSystem) {
+    auto* go = engine::GameObject::Create("from a template");
+    go->SetActive(false);  // as template trees are built: fields first, Awake when placed
+    engine::TemplateContext ctx;
+    const auto fields = nlohmann::json::parse(R"({
+        "rateOverTime": 4, "startLifetime": [2, 3], "startSize": 0.5,
+        "startColor": [[1, 0, 0, 1], [0, 0, 1, 1]], "startVelocity": [0, 1, 0],
+        "shapeExtents": [1, 2, 3], "maxParticles": 9, "playOnAwake": false,
+        "simulationSpace": "World", "randomSeed": 11, "useAutoRandomSeed": false })");
+    auto* ps =
+        static_cast<ParticleSystem*>(engine::ComponentRegistry::AddTo(*go, "ParticleSystem", fields, ctx));
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(ps->rateOverTime, 4.0f);
+    EXPECT_EQ(ps->startLifetime.min, 2.0f);
+    EXPECT_EQ(ps->startLifetime.max, 3.0f);
+    EXPECT_EQ(ps->startSize.max, 0.5f);
+    EXPECT_EQ(ps->startColor.max, glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(ps->startVelocity.min, glm::vec3(0, 1, 0));
+    EXPECT_EQ(ps->shapeExtents, glm::vec3(1, 2, 3));
+    EXPECT_EQ(ps->maxParticles, 9);
+    EXPECT_EQ(ps->simulationSpace, engine::ParticleSystemSimulationSpace::World);
+    EXPECT_EQ(ps->randomSeed, 11u);
+    go->SetActive(true);
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_NE(ps->sharedMaterial(), nullptr);  // the default one
 }
 
 }  // namespace
