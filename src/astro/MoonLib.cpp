@@ -65,10 +65,10 @@ DateTime LocalDayStartUtc(DateTime utc) {
 }  // namespace
 
 MoonCoordinate::MoonCoordinate(double latitude, double longitude, DateTime utc)
-    : m_lat(latitude), m_lon(longitude), m_utc(utc) {}
+    : lat_(latitude), lon_(longitude), utc_(utc) {}
 
 MoonIllumination MoonCoordinate::GetMoonIllumination() const {
-    const MoonSun p = Places(m_lat, m_lon, m_utc);
+    const MoonSun p = Places(lat_, lon_, utc_);
     const double am = p.moon.ra * kDeg, dm = p.moon.dec * kDeg, as = p.sun.ra * kDeg, ds = p.sun.dec * kDeg;
     // Elongation and phase angle seen from the observer.
     const double cosPsi = std::sin(ds) * std::sin(dm) + std::cos(ds) * std::cos(dm) * std::cos(as - am);
@@ -106,13 +106,13 @@ MoonPhase MoonCoordinate::GetMoonPhase() const {
 }
 
 std::optional<DateTime> MoonCoordinate::MoonRise() const {
-    return Crossing(m_lat, m_lon, LocalDayStartUtc(m_utc), true);
+    return Crossing(lat_, lon_, LocalDayStartUtc(utc_), true);
 }
 
 std::optional<DateTime> MoonCoordinate::MoonSet() const {
-    return Crossing(m_lat, m_lon, LocalDayStartUtc(m_utc), false);
+    return Crossing(lat_, lon_, LocalDayStartUtc(utc_), false);
 }
 
 bool MoonCoordinate::IsMoonUp() const {
-    return LimbAboveHorizon(m_lat, m_lon, m_utc) > 0;
+    return LimbAboveHorizon(lat_, lon_, utc_) > 0;
 }

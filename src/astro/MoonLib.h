@@ -31,14 +31,14 @@ public:
     // Degrees, north and east positive; utc the moment.
     MoonCoordinate(double latitude, double longitude, DateTime utc);
 
-    void SetDate(DateTime utc) { m_utc = utc; }
-    DateTime Date() const { return m_utc; }
+    void SetDate(DateTime utc) { utc_ = utc; }
+    DateTime Date() const { return utc_; }
     void SetPlace(double latitude, double longitude) {
-        m_lat = latitude;
-        m_lon = longitude;
+        lat_ = latitude;
+        lon_ = longitude;
     }
-    double Latitude() const { return m_lat; }
-    double Longitude() const { return m_lon; }
+    double Latitude() const { return lat_; }
+    double Longitude() const { return lon_; }
 
     MoonIllumination GetMoonIllumination() const;
     MoonPhase GetMoonPhase() const;
@@ -51,6 +51,6 @@ public:
     bool IsMoonUp() const;
 
 private:
-    double m_lat = 0, m_lon = 0;
-    DateTime m_utc{};
+    double lat_ = 0, lon_ = 0;
+    DateTime utc_{};
 };

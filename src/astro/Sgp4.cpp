@@ -655,8 +655,8 @@ std::optional<Sgp4> Sgp4::Create(const Sgp4Elements& el, Error* err) {
     }
 
     Sgp4 model;
-    model.m_el = el;
-    model.m_s = std::move(st);
+    model.el_ = el;
+    model.s_ = std::move(st);
     double r[3], v[3];
     const Error e0 = model.Propagate(0.0, r, v);
     if (e0 != Error::None && e0 != Error::Decayed) return fail(e0);
@@ -664,7 +664,7 @@ std::optional<Sgp4> Sgp4::Create(const Sgp4Elements& el, Error* err) {
 }
 
 Sgp4::Error Sgp4::Propagate(double t, double r[3], double v[3]) const {
-    const State& s = *m_s;
+    const State& s = *s_;
     r[0] = r[1] = r[2] = v[0] = v[1] = v[2] = 0;
 
     // Secular gravity and drag.

@@ -40,11 +40,11 @@ public:
 
     // Position r (km) and velocity v (km/s) in TEME at tsince minutes after the epoch.
     Error Propagate(double tsinceMinutes, double r[3], double v[3]) const;
-    const Sgp4Elements& Elements() const { return m_el; }
+    const Sgp4Elements& Elements() const { return el_; }
 
     struct State;  // the model's constants, fixed once initialised (copies share them)
 
 private:
-    Sgp4Elements m_el;
-    std::shared_ptr<const State> m_s;
+    Sgp4Elements el_;
+    std::shared_ptr<const State> s_;
 };

@@ -62,19 +62,19 @@ std::string CelestialObject::GetString(const std::string& key, const std::string
 }
 
 const CelestialObject* CelestialSections::Find(const std::string& name) const {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : &m_items[it->second];
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &items_[it->second];
 }
 
 CelestialObject& CelestialSections::Open(const std::string& name) {
-    auto it = m_index.find(name);
-    if (it != m_index.end()) {
-        m_items[it->second] = CelestialObject(name);
-        return m_items[it->second];
+    auto it = index_.find(name);
+    if (it != index_.end()) {
+        items_[it->second] = CelestialObject(name);
+        return items_[it->second];
     }
-    m_index.emplace(name, m_items.size());
-    m_items.emplace_back(name);
-    return m_items.back();
+    index_.emplace(name, items_.size());
+    items_.emplace_back(name);
+    return items_.back();
 }
 
 bool CelestialIniParser::IsSectionHeader(std::string_view line, std::string& sectionName) {

@@ -38,18 +38,18 @@ public:
 class CelestialSections {
 public:
     using Iterator = std::vector<CelestialObject>::const_iterator;
-    Iterator begin() const { return m_items.begin(); }
-    Iterator end() const { return m_items.end(); }
-    std::size_t size() const { return m_items.size(); }
-    bool empty() const { return m_items.empty(); }
+    Iterator begin() const { return items_.begin(); }
+    Iterator end() const { return items_.end(); }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
     const CelestialObject* Find(const std::string& name) const;
 
     // Stores a new empty section under `name` (replacing an existing one in place).
     CelestialObject& Open(const std::string& name);
 
 private:
-    std::vector<CelestialObject> m_items;
-    std::unordered_map<std::string, std::size_t> m_index;
+    std::vector<CelestialObject> items_;
+    std::unordered_map<std::string, std::size_t> index_;
 };
 
 class CelestialIniParser {

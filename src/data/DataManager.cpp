@@ -50,7 +50,7 @@ DataManager& DataManager::Instance() {
 }
 
 DataManager::DataManager() {
-    m_managers = {
+    managers_ = {
         {"Config", &Game::DataConfigManager::Instance()},
         {"Constellation", &Game::DataConstellationManager::Instance()},
         {"ConstellationLine", &Game::DataConstellationLineManager::Instance()},
@@ -64,13 +64,13 @@ DataManager::DataManager() {
 
 Game::ITableManager* DataManager::FindManager(std::string_view typeName) const {
     const std::string wanted = AsciiLower(typeName);
-    for (const auto& [name, manager] : m_managers)
+    for (const auto& [name, manager] : managers_)
         if (AsciiLower("Game.Data" + name + "Manager") == wanted) return manager;
     return nullptr;
 }
 
 void DataManager::ResetAll() {
-    for (auto& entry : m_managers) entry.second->Reset();
+    for (auto& entry : managers_) entry.second->Reset();
 }
 
 std::string DataManager::FileNameOf(std::string_view sourcePath) {
@@ -86,7 +86,7 @@ std::string DataManager::TableNameOf(std::string_view sourcePath) {
 }
 
 bool DataManager::LoadCSV(std::span<const uint8_t> bytes) {
-    m_lastTablesLoaded = 0;
+    lastTablesLoaded_ = 0;
     auto file = DynamicPacket::Create(bytes);
     if (ReadPrefixedText(*file) != kHeader) return false;
     if (file->ReadUInt32() != kVersion) return false;
@@ -111,7 +111,7 @@ bool DataManager::LoadCSV(std::span<const uint8_t> bytes) {
         if (!manager) throw std::runtime_error("no table manager for " + fileName);
         manager->Deserialize(*table);
         manager->SetDataTips(fileName);
-        ++m_lastTablesLoaded;
+        ++lastTablesLoaded_;
     }
     return true;
 }
@@ -135,7 +135,7 @@ DataLoadResult DataManager::Init(const std::filesystem::path& csvBytePath) {
         return result;
     }
     result.ok = true;
-    result.tablesLoaded = m_lastTablesLoaded;
+    result.tablesLoaded = lastTablesLoaded_;
     return result;
 }
 

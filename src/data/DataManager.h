@@ -47,7 +47,7 @@ public:
     // Manager by type name, ASCII case ignored ("game.datanebulamanager"), or nullptr.
     Game::ITableManager* FindManager(std::string_view typeName) const;
     // Every manager with its table name ("Config", "Constellation", ...).
-    const std::vector<std::pair<std::string, Game::ITableManager*>>& Managers() const { return m_managers; }
+    const std::vector<std::pair<std::string, Game::ITableManager*>>& Managers() const { return managers_; }
     // Empties every table.
     void ResetAll();
 
@@ -66,6 +66,6 @@ public:
 
 private:
     DataManager();
-    std::vector<std::pair<std::string, Game::ITableManager*>> m_managers;
-    int m_lastTablesLoaded = 0;
+    std::vector<std::pair<std::string, Game::ITableManager*>> managers_;
+    int lastTablesLoaded_ = 0;
 };

@@ -8,25 +8,25 @@ namespace Utility::Export {
 
 int64_t PacketBuffer::Seek(int64_t offset, SeekOrigin loc) {
     const int64_t base = loc == SeekOrigin::Begin     ? 0
-                         : loc == SeekOrigin::Current ? static_cast<int64_t>(m_pos)
-                                                      : static_cast<int64_t>(m_data.size());
+                         : loc == SeekOrigin::Current ? static_cast<int64_t>(pos_)
+                                                      : static_cast<int64_t>(data_.size());
     const int64_t target = base + offset;
     if (target < 0) throw PacketError("seek before the beginning of the packet");
-    m_pos = static_cast<std::size_t>(target);
+    pos_ = static_cast<std::size_t>(target);
     return target;
 }
 
 void PacketBuffer::ReadRaw(void* dst, std::size_t n) {
     if (n > Remaining()) throw PacketError("end of packet data");
-    if (n) std::memcpy(dst, m_data.data() + m_pos, n);
-    m_pos += n;
+    if (n) std::memcpy(dst, data_.data() + pos_, n);
+    pos_ += n;
 }
 
 void PacketBuffer::WriteRaw(const void* src, std::size_t n) {
     // Writing past the end (after a seek) fills the gap with zeros.
-    if (m_pos + n > m_data.size()) m_data.resize(m_pos + n, 0);
-    if (n) std::memcpy(m_data.data() + m_pos, src, n);
-    m_pos += n;
+    if (pos_ + n > data_.size()) data_.resize(pos_ + n, 0);
+    if (n) std::memcpy(data_.data() + pos_, src, n);
+    pos_ += n;
 }
 
 // ---------------------------------------------------------------- factory

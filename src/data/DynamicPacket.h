@@ -199,20 +199,20 @@ private:
 class PacketBuffer final : public IDynamicPacket {
 public:
     PacketBuffer() = default;
-    explicit PacketBuffer(std::vector<uint8_t> bytes) : m_data(std::move(bytes)) {}
+    explicit PacketBuffer(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
 
-    const std::vector<uint8_t>& GetBuffer() const override { return m_data; }
-    int32_t GetLength() const override { return static_cast<int32_t>(m_data.size()); }
-    std::vector<uint8_t> ToArray() const override { return m_data; }
+    const std::vector<uint8_t>& GetBuffer() const override { return data_; }
+    int32_t GetLength() const override { return static_cast<int32_t>(data_.size()); }
+    std::vector<uint8_t> ToArray() const override { return data_; }
     int64_t Seek(int64_t offset, SeekOrigin loc) override;
-    int64_t Position() const override { return static_cast<int64_t>(m_pos); }
+    int64_t Position() const override { return static_cast<int64_t>(pos_); }
     void ReadRaw(void* dst, std::size_t n) override;
     void WriteRaw(const void* src, std::size_t n) override;
-    std::size_t Remaining() const override { return m_pos < m_data.size() ? m_data.size() - m_pos : 0; }
+    std::size_t Remaining() const override { return pos_ < data_.size() ? data_.size() - pos_ : 0; }
 
 private:
-    std::vector<uint8_t> m_data;
-    std::size_t m_pos = 0;
+    std::vector<uint8_t> data_;
+    std::size_t pos_ = 0;
 };
 
 // Factory of packets.

@@ -44,9 +44,9 @@ KDTree3D::KDTree3D(const std::vector<glm::vec3>& points, const std::vector<int32
     if (n == 0) return;
     std::vector<glm::vec3> p(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
     std::vector<int32_t> idx(indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(n));
-    m_nodes.reserve(n);
+    nodes_.reserve(n);
     uint64_t rng = seed;
-    m_root = BuildTree(p, idx, 0, static_cast<int32_t>(n) - 1, 0, rng);
+    root_ = BuildTree(p, idx, 0, static_cast<int32_t>(n) - 1, 0, rng);
 }
 
 int32_t KDTree3D::BuildTree(std::vector<glm::vec3>& p, std::vector<int32_t>& idx, int32_t start, int32_t end,
@@ -63,25 +63,25 @@ int32_t KDTree3D::BuildTree(std::vector<glm::vec3>& p, std::vector<int32_t>& idx
         else
             lo = place + 1;
     }
-    const int32_t self = static_cast<int32_t>(m_nodes.size());
-    m_nodes.push_back(Node{p[median], idx[median], -1, -1, axis});
+    const int32_t self = static_cast<int32_t>(nodes_.size());
+    nodes_.push_back(Node{p[median], idx[median], -1, -1, axis});
     const int32_t left = BuildTree(p, idx, start, median - 1, depth + 1, rng);
     const int32_t right = BuildTree(p, idx, median + 1, end, depth + 1, rng);
-    m_nodes[self].left = left;
-    m_nodes[self].right = right;
+    nodes_[self].left = left;
+    nodes_[self].right = right;
     return self;
 }
 
 int32_t KDTree3D::FindNearest(const glm::vec3& target) const {
     float best = std::numeric_limits<float>::max();
     int32_t bestIndex = -1;
-    SearchNearest(m_root, target, best, bestIndex);
+    SearchNearest(root_, target, best, bestIndex);
     return bestIndex;
 }
 
 void KDTree3D::SearchNearest(int32_t nodeId, const glm::vec3& target, float& best, int32_t& bestIndex) const {
     while (nodeId >= 0) {
-        const Node& node = m_nodes[nodeId];
+        const Node& node = nodes_[nodeId];
         const glm::vec3 d = target - node.point;
         const float dist = d.x * d.x + d.y * d.y + d.z * d.z;
         if (dist < best) {

@@ -29,9 +29,9 @@ public:
     // Index of the nearest point (Euclidean), -1 for an empty tree.
     int32_t FindNearest(const glm::vec3& target) const;
 
-    bool Empty() const { return m_root < 0; }
-    int32_t root() const { return m_root; }
-    const std::vector<Node>& nodes() const { return m_nodes; }
+    bool Empty() const { return root_ < 0; }
+    int32_t root() const { return root_; }
+    const std::vector<Node>& nodes() const { return nodes_; }
     static constexpr int32_t dimensions = 3;
 
 private:
@@ -39,6 +39,6 @@ private:
                       int32_t end, int32_t depth, uint64_t& rng);
     void SearchNearest(int32_t node, const glm::vec3& target, float& bestDistance, int32_t& bestIndex) const;
 
-    std::vector<Node> m_nodes;
-    int32_t m_root = -1;
+    std::vector<Node> nodes_;
+    int32_t root_ = -1;
 };

@@ -45,13 +45,13 @@ void StringFileReader::ParseString(std::istream& reader) {
         if (space == std::string::npos) return;
         values[line.substr(0, space)] = line.substr(space + 1);
     });
-    m_values = std::move(values);
+    values_ = std::move(values);
 }
 
 std::string StringFileReader::GetString(const std::string& key) const {
-    if (m_values) {
-        auto it = m_values->find(key);
-        if (it != m_values->end()) return it->second;
+    if (values_) {
+        auto it = values_->find(key);
+        if (it != values_->end()) return it->second;
     }
     return ErrorFlag + key;
 }

@@ -27,5 +27,5 @@ public:
     std::string GetString(const std::string& key) const;
 
 private:
-    std::optional<std::map<std::string, std::string>> m_values;
+    std::optional<std::map<std::string, std::string>> values_;
 };

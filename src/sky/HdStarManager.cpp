@@ -146,8 +146,8 @@ bool HdStarManager::RunOnGpu(const std::vector<glm::vec2>& raDec, const std::vec
 void C_StarPositionCalculator::Start(const HdStarTriple& t) {
     engine::Log::Debug("星星数量-计算：" + std::to_string(t.positions.size()));
     _actualStarCount = int(std::min({t.positions.size(), t.sizes.size(), t.colors.size()}));
-    _procedural = engine::GraphicsDevice::Caps().supportsComputeShaders;
-    if (_procedural) {
+    procedural_ = engine::GraphicsDevice::Caps().supportsComputeShaders;
+    if (procedural_) {
         // Brightest first, so that the stars a field of view shows are a prefix of the buffers.
         // Only the draw's own buffers are reordered: the tables keep their order.
         std::vector<int> order(_actualStarCount);
@@ -155,22 +155,22 @@ void C_StarPositionCalculator::Start(const HdStarTriple& t) {
         std::stable_sort(order.begin(), order.end(), [&t](int a, int b) { return t.sizes[a] > t.sizes[b]; });
         std::vector<glm::vec3> positions(_actualStarCount);
         std::vector<glm::vec4> colors(_actualStarCount);
-        _sortedSizes.resize(_actualStarCount);
+        sortedSizes_.resize(_actualStarCount);
         for (int i = 0; i < _actualStarCount; ++i) {
             positions[i] = t.positions[order[i]];
-            _sortedSizes[i] = t.sizes[order[i]];
+            sortedSizes_[i] = t.sizes[order[i]];
             colors[i] = t.colors[order[i]];
         }
         const float quadSize = HdStarManager::SizeByMagnitude(HdStarManager::kQuadMagnitude);
-        _quadCount = int(std::partition_point(_sortedSizes.begin(), _sortedSizes.end(),
+        quadCount_ = int(std::partition_point(sortedSizes_.begin(), sortedSizes_.end(),
                                               [quadSize](float s) { return s >= quadSize; }) -
-                         _sortedSizes.begin());
+                         sortedSizes_.begin());
         const int n = std::max(1, _actualStarCount);
         _starBuffer = std::make_shared<engine::ComputeBuffer>(n, 12);
         _sizeBuffer = std::make_shared<engine::ComputeBuffer>(n, 4);
         _colorBuffer = std::make_shared<engine::ComputeBuffer>(n, 16);
         _starBuffer->SetData(std::span<const glm::vec3>(positions.data(), _actualStarCount));
-        _sizeBuffer->SetData(std::span<const float>(_sortedSizes.data(), _actualStarCount));
+        _sizeBuffer->SetData(std::span<const float>(sortedSizes_.data(), _actualStarCount));
         _colorBuffer->SetData(std::span<const glm::vec4>(colors.data(), _actualStarCount));
     } else {
         // One quad per star: four corners at the star, the corner in uv, the size in normal.x.
@@ -190,12 +190,12 @@ void C_StarPositionCalculator::Start(const HdStarTriple& t) {
             }
             for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(b + k);
         }
-        _mesh = engine::NewObject<engine::Mesh>();
-        _mesh->SetVertices(std::move(v));
-        _mesh->SetNormals(std::move(nrm));
-        _mesh->SetUVs(std::move(uv));
-        _mesh->SetColors(std::move(col));
-        _mesh->SetTriangles(std::move(idx));
+        mesh_ = engine::NewObject<engine::Mesh>();
+        mesh_->SetVertices(std::move(v));
+        mesh_->SetNormals(std::move(nrm));
+        mesh_->SetUVs(std::move(uv));
+        mesh_->SetColors(std::move(col));
+        mesh_->SetTriangles(std::move(idx));
     }
     InitializeRenderer();
 }
@@ -208,24 +208,24 @@ void C_StarPositionCalculator::InitializeRenderer() {
         return;
     }
     auto& hd = HdStarManager::Instance();
-    if (_procedural) {
+    if (procedural_) {
         mat->SetBuffer("_StarBuffer", _starBuffer);
         mat->SetBuffer("_StarSizes", _sizeBuffer);
         mat->SetBuffer("_StarColors", _colorBuffer);
         mat->SetInt("_FirstStar", 0);
         mat->SetInt("_Points", 0);
         hd.hd_pointMaterial = engine::NewObject<engine::Material>(*mat);
-        hd.hd_pointMaterial->SetInt("_FirstStar", _quadCount);
+        hd.hd_pointMaterial->SetInt("_FirstStar", quadCount_);
         hd.hd_pointMaterial->SetInt("_Points", 1);
     }
     _commandBuffer = engine::NewObject<engine::CommandBuffer>();
     _commandBuffer->name = "HdStars";
-    if (_procedural) {
-        _drawnCount = -1;
+    if (procedural_) {
+        drawnCount_ = -1;
         UpdateVisible();
     } else {
-        _commandBuffer->DrawMesh(_mesh.get(), glm::mat4(1.0f), mat, 0);
-        _drawnCount = _quadCount = _actualStarCount;
+        _commandBuffer->DrawMesh(mesh_.get(), glm::mat4(1.0f), mat, 0);
+        drawnCount_ = quadCount_ = _actualStarCount;
     }
     _camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, _commandBuffer.get());
 
@@ -244,21 +244,21 @@ void C_StarPositionCalculator::InitializeRenderer() {
 }
 
 void C_StarPositionCalculator::UpdateVisible() {
-    if (!_procedural || !_commandBuffer || !_camera) return;
+    if (!procedural_ || !_commandBuffer || !_camera) return;
     const float limitSize = HdStarManager::SizeByMagnitude(
         HdStarManager::VisibleMagnitudeLimit(_camera->projectionMatrix()[1][1]));
-    const int n = int(std::partition_point(_sortedSizes.begin(), _sortedSizes.end(),
+    const int n = int(std::partition_point(sortedSizes_.begin(), sortedSizes_.end(),
                                            [limitSize](float s) { return s >= limitSize; }) -
-                      _sortedSizes.begin());
-    if (n == _drawnCount) return;
-    _drawnCount = n;
+                      sortedSizes_.begin());
+    if (n == drawnCount_) return;
+    drawnCount_ = n;
     IssueStarDraws();
 }
 
 void C_StarPositionCalculator::IssueStarDraws() {
     auto& hd = HdStarManager::Instance();
     _commandBuffer->Clear();
-    const int quads = std::min(_quadCount, _drawnCount), points = _drawnCount - quads;
+    const int quads = std::min(quadCount_, drawnCount_), points = drawnCount_ - quads;
     if (quads > 0)
         _commandBuffer->DrawProcedural(glm::mat4(1.0f), hd.Material(), 0, engine::MeshTopology::Triangles,
                                        6 * quads);
@@ -270,12 +270,12 @@ void C_StarPositionCalculator::IssueStarDraws() {
 void C_StarPositionCalculator::AddBodyDraw(engine::Renderer* r) {
     auto* cmd = engine::NewObject<engine::CommandBuffer>();
     _camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, cmd);
-    _bodyDraws.push_back({r, cmd});
+    bodyDraws_.push_back({r, cmd});
 }
 
 void C_StarPositionCalculator::RefreshBodyDraws() {
     // A command draws its renderer even on a hidden object: follow the bodies' visibility.
-    for (auto& d : _bodyDraws) {
+    for (auto& d : bodyDraws_) {
         if (!d.cmd) continue;
         d.cmd->Clear();
         if (d.renderer && d.renderer->gameObject()->activeInHierarchy())

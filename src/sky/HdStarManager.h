@@ -85,10 +85,10 @@ public:
     void Start(const HdStarTriple& triple);
     int StarCount() const { return _actualStarCount; }
     // Stars the draw currently covers (brightest first), and the quads among them.
-    int DrawnCount() const { return _drawnCount; }
-    int QuadCount() const { return _quadCount; }
+    int DrawnCount() const { return drawnCount_; }
+    int QuadCount() const { return quadCount_; }
     // Sizes in draw order (brightest first).
-    const std::vector<float>& SortedSizes() const { return _sortedSizes; }
+    const std::vector<float>& SortedSizes() const { return sortedSizes_; }
     // Fits the draw to the camera's present field of view (on every sky-time update, with the
     // layer's fade).
     void UpdateVisible();
@@ -111,13 +111,13 @@ private:
         engine::Ref<engine::Renderer> renderer;
         engine::Ref<engine::CommandBuffer> cmd;
     };
-    std::vector<BodyDraw> _bodyDraws;
+    std::vector<BodyDraw> bodyDraws_;
     int _actualStarCount = 0;
-    int _drawnCount = 0, _quadCount = 0;
-    std::vector<float> _sortedSizes;
+    int drawnCount_ = 0, quadCount_ = 0;
+    std::vector<float> sortedSizes_;
     std::shared_ptr<engine::ComputeBuffer> _starBuffer, _sizeBuffer, _colorBuffer;
-    engine::Ref<engine::Mesh> _mesh;  // without storage buffers: one quad per star
+    engine::Ref<engine::Mesh> mesh_;  // without storage buffers: one quad per star
     engine::Ref<engine::CommandBuffer> _commandBuffer;
     engine::Ref<engine::Camera> _camera;
-    bool _procedural = false;
+    bool procedural_ = false;
 };

@@ -103,16 +103,16 @@ void InputManager::MouseDrag() {
     const glm::vec2 mouse(engine::Input::mousePosition());
     if (engine::Input::GetMouseButtonDown(1)) {
         _lastMousePosition = mouse;
-        _mouseDragActive = true;
+        mouseDragActive_ = true;
         return;
     }
     if (!engine::Input::GetMouseButton(1)) {
-        _mouseDragActive = false;
+        mouseDragActive_ = false;
         return;
     }
-    if (!_mouseDragActive) {  // held since before this manager saw the press
+    if (!mouseDragActive_) {  // held since before this manager saw the press
         _lastMousePosition = mouse;
-        _mouseDragActive = true;
+        mouseDragActive_ = true;
         return;
     }
     DragMapping(mouse, _lastMousePosition);
@@ -164,13 +164,13 @@ void InputManager::SetLookAt(glm::vec3 lookAtPoint, bool immediate) {
 }
 
 engine::Task<> InputManager::SetLookAt(StarObject* starObject) {
-    const uint64_t generation = _cancelCount;
+    const uint64_t generation = cancelCount_;
     try {
-        while (!(hooks.entryGone && hooks.entryGone()) && _cancelCount == generation) {
+        while (!(hooks.entryGone && hooks.entryGone()) && cancelCount_ == generation) {
             if (hooks.compassPanelMode && hooks.compassPanelMode()) break;
             if (hooks.validTouchSlide && hooks.validTouchSlide()) break;
             co_await engine::NextFrame();
-            if (_cancelCount != generation) break;
+            if (cancelCount_ != generation) break;
             if (!starObject || !starObject->trans) break;
             SetLookAt(starObject->trans->position(), true);
         }
@@ -182,7 +182,7 @@ engine::Task<> InputManager::SetLookAt(StarObject* starObject) {
 }
 
 void InputManager::CancelLookAt() {
-    ++_cancelCount;
+    ++cancelCount_;
 }
 
 void InputManager::HandleDesktopInput() {

@@ -101,7 +101,7 @@ private:
     float _rotationY = 0;
     glm::quat _targetRotation{1, 0, 0, 0};
     glm::vec2 _lastMousePosition{0};
-    bool _mouseDragActive = false;                  // which button started the current mouse drag is held
+    bool mouseDragActive_ = false;                  // which button started the current mouse drag is held
     engine::Ref<engine::GameObject> _lookAtHelper;  // "TransLookAt_Helper"
-    uint64_t _cancelCount = 0;  // a tracking ends when this passes the value it started with
+    uint64_t cancelCount_ = 0;  // a tracking ends when this passes the value it started with
 };
