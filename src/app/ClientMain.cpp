@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/host/HostBridge.h"
+#include "engine/player/Application.h"
 #include "net/DlgSetting.h"
 #include "net/DlgUpdate.h"
 #include "net/DlgVIP.h"
@@ -93,6 +94,15 @@ void ClientMain::WireNeighbours() {
     auto& sun = SunSystemManager::Instance();
     if (!sun.showLabelDialog) sun.showLabelDialog = [] { DlgStarTips::Instance().SetVisible(true); };
     if (!sun.addLabel) sun.addLabel = [](PlanetObject* p) { DlgStarTips::Instance().AddStar(p); };
+
+    DlgMenu::hooks.openAboutPage = [] { ClientMain::Instance().OpenURL(); };
+    DlgMenu::hooks.quit = [] { engine::Application::Quit(); };
+    auto& place = AutoPositionManager::Instance().panel;
+    place.setToggleState = [](bool on) { DlgMenu::Instance().SetToggleState(on); };
+    place.setPositionString = [](const std::string& ln, const std::string& lt) {
+        DlgMenu::Instance().SetPositionString(ln, lt);
+    };
+    place.setPointPosition = [](float ln, float lt) { DlgMenu::Instance().SetPointPosition(ln, lt); };
 
     auto& pop = DlgPopWindow::hooks;
     pop.askLocationPermission = [] { ClientMain::Instance().clickGetLocationPermissionButton(); };

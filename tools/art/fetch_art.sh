@@ -7,6 +7,8 @@
 #   starTex/<name>.png         planet maps by Chinese body name (日 水星 ... 冥王星 月)
 #   starTexSmall/<name>.png    the same at most 256 pixels wide
 #   Textures/milkyway.png      the Milky Way panorama (equirectangular, galactic)
+#   Textures/earthmap.png      a world map (equirectangular, 1024 x 512)
+#   Textures/saturn_rings.png  the radial profile of Saturn's rings (one row, inner edge first)
 # The download is cached in ~/.cache/orvanta (ORVANTA_CACHE), so a second run is quick.
 # Without network it says so and exits 0: the app then draws without pictures.
 set -uo pipefail
@@ -80,6 +82,9 @@ done
 say "planet maps in $ART/starTex and $ART/starTexSmall"
 
 [ -f "$ROOT/textures/milkyway.png" ] && put "$ROOT/textures/milkyway.png" "$ART/Textures/milkyway.png"
+# The side menu's world map and the rings of Saturn's 3D view.
+[ -f "$ROOT/textures/earth_cmap.png" ] && put "$ROOT/textures/earth_cmap.png" "$ART/Textures/earthmap.png"
+[ -f "$ROOT/textures/saturn_rings_radial.png" ] && put "$ROOT/textures/saturn_rings_radial.png" "$ART/Textures/saturn_rings.png"
 
 # Credits travel with the pictures.
 [ -f "$ROOT/../doc/$PKG/copyright" ] && put "$ROOT/../doc/$PKG/copyright" "$ART/COPYRIGHT-stellarium-data"

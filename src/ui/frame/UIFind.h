@@ -34,6 +34,19 @@ inline bool SetText(const DlgBaseCore& dlg, std::string_view name, const std::st
     return true;
 }
 
+// By a path of names below `root` ("A/B": the child B of A), inactive objects included.
+template <class T>
+T* AtPath(engine::GameObject* root, std::string_view path) {
+    if (!root) return nullptr;
+    engine::Transform* t = root->transform()->Find(path);
+    return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+inline engine::GameObject* NodeAtPath(engine::GameObject* root, std::string_view path) {
+    if (!root) return nullptr;
+    engine::Transform* t = root->transform()->Find(path);
+    return t ? t->gameObject() : nullptr;
+}
+
 inline bool OnClick(const DlgBaseCore& dlg, std::string_view name, std::function<void()> fn) {
     auto* b = Get<engine::ui::Button>(dlg, name);
     if (!b) return false;

@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "ui/frame/UIEventListener.h"
+#include "ui/frame/UIFind.h"
 #include "view/DlgBG.h"
 
 namespace {
@@ -14,16 +15,10 @@ const char* const kLocationText =
     "该功能需要使用您的“位置”权限来实现天空星体的实时运行轨迹，请同意授权，否则该功能将不能正常使用！"
     "是否授权使用该权限？";
 
-template <class T>
-T* At(engine::GameObject* root, std::string_view path) {
-    if (!root) return nullptr;
-    engine::Transform* t = root->transform()->Find(path);
-    return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
+using UIFind::AtPath;
+
 engine::GameObject* Node(engine::GameObject* root, std::string_view path) {
-    if (!root) return nullptr;
-    engine::Transform* t = root->transform()->Find(path);
-    return t ? t->gameObject() : nullptr;
+    return UIFind::NodeAtPath(root, path);
 }
 void Run(const std::function<void()>& f) {
     if (f) f();
@@ -39,13 +34,13 @@ void DlgPopWindow::Init() {
     m_TransBG = Node(root, "TransBG");
     m_BG = Node(root, "BG");
     m_BG2 = Node(root, "BG2");
-    m_BG_Text_Text = At<engine::ui::Text>(root, "BG/Text");
-    m_BG_OK_Text_Text = At<engine::ui::Text>(root, "BG/OK/Text");
-    m_BG2_Text_Text = At<engine::ui::Text>(root, "BG2/Text");
-    m_BG_OK_Button = At<engine::ui::Button>(root, "BG/OK");
-    m_BG_Cancel_Button = At<engine::ui::Button>(root, "BG/Cancel");
-    m_BG2_OK_Button = At<engine::ui::Button>(root, "BG2/OK");
-    m_BG2_Cancel_Button = At<engine::ui::Button>(root, "BG2/Cancel");
+    m_BG_Text_Text = AtPath<engine::ui::Text>(root, "BG/Text");
+    m_BG_OK_Text_Text = AtPath<engine::ui::Text>(root, "BG/OK/Text");
+    m_BG2_Text_Text = AtPath<engine::ui::Text>(root, "BG2/Text");
+    m_BG_OK_Button = AtPath<engine::ui::Button>(root, "BG/OK");
+    m_BG_Cancel_Button = AtPath<engine::ui::Button>(root, "BG/Cancel");
+    m_BG2_OK_Button = AtPath<engine::ui::Button>(root, "BG2/OK");
+    m_BG2_Cancel_Button = AtPath<engine::ui::Button>(root, "BG2/Cancel");
 }
 
 void DlgPopWindow::Init2() {

@@ -18,6 +18,7 @@
 #include "sky/SkyAtmosphereManager.h"
 #include "sky/SkyLinks.h"
 #include "ui/frame/UIEventListener.h"
+#include "ui/frame/UIFind.h"
 #include "ui/home/DlgRuler2.h"
 #include "view/DlgBG.h"
 
@@ -28,16 +29,10 @@ const char* const DlgTimePanel::kFieldNames[6] = {"InputFieldYear", "InputFieldM
                                                   "InputFieldHour", "InputFieldMin",   "InputFieldSec"};
 
 namespace {
-template <class T>
-T* At(engine::GameObject* root, std::string_view path) {
-    if (!root) return nullptr;
-    engine::Transform* t = root->transform()->Find(path);
-    return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
+using UIFind::AtPath;
+
 engine::GameObject* Node(engine::GameObject* root, std::string_view path) {
-    if (!root) return nullptr;
-    engine::Transform* t = root->transform()->Find(path);
-    return t ? t->gameObject() : nullptr;
+    return UIFind::NodeAtPath(root, path);
 }
 }  // namespace
 
@@ -45,15 +40,15 @@ void DlgTimePanel::Init() {
     engine::GameObject* root = UIAsset.get();
     m_DefaultTime = Node(root, "DefaultTime");
     m_RectImage = Node(root, "RectImage");
-    m_DefaultTime_TimeText_Text = At<engine::ui::Text>(root, "DefaultTime/TimeText");
-    m_RectImage_TipsText_Text = At<engine::ui::Text>(root, "RectImage/TipsText");
-    m_RectImage_Scrollbar_Scrollbar = At<engine::ui::Scrollbar>(root, "RectImage/Scrollbar");
+    m_DefaultTime_TimeText_Text = AtPath<engine::ui::Text>(root, "DefaultTime/TimeText");
+    m_RectImage_TipsText_Text = AtPath<engine::ui::Text>(root, "RectImage/TipsText");
+    m_RectImage_Scrollbar_Scrollbar = AtPath<engine::ui::Scrollbar>(root, "RectImage/Scrollbar");
     m_PlayButton = Node(root, "RectImage/PlayButton");
     m_PauseButton = Node(root, "RectImage/PauseButton");
     for (int i = 0; i < 12; ++i)
-        m_StepButtons[i] = At<engine::ui::Button>(root, std::string("RectImage/") + kStepButtonNames[i]);
+        m_StepButtons[i] = AtPath<engine::ui::Button>(root, std::string("RectImage/") + kStepButtonNames[i]);
     for (int i = 0; i < 6; ++i)
-        m_Fields[i] = At<engine::ui::InputField>(root, std::string("RectImage/") + kFieldNames[i]);
+        m_Fields[i] = AtPath<engine::ui::InputField>(root, std::string("RectImage/") + kFieldNames[i]);
 }
 
 void DlgTimePanel::Init2() {
@@ -63,7 +58,7 @@ void DlgTimePanel::Init2() {
         [](engine::ui::PointerEventData& e) { DlgTimePanel::Instance().OnClickReturn(e); });
     engine::GameObject* root = UIAsset.get();
     auto click = [root](std::string_view path, std::function<void()> fn) {
-        if (auto* b = At<engine::ui::Button>(root, path)) b->onClick.Add(std::move(fn));
+        if (auto* b = AtPath<engine::ui::Button>(root, path)) b->onClick.Add(std::move(fn));
     };
     click("DefaultTime/TimeText", [this] { ClickDefaultTime(); });
     click("RectImage/CloseButton", [this] { ClickCloseButton(); });
