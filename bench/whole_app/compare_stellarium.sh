@@ -11,18 +11,19 @@
 # and, with PAN=1, the resident MiB after a pan over the whole sky at a 5 degree field
 # (Stellarium: its script; Orvanta: bench_whole_app's BM_ResidentMemory, in-process).
 # Prints one line per measure with every run and the median, and the ratio Orvanta/Stellarium.
+# APPS=orvanta measures Orvanta alone (with ORVANTA=path: an older build, for before/after).
 # Needs: xvfb, stellarium (both installed with apt-get when missing).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-3}
-bin=$build/src/orvanta
+bin=${ORVANTA:-$build/src/orvanta}  # ORVANTA=path measures another binary (an older build)
 [[ -x $bin ]] || { echo "no $bin (build the target orvanta first)" >&2; exit 2; }
 clock=2026-12-30T14:00:00Z
 lat=39.9042 lon=116.4074  # Orvanta's default place
 
 need=()
 command -v Xvfb >/dev/null || need+=(xvfb xauth)
-command -v stellarium >/dev/null || need+=(stellarium)
+[[ ${APPS:-stellarium} != *stellarium* ]] || command -v stellarium >/dev/null || need+=(stellarium)
 if ((${#need[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -100,7 +101,7 @@ EOF
   fi
   t1=$(now_ms)
   first=$((t1 - t0))
-  sleep "$(awk -v t="$(now_ms)" -v s="$t0" 'BEGIN { d = 20 - (t - s) / 1000; print d > 0 ? d : 0 }')"
+  sleep "$(awk -v t="$(now_ms)" -v s="$t0" 'BEGIN { d = 20 - (t - s) / 1000; print (d > 0 ? d : 0) }')"
   rss20=$(rss_mib "$pid")
   sleep 5
   local skip c0 c1
@@ -154,7 +155,7 @@ echo "stellarium $(dpkg-query -W -f='${Version}' stellarium), $runs alternating 
 for size in 1080x1920 540x960; do
   w=${size%x*} h=${size#*x}
   for ((i = 0; i < runs; i++)); do
-    for app in orvanta stellarium; do
+    for app in ${APPS:-orvanta stellarium}; do
       measure "$app" "$w" "$h"
       results[$app,$size,first]+="$first "
       results[$app,$size,rss20]+="$rss20 "
@@ -165,9 +166,9 @@ for size in 1080x1920 540x960; do
 done
 for size in 1080x1920 540x960; do
   for m in first rss20 fps cpu; do
-    o=$(median ${results[orvanta,$size,$m]}) s=$(median ${results[stellarium,$size,$m]})
+    o=$(median ${results[orvanta,$size,$m]:-}) s=$(median ${results[stellarium,$size,$m]:-})
     printf '%-9s %-6s orvanta %-7s (%s) stellarium %-7s (%s) ratio %s\n' "$size" "$m" "$o" \
-      "${results[orvanta,$size,$m]% }" "$s" "${results[stellarium,$size,$m]% }" \
+      "${results[orvanta,$size,$m]:-}" "$s" "${results[stellarium,$size,$m]:-}" \
       "$(awk -v a="$o" -v b="$s" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
   done
 done

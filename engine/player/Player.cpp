@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <CLI/CLI.hpp>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -115,6 +118,13 @@ bool Player::Start() {
     if (!options_.clock.empty() && !options_.clockUnixSeconds)
         options_.clockUnixSeconds = DeviceClock::ParseIso8601(options_.clock);
     Application::ResetForRun(options_.headless);
+#ifdef __GLIBC__
+    // Pictures come and go in blocks of a MiB and more (decoded pixels, the driver's textures).
+    // The allocator's sliding threshold would soon serve them from the heap, where freed blocks
+    // stay resident between the ones still held; mapped on their own they go back when freed.
+    mallopt(M_MMAP_THRESHOLD, 512 << 10);
+    mallopt(M_TRIM_THRESHOLD, 4 << 20);
+#endif
     if (!options_.dataDir.empty()) Paths::SetDataDir(options_.dataDir);
     if (!options_.assetsDir.empty()) Paths::SetAssetsDir(options_.assetsDir);
     if (!options_.resourcesDir.empty()) Paths::SetResourcesDir(options_.resourcesDir);
