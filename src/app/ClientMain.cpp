@@ -29,6 +29,7 @@
 #include "sky/SunSystemManager.h"
 #include "ui/frame/UIManager.h"
 #include "ui/home/Dlg3DView.h"
+#include "ui/home/DlgAgreement.h"
 #include "ui/home/DlgHomeNew.h"
 #include "ui/home/DlgLoading.h"
 #include "ui/home/DlgMenu.h"
@@ -97,6 +98,16 @@ void ClientMain::WireNeighbours() {
 
     DlgMenu::hooks.openAboutPage = [] { ClientMain::Instance().OpenURL(); };
     DlgMenu::hooks.quit = [] { engine::Application::Quit(); };
+    // Each link its own page, as the server's settings give them.
+    static const auto openPage = [](const std::string& url) {
+        if (url.empty())
+            engine::Log::Warning("Agreement: the server has not given this page's address; nothing opened");
+        else
+            ClientMain::Instance().OpenURL(url);
+    };
+    DlgAgreement::hooks.openUserAgreement = [] { openPage(DlgVIP::Instance().settings.userAgreementUrl); };
+    DlgAgreement::hooks.openPrivacy = [] { openPage(DlgVIP::Instance().settings.privateAgreementUrl); };
+    DlgAgreement::hooks.quit = [] { engine::Application::Quit(); };
     auto& place = AutoPositionManager::Instance().panel;
     place.setToggleState = [](bool on) { DlgMenu::Instance().SetToggleState(on); };
     place.setPositionString = [](const std::string& ln, const std::string& lt) {
@@ -172,6 +183,8 @@ engine::Task<> ClientMain::StartAsync() {
 
     Step("touch input and main camera");
     InputManager::Instance().Start();
+    // The developer test panel is for developers only: it opens with the stored "debug" at 1.
+    if (DlgTest::Wanted()) DlgTest::Instance().SetVisible(true);
     MainCameraManager::Instance().Start();
 
     Step("solar system, star field, nebulae");

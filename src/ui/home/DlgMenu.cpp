@@ -7,6 +7,7 @@
 #include "sky/SkyLinks.h"
 #include "ui/frame/UIEventListener.h"
 #include "ui/frame/UIFind.h"
+#include "ui/home/DlgAgreement.h"
 #include "view/AutoPositionManager.h"
 
 using UIFind::AtPath;
@@ -47,6 +48,11 @@ void DlgMenu::Init2() {
     click("MenuPanel/Down/About/Button", [this] { ShowAboutState(); });
     click("MenuPanel/Down/Help/Button", [this] { ShowHelpState(); });
     click("MenuPanel/Down/Exit/Button", [this] { CloseApplication(); });
+    click("HelpPanel/Down/Agreement", [] {
+        auto& agreement = DlgAgreement::Instance();
+        agreement.SetVisible(true);
+        if (agreement.UIAsset) agreement.UIAsset->transform()->SetAsLastSibling();
+    });
     for (const char* panel : {"PositionPanel", "AboutPanel", "HelpPanel"})
         click(std::string(panel) + "/Up/ReturnButton", [this] { ShowMenuPanel(); });
     if (auto* t = m_PositionPanel_Down_AutoPisition_Toggle_Toggle.get())
