@@ -71,7 +71,7 @@ private:
     void Place(Body& b, DateTime utc);
     std::vector<std::unique_ptr<StarObject>> owned_;
     std::vector<Body> bodies_;
-    int fadeId_ = 0;
+    uint64_t fadeId_ = 0;
     size_t cursor_ = 0;          // next body of a running placement round; bodies_.size() when idle
     uint64_t mainUpdateId_ = 0;  // SkyClock::MainUpdate
 };

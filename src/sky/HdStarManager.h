@@ -73,7 +73,7 @@ public:
 private:
     friend class Singleton<HdStarManager>;
     HdStarManager() = default;
-    int fadeId_ = 0;
+    uint64_t fadeId_ = 0;
     bool RunOnGpu(const std::vector<glm::vec2>& raDec, const std::vector<float>& magnitudes,
                   const std::vector<glm::vec4>& colors, const glm::dmat3& m, std::vector<glm::vec3>& out);
 };

@@ -77,6 +77,6 @@ private:
     SatelliteManager() = default;
     engine::Task<> UpdateLoop();
     bool loopStarted_ = false;
-    int fadeId_ = 0;
+    uint64_t fadeId_ = 0;
     std::vector<std::unique_ptr<StarObject>> owned_;
 };

@@ -106,7 +106,7 @@ private:
     void UpdateMilkyWayFrame();
     glm::vec3 sunDir_{0, -1, 0};
     bool started_ = false;
-    int fadeId_ = 0;
+    uint64_t fadeId_ = 0;
     engine::Ref<engine::Texture> milkyWay_;
     // Scene -> J2000 equatorial for the Milky Way, and the sky time and place it was made for.
     bool frameValid_ = false;

@@ -4,7 +4,10 @@
 // its own fade once, at its start, and applies it from the published values: stars and comets,
 // HD stars, minor bodies, the bodies' materials and the Sun's pictures, the ground's light.
 
+#include <cstdint>
 #include <functional>
+
+#include "engine/core/Event.h"
 
 namespace skyfade {
 
@@ -18,9 +21,14 @@ struct Sky {
 
 // The last published fade (the defaults above before the first).
 const Sky& Current();
-// A layer's fade, applied on every Publish in the order added; the id is for Remove.
-int Add(std::function<void(const Sky&)> apply);
-void Remove(int id);
+// Raised by every Publish; each layer adds its own fade to it (the id Add returns is for Remove).
+engine::Event<const Sky&>& Changed();
+inline uint64_t Add(std::function<void(const Sky&)> apply) {
+    return Changed().Add(std::move(apply));
+}
+inline void Remove(uint64_t id) {
+    Changed().Remove(id);
+}
 // Keeps the fade and applies every layer's.
 void Publish(const Sky& sky);
 

@@ -116,7 +116,7 @@ private:
     engine::Material* MaterialOf(const PlanetObject* po) const;
     std::vector<std::unique_ptr<PlanetObject>> owned_;
     int timeHandler_ = 0;
-    int fadeId_ = 0;
+    uint64_t fadeId_ = 0;
     int64_t lastMoonMinute_ = -1;
     bool missingPicturesLogged_ = false;
     // The set ChangeHD/ChangeLD chose; a body shows its picture once that is loaded.
