@@ -37,6 +37,7 @@
 #include "sky/StarEffects.h"
 #include "ui/frame/DlgBase.h"
 #include "ui/frame/UIEventListener.h"
+#include "ui/home/Body3D.h"
 #include "ui/home/Dlg3DView.h"
 
 namespace AppScene {
@@ -75,6 +76,7 @@ void RegisterTypes(engine::Player& player, std::shared_ptr<engine::IHost> host) 
     engine::ui::RegisterUIComponents();
     engine::ComponentRegistry::Register<UIEventListener>("UIEventListener");
     engine::ComponentRegistry::Register<UGUIHover>("UGUIHover");
+    Body3D::Register();
     // Development components, for scenes set up by hand.
     engine::ComponentRegistry::Register<HighLoadGenerator>(
         "HighLoadGenerator", [](HighLoadGenerator& g, const nlohmann::json& j, engine::TemplateContext&) {
@@ -125,6 +127,13 @@ VorelEntry* CreateScene(engine::Player& player) {
     engine::GameObject* starRoot = Root("Stars");
     engine::GameObject* planetsRoot = Root("Planets");
     engine::GameObject* view3D = Root("3DView", false);
+    // The 3D view's own camera, which its orbit camera drives while the view is open.
+    auto* camera3D =
+        engine::GameObject::Create("Camera", view3D->transform())->AddComponent<engine::Camera>();
+    camera3D->fieldOfView = 60;
+    camera3D->nearClipPlane = 0.1f;
+    camera3D->farClipPlane = 200;
+    camera3D->backgroundColor = {0, 0, 0, 1};
     engine::GameObject* cameraRoot = Root("CameraRoot");
     // The first view: 35 degrees up, toward the equator (south in the north, north in the south).
     const bool south = engine::Prefs::GetFloat("latitude", 39.9f) < 0;

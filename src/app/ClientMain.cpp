@@ -143,6 +143,8 @@ void ClientMain::WireNeighbours() {
         DlgBG::Instance().Update();
         DlgStarInfo::Instance().Update();
         DlgTest::Instance().Update();
+        // Offers the 3D view of the body the view is zoomed in on.
+        Dlg3DView::Instance().LookAtManagerUpdate();
     };
 
     auto& input = InputManager::Instance();
