@@ -15,6 +15,7 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/device/Location.h"
 #include "engine/input/Input.h"
 #include "engine/player/Application.h"
 #include "engine/player/DeviceClock.h"
@@ -80,6 +81,16 @@ std::optional<PlayerOptions> ParsePlayerOptions(int argc, char** argv, int& exit
                    "MiB of GPU memory for pictures loaded on demand before idle ones are released")
         ->check(CLI::Range(0, 1 << 20))
         ->capture_default_str();
+    auto* lat = app.add_option("--lat", o.latitude,
+                               "latitude in degrees (north positive) that the location service reports: "
+                               "the desktop's stand-in for a GPS fix")
+                    ->check(CLI::Range(-90.0, 90.0));
+    auto* lon = app.add_option("--lon", o.longitude,
+                               "longitude in degrees (east positive) that the location service reports, "
+                               "given with --lat")
+                    ->check(CLI::Range(-180.0, 180.0));
+    lat->needs(lon);
+    lon->needs(lat);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -125,6 +136,7 @@ bool Player::Start() {
     mallopt(M_MMAP_THRESHOLD, 512 << 10);
     mallopt(M_TRIM_THRESHOLD, 4 << 20);
 #endif
+    device::SetLocationFromOptions(options_.latitude, options_.longitude);
     if (!options_.dataDir.empty()) Paths::SetDataDir(options_.dataDir);
     if (!options_.assetsDir.empty()) Paths::SetAssetsDir(options_.assetsDir);
     if (!options_.resourcesDir.empty()) Paths::SetResourcesDir(options_.resourcesDir);

@@ -30,6 +30,10 @@ struct PlayerOptions {
     std::string script;        // --script FILE: run these steps headless (engine/testing/Script.h)
     // --picture-budget MIB: GPU memory streamed pictures may hold before idle ones are released [64]
     int pictureBudgetMiB = 64;
+    // --lat DEG --lon DEG: the place the location service reports. A desktop has no GPS; these
+    // stand in for it (both or neither). Without them the app keeps its stored place.
+    std::optional<double> latitude;
+    std::optional<double> longitude;
     std::string title = "Orvanta";
     int maxGlVersion = 45;  // highest GL version asked for (tests of the 3.3 path)
     // Keep the frame readable after it was shown in a windowed run (ReadScreen); headless runs

@@ -37,25 +37,14 @@
 #include "view/InputManager.h"
 
 #include "TestSupport.h"
+#include "support/TablesDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The build's packaged assets when they were made, else a folder whose table file is valid and
-// holds no table.
 const fs::path& EmptyTablesDir() {
-    static const fs::path built = ORVANTA_ASSETS_DIR;
-    if (fs::exists(built / "csv.byte")) return built;
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("orvanta-empty-tables-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        const auto bytes = DataManager::BuildCSV({});
-        std::ofstream(d / "csv.byte", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return d;
-    }();
-    return dir;
+    return testsupport::TablesDir();
 }
 
 struct AppRun {

@@ -1,9 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs PROGRAM --script SCRIPT in WORK_DIR; checks the exit code against EXPECT_CODE, the output
 # against the regular expression EXPECT_OUTPUT, and that the PNGs named in DIFFER differ pairwise.
+# ARGS: more options for the program (a list separated by '|').
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-execute_process(COMMAND ${PROGRAM} --script ${SCRIPT} WORKING_DIRECTORY ${WORK_DIR}
+string(REPLACE "|" ";" args "${ARGS}")
+execute_process(COMMAND ${PROGRAM} --script ${SCRIPT} ${args} WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
 message("${out}")
 if(NOT code STREQUAL EXPECT_CODE)

@@ -1,0 +1,72 @@
+#pragma once
+// The device's location service. A desktop has no GPS: the player's --lat/--lon options stand in
+// for it (a service that answers at once with that place); without them there is no service,
+// and asking for a fix says so. Tests install their own source.
+//
+//   auto* src = engine::device::Location();   // never null
+//   src->Start();
+//   ... once per frame: src->State() is Starting, then Running or Failed (FailureReason())
+//   src->LastFix();  src->Stop();
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine::device {
+
+struct LocationFix {
+    double latitude = 0;   // degrees, north positive
+    double longitude = 0;  // degrees, east positive
+};
+
+class LocationSource {
+public:
+    enum class Status { Stopped, Starting, Running, Failed };
+    virtual ~LocationSource() = default;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual Status State() const = 0;
+    // The latest fix while running; none before the first one.
+    virtual std::optional<LocationFix> LastFix() const = 0;
+    // Why the service failed or gives no fix (empty while it works).
+    virtual std::string FailureReason() const = 0;
+};
+
+// A service that runs at once and reports one place (the command line's).
+class FixedLocationSource : public LocationSource {
+public:
+    explicit FixedLocationSource(LocationFix fix) : fix_(fix) {}
+    void Start() override { running_ = true; }
+    void Stop() override { running_ = false; }
+    Status State() const override { return running_ ? Status::Running : Status::Stopped; }
+    std::optional<LocationFix> LastFix() const override {
+        return running_ ? std::optional<LocationFix>(fix_) : std::nullopt;
+    }
+    std::string FailureReason() const override { return {}; }
+
+private:
+    LocationFix fix_;
+    bool running_ = false;
+};
+
+// No location service: fails as soon as it is started, with `reason`.
+class NoLocationSource : public LocationSource {
+public:
+    explicit NoLocationSource(std::string reason) : reason_(std::move(reason)) {}
+    void Start() override { started_ = true; }
+    void Stop() override { started_ = false; }
+    Status State() const override { return started_ ? Status::Failed : Status::Stopped; }
+    std::optional<LocationFix> LastFix() const override { return std::nullopt; }
+    std::string FailureReason() const override { return reason_; }
+
+private:
+    std::string reason_;
+    bool started_ = false;
+};
+
+// The process's location service; a NoLocationSource until one is set.
+LocationSource* Location();
+void SetLocation(std::unique_ptr<LocationSource> source);
+// The player's choice for a run: the fixed place when both are given, else none.
+void SetLocationFromOptions(std::optional<double> lat, std::optional<double> lon);
+
+}  // namespace engine::device
