@@ -91,7 +91,7 @@ EOF
 core.output("sky");
 core.setDate("${clock%Z}", "utc");
 EOF
-    "${offline[@]}" env $(hud "$dir/hud") stellarium --user-dir "$dir/user" --startup-script start.ssc --fov 60 \
+    "${offline[@]}" env HOME="$dir" $(hud "$dir/hud") stellarium --user-dir "$dir/user" --startup-script start.ssc --fov 60 \
       --latitude "+$lat" --longitude "+$lon" --altitude 50 >"$out" 2>"$dir/log" &
     pid=$!
     until grep -q "sky" "$dir/user/output.txt" 2>/dev/null; do
@@ -137,7 +137,7 @@ for (var alt = -85; alt <= 85; alt += 5) {
 core.wait(2);
 core.output("panned");
 EOF
-  "${offline[@]}" stellarium --user-dir "$dir/user" --startup-script pan.ssc --latitude "+$lat" --longitude "+$lon" >/dev/null 2>&1 &
+  "${offline[@]}" env HOME="$dir" stellarium --user-dir "$dir/user" --startup-script pan.ssc --latitude "+$lat" --longitude "+$lon" >/dev/null 2>&1 &
   pid=$!
   until grep -q "panned" "$dir/user/output.txt" 2>/dev/null; do
     sleep 0.2
