@@ -144,7 +144,7 @@ TEST(ConstellationTips, LinesGrowOnEntryAndGoOffOnExitWithTheLabelFollowing) {
     run.app->Step(kAnimationFrames);
     ExpectGrowth(co, 1, 1e-4f, "grown");
     if (co->texMeshRender) {
-        EXPECT_NEAR(co->texMeshRender->material()->GetFloat("_Alpha"), 5.0f, 1e-4f);
+        EXPECT_NEAR(co->texMeshRender->material()->GetFloat("_Alpha"), 1.0f, 1e-4f);  // an opacity: at most 1
     }
 
     // The label stands where the placement rule puts it over its target, frame after frame.
@@ -256,8 +256,9 @@ TEST(ConstellationTips, StepByValue) {
         bool lines;
     } cases[] = {
         {0.005f, false, false, -1, true}, {0.011f, false, true, 0.055f, true},
-        {0.2f, false, true, 1, true},     {1, false, true, 5, true},
-        {0.5f, true, true, 2.5f, true},   {0.009f, true, false, -1, false},
+        {0.2f, false, true, 1, true},     {1, false, true, 1, true},  // "_Alpha" stays in [0, 1]
+        {0.5f, true, true, 1, true},      {0.1f, true, true, 0.5f, true},
+        {0.009f, true, false, -1, false},
     };
     for (const auto& c : cases) {
         for (auto& cell : co->line) cell.gameObject->SetActive(true);
@@ -307,6 +308,25 @@ TEST(StarTips, StarLabelAndMarkerComeAFrameLaterAndGoWithTheirFlags) {
     star->isShowSign = false;
     run.app->Step(1);
     EXPECT_FALSE(star->sign);
+
+    // Never two labels or markers for one object: added again while shown, or removed and
+    // added again before its routine saw the flag cleared.
+    tips.AddStarName(star);
+    tips.AddStarName(star);
+    run.app->Step(1);
+    EXPECT_EQ(NameLabels(star->name), 1);
+    tips.RemoveStarName(star);
+    tips.AddStarName(star);
+    run.app->Step(2);
+    EXPECT_EQ(NameLabels(star->name), 1);
+    EXPECT_TRUE(star->isShowTips);
+    const int before = tips.LabelCount();
+    tips.ShowStarTips(star);
+    tips.ShowStarTips(star);
+    run.app->Step(1);
+    EXPECT_EQ(tips.LabelCount(), before + 1);
+    star->DestroySign();
+    run.app->Step(1);
     EXPECT_EQ(run.log.Count("Unhandled exception"), 0);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/home/DlgStarTips.h"
 
+#include <algorithm>
+
 #include "app/base/AppEntry.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
@@ -28,6 +30,8 @@ void DlgStarTips::Init() {
 void DlgStarTips::CloseAndDestroyAsset() {
     if (IStarTipsService::Current() == this) IStarTipsService::Set(nullptr);
     planetLabels_.clear();
+    starLabels_.clear();
+    planetSigns_.clear();
     DlgBaseCore::CloseAndDestroyAsset();
 }
 
@@ -86,10 +90,17 @@ engine::Task<> DlgStarTips::Follow(engine::Ref<engine::GameObject> label,
 
 void DlgStarTips::AddStarName(StarObject* so) {
     if (!so || !AppEntry::Alive()) return;
+    // One label per object: a label still alive (its flag cleared but not yet seen by its
+    // routine) is kept by setting the flag again, not doubled by a second one.
+    if (auto it = starLabels_.find(so); it != starLabels_.end() && it->second) {
+        so->isShowTips = true;
+        return;
+    }
     engine::GameObject* label = MakeFrom("Label", so->name, int(so->fontSize * 0.5f));
     if (!label) return;
     if (auto* text = label->GetComponentInChildren<engine::ui::Text>(true)) text->color = kLabelColor;
     so->isShowTips = true;
+    starLabels_[so] = label;
     Follow(
         label, [so] { return so->trans.get(); }, [so] { return so->isShowTips; }, 90, Placing::AfterEachFrame)
         .Forget();
@@ -101,6 +112,10 @@ void DlgStarTips::RemoveStarName(StarObject* so) {
 
 void DlgStarTips::ShowStarTips(StarObject* so) {
     if (!so) return;
+    if (so->sign) {  // its marker is there: keep that one
+        so->isShowSign = true;
+        return;
+    }
     engine::GameObject* sign = MakeFrom("Sign", "", 0);
     if (!sign) return;
     sign->SetActive(bool(so->trans));
@@ -113,10 +128,15 @@ void DlgStarTips::ShowStarTips(StarObject* so) {
 
 void DlgStarTips::ShowPlanetTips(PlanetObject* po) {
     if (!po) return;
+    if (auto it = planetSigns_.find(po); it != planetSigns_.end() && it->second) {
+        po->isShowSign = true;
+        return;
+    }
     engine::GameObject* sign = MakeFrom("Sign", "", 0);
     if (!sign) return;
     sign->SetActive(true);
     po->isShowSign = true;
+    planetSigns_[po] = sign;
     Follow(
         sign, [po] { return po->gameObject ? po->gameObject->transform() : nullptr; },
         [po] { return po->isShowSign; }, 0, Placing::ThenWaitForUpdate)
@@ -128,7 +148,9 @@ void DlgStarTips::HidePlanetTips(PlanetObject* po) {
 }
 
 void DlgStarTips::AddConstellation(ConstellationObject* co) {
-    if (co) ConstellationLabel(co).Forget();
+    // A constellation whose label is showing is not given a second one.
+    if (!co || (co->isShowTips && co->ui)) return;
+    ConstellationLabel(co).Forget();
 }
 
 engine::Task<> DlgStarTips::ConstellationLabel(ConstellationObject* co) {
@@ -177,7 +199,8 @@ void DlgStarTips::StepConstellationLines(ConstellationObject* co, float v, bool 
     if (co->texMeshRender) {
         const bool shown = v > 0.01f;
         co->texMeshRender->gameObject()->SetActive(shown);
-        if (shown) co->texMeshRender->material()->SetFloat("_Alpha", v * 5);
+        // Full at a fifth of the growth; an opacity, so never above 1.
+        if (shown) co->texMeshRender->material()->SetFloat("_Alpha", std::min(v * 5, 1.0f));
     }
 }
 

@@ -4,6 +4,7 @@
 // front, markers of the selected object, and a label per solar-system body. Each label follows
 // its object at the end of every frame's update stage until its flag is cleared.
 
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -45,8 +46,8 @@ public:
     // Seconds the lines of a constellation take to grow or shrink.
     static constexpr float kLineSeconds = 0.5f;
     // One step of the line animation at value v in [0, 1]: second points at pos + v * forward,
-    // the label coloured, the picture shown above 0.01 with "_Alpha" = 5v; `exiting` also hides
-    // each line below 0.01.
+    // the label coloured, the picture shown above 0.01 with "_Alpha" = min(5v, 1); `exiting`
+    // also hides each line below 0.01.
     static void StepConstellationLines(ConstellationObject* co, float v, bool exiting);
     int PlanetLabelCount() const { return int(planetLabels_.size()); }
 
@@ -73,4 +74,7 @@ private:
         engine::Ref<engine::GameObject> label;
     };
     std::vector<Bound> planetLabels_;
+    // The label and marker made for each record, to find one still alive.
+    std::unordered_map<StarObject*, engine::Ref<engine::GameObject>> starLabels_;
+    std::unordered_map<PlanetObject*, engine::Ref<engine::GameObject>> planetSigns_;
 };
