@@ -41,6 +41,8 @@
 #include "ui/info/DlgCollect.h"
 #include "ui/info/DlgSerch.h"
 #include "ui/info/DlgStarInfo.h"
+#include "ui/info/DlgStarInfoWebView.h"
+#include "ui/info/InfoLinks.h"
 #include "view/AutoPositionManager.h"
 #include "view/CompassManager.h"
 #include "view/DlgBG.h"
@@ -74,6 +76,26 @@ void ClientMain::WireNeighbours() {
         DlgBG::Instance().AddClickEventListener(std::move(h));
     };
     SkyLinks::closeSearchPanel = [] { DlgSerch::Instance().ClosePanel(); };
+    // The sky's picking and the constellation choice open the information page.
+    ConstellationClick::Instance().showInfo = [](ConstellationObject* co) {
+        DlgStarInfo::Instance().SetVisible(true);
+        DlgStarInfo::Instance().ShowData(co);
+    };
+
+    InfoLinks::menuVisible = [](bool on) { DlgMenu::Instance().SetVisible(on); };
+    InfoLinks::showPop = [](const std::string& text, const std::string& button) {
+        DlgPopWindow::Instance().ShowPop(text, button, nullptr);
+    };
+    InfoLinks::tagDetailUrl = [] { return DlgVIP::Instance().settings.tagDetailUrl; };
+    InfoLinks::openBaike = [] {
+        const std::string& url = DlgVIP::Instance().settings.baiKeUrl;
+        if (DlgStarInfoWebView::IsWebAddress(url))
+            ClientMain::Instance().OpenURL(url);
+        else
+            LogWarning("百科地址不是 http(s) 地址，未打开");
+    };
+    InfoLinks::hideSettings = [] { DlgSetting::Instance().SetVisible(false); };
+    InfoLinks::satellitesLoaded = [] { return StarManager::SatelliteInitFinish; };
 
     // Touch picking opens the information page and counts views with the host.
     auto& click = ClickStar::Instance().hooks;

@@ -282,7 +282,8 @@ void LoginURL::PostSatelliteAsync(std::function<void(const std::string&)> callBa
 }
 
 void LoginURL::PostSendCollectAsync(int32_t starId, const std::string& type,
-                                    std::function<void(bool)> callBack) {
+                                    std::function<void(bool)> callBack,
+                                    std::function<void(const std::string& why)> onFail) {
     const auto form =
         BuildForm(CurrentCommon(), {}, {{"type", type}, {"starId", std::to_string(starId)}}, {});
     const std::string body = engine::EncodeForm(form);
@@ -290,10 +291,13 @@ void LoginURL::PostSendCollectAsync(int32_t starId, const std::string& type,
     for (const auto& [k, v] : form)
         shown += (shown.empty() ? "" : "&") + k + "=" + (IsSecretField(k) ? "***" : v);
     engine::Log::Debug(body.empty() ? std::string("Empty form data") : shown);
-    Post("collect", form, [callBack = std::move(callBack)](const std::string& text) {
-        engine::Log::Debug(text);
-        if (callBack) callBack(CollectSucceeded(text));
-    });
+    Post(
+        "collect", form,
+        [callBack = std::move(callBack)](const std::string& text) {
+            engine::Log::Debug(text);
+            if (callBack) callBack(CollectSucceeded(text));
+        },
+        std::move(onFail));
 }
 
 void LoginURL::PostSendCollectListAsync() {

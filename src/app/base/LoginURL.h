@@ -95,7 +95,9 @@ public:
     // answer of the wrong form); empty while it is pending or after it succeeded.
     static inline std::string starSystemFailure;
     void PostSatelliteAsync(std::function<void(const std::string&)> callBack);
-    void PostSendCollectAsync(int32_t starId, const std::string& type, std::function<void(bool)> callBack);
+    // `onFail` (optional) hears a request that got no answer (no server, transport or HTTP error).
+    void PostSendCollectAsync(int32_t starId, const std::string& type, std::function<void(bool)> callBack,
+                              std::function<void(const std::string& why)> onFail = {});
     void PostSendCollectListAsync();
     void PostSendsmsAsync(const std::string& mobile, std::function<void(const Sendsms&)> callBack);
     void PostCaptchaAsync(const std::string& mobile, const std::string& captcha,
