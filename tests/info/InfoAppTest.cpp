@@ -1,8 +1,15 @@
-// The search dialog, the information page and the favourites list in the whole app, headless:
-// driven by pointer and key events as a user drives them.
+// The search dialog, the information page and the favourites list in the whole app, headless,
+// driven by pointer and text events as a user drives them; positions and times against the
+// PyEphem tables in fixtures/ (tools/fixtures/make_info_fixtures.py).
 #include <cmath>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,6 +17,7 @@
 #include "app/AppScene.h"
 #include "app/ClientMain.h"
 #include "app/base/Global.h"
+#include "app/base/LoginURL.h"
 #include "astro/UtilsAstro.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -19,20 +27,88 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LoopScrollRect.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "sky/ConstellationLine.h"
+#include "sky/NebulaManager.h"
 #include "sky/StarManager.h"
+#include "sky/SunSystemManager.h"
+#include "ui/info/DlgCollect.h"
 #include "ui/info/DlgSerch.h"
 #include "ui/info/DlgStarInfo.h"
+#include "ui/info/UtilsSkyMap.h"
 #include "view/InputManager.h"
 
+#include "../app/ApiServer.h"
 #include "../app/TestSupport.h"
 
 namespace {
 
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+struct Fixture {
+    std::map<std::string, std::string> f;
+    double d(const std::string& k) const { return std::stod(f.at(k)); }
+    std::optional<DateTime> t(const std::string& k) const {
+        if (f.at(k).empty()) return std::nullopt;
+        return DateTime::Parse(f.at(k));
+    }
+    const std::string& s(const std::string& k) const { return f.at(k); }
+};
+
+std::vector<Fixture> ReadFixtures() {
+    std::ifstream in(std::string(ORVANTA_TEST_DIR) + "/fixtures/info_objects.csv");
+    std::vector<Fixture> rows;
+    std::string line;
+    std::vector<std::string> header;
+    auto split = [](const std::string& l) {
+        std::vector<std::string> out;
+        std::string cell;
+        std::stringstream ss(l);
+        while (std::getline(ss, cell, ',')) out.push_back(cell);
+        if (!l.empty() && l.back() == ',') out.emplace_back();
+        return out;
+    };
+    while (std::getline(in, line)) {
+        if (header.empty()) {
+            header = split(line);
+            continue;
+        }
+        auto cells = split(line);
+        Fixture r;
+        for (size_t i = 0; i < header.size() && i < cells.size(); ++i) r.f[header[i]] = cells[i];
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// "21h 35m 14.8s" -> hours; "6h 45m 8s    -16° 42' 57.96\"" -> (hours, degrees); angle texts -> degrees.
+double Hours(const std::string& s) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(s, m, std::regex(R"((\d+)h (\d+)m ([\d.]+)s)"))) << s;
+    return std::stod(m[1]) + std::stod(m[2]) / 60 + std::stod(m[3]) / 3600;
+}
+std::vector<double> Angles(const std::string& s) {
+    std::vector<double> out;
+    std::regex re(R"(([+-]?)(\d+)° (\d+)' ([\d.]+)\")");
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it) {
+        const auto& m = *it;
+        const double v = std::stod(m[2]) + std::stod(m[3]) / 60 + std::stod(m[4]) / 3600;
+        out.push_back(m[1] == "-" ? -v : v);
+    }
+    return out;
+}
+double Separation(double alt1, double az1, double alt2, double az2) {
+    const double c = std::sin(alt1 * kDeg) * std::sin(alt2 * kDeg) +
+                     std::cos(alt1 * kDeg) * std::cos(alt2 * kDeg) * std::cos((az1 - az2) * kDeg);
+    return std::acos(std::clamp(c, -1.0, 1.0)) / kDeg;
+}
+
 struct InfoRun {
-    explicit InfoRun(const std::string& clock = "2026-12-30T14:00:00Z") {
+    explicit InfoRun(const std::string& clock = "2026-12-30T14:00:00Z", std::string server = "") {
         engine::Prefs::Close();
         engine::testing::AppOptions options;
         options.clock = clock;
+        options.server = std::move(server);
         app = std::make_unique<engine::testing::App>(options, AppScene::Hooks(host));
     }
     ~InfoRun() {
@@ -40,46 +116,364 @@ struct InfoRun {
         engine::Prefs::Close();
     }
     bool StartUp() { return apptest::StartUp(*app, 300); }
-    // Screen point (pixels, y up) of a node's centre.
-    glm::vec2 Centre(const DlgBaseCore& dlg, std::string_view name) {
-        engine::Transform* t = dlg.Find(name);
-        if (!t) return {-1, -1};
+    static glm::vec2 Centre(engine::Transform* t) {
         auto r = engine::ui::RectOf(t)->WorldRect();
         return {r.x + r.width / 2, r.y + r.height / 2};
     }
+    void ClickNode(engine::Transform* t) {
+        ASSERT_NE(t, nullptr);
+        app->Click(Centre(t));
+        app->Step();
+    }
+    static std::string TextOf(engine::Transform* t) {
+        if (!t) return "<none>";
+        auto* text = t->gameObject()->GetComponent<engine::ui::Text>();
+        return text ? text->text : "<no text>";
+    }
+    // Opens the search panel with the mouse and types `text` into its field.
+    void Search(const std::string& text) {
+        auto& s = DlgSerch::Instance();
+        if (!s.panelOpen) ClickNode(s.Find("SerchButton"));
+        ClickNode(s.Find("InputField"));
+        app->TypeText(text);
+        app->Step(2);
+    }
+    // The view's direction now (scene frame).
+    static glm::vec3 ViewDirection() { return Global::GetCameraRoot()->rotation() * glm::vec3(0, 0, 1); }
+    static std::string Row(const char* root, int panel) {
+        return TextOf(DlgStarInfo::Instance().UIAsset->transform()->Find(
+            std::string("Grid/") + root + "/panel" + std::to_string(panel) + "/Content"));
+    }
     engine::LogCapture log;
+    apptest::ScopedTz tz{"UTC"};
     std::shared_ptr<engine::RecordingHost> host = std::make_shared<engine::RecordingHost>();
     std::unique_ptr<engine::testing::App> app;
 };
 
-TEST(InfoApp, DumpRects) {
+double AngleDeg(glm::vec3 a, glm::vec3 b) {
+    const double c = glm::dot(glm::normalize(glm::dvec3(a)), glm::normalize(glm::dvec3(b)));
+    return std::acos(std::clamp(c, -1.0, 1.0)) / kDeg;
+}
+
+// Where the row's object stands in the scene now.
+glm::vec3 ObjectPosition(const SerchData& row) {
+    switch (row.type) {
+        case InfoType::Star:
+            return row.starObject->trans->position();
+        case InfoType::Nebula:
+            return StarManager::Instance().GetPosByVec(row.nebulaObject->pos);
+        case InfoType::Planet:
+            return row.planetObject->gameObject->transform()->position();
+        case InfoType::Constellation:
+            return row.constallationObject->position->position();
+        default:
+            return {};
+    }
+}
+std::string RowName(const SerchData& row) {
+    switch (row.type) {
+        case InfoType::Star:
+            return row.starObject->name;
+        case InfoType::Nebula:
+            return row.nebulaObject->name;
+        case InfoType::Planet:
+            return row.planetObject->name_ch;
+        case InfoType::Constellation:
+            return row.constallationObject->name;
+        default:
+            return "#" + row.titleName;
+    }
+}
+
+TEST(InfoApp, TypingListsTheRightObjectFirstAndChoosingItTurnsTheViewAndOpensItsPage) {
+    InfoRun run;
+    ASSERT_TRUE(run.StartUp());
+    const struct {
+        const char* text;
+        const char* first;
+        InfoType type;
+        const char* title;
+    } cases[] = {
+        {"天狼", "天狼星", InfoType::Star, "天狼星"},
+        {"Sirius", "天狼星", InfoType::Star, "天狼星"},
+        {"木星", "木星", InfoType::Planet, "木星"},
+        {"M42", "猎户座星云", InfoType::Nebula, "M42 (猎户座星云)"},
+        {"猎户", "猎户座", InfoType::Constellation, "猎户座"},
+    };
+    auto& s = DlgSerch::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        run.Search(c.text);
+        ASSERT_FALSE(s.curSerchData.empty());
+        const SerchData first = s.curSerchData[0];
+        EXPECT_EQ(first.type, c.type);
+        EXPECT_EQ(RowName(first), c.first);
+        engine::Transform* cell = s.loop->CellAt(0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(InfoRun::TextOf(cell->Find("BG/Name")), c.first);
+        run.ClickNode(cell->Find("BG"));
+        EXPECT_FALSE(s.panelOpen);
+        EXPECT_TRUE(DlgStarInfo::Instance().IsVisible());
+        EXPECT_EQ(InfoRun::TextOf(DlgStarInfo::Instance().Find("Name")), c.title);
+        // The view eases onto the object (and follows a star as the sky turns).
+        EXPECT_TRUE(run.app->StepUntil(
+            [&] { return AngleDeg(InfoRun::ViewDirection(), ObjectPosition(first)) < 0.1; }, 240))
+            << AngleDeg(InfoRun::ViewDirection(), ObjectPosition(first));
+        run.ClickNode(DlgStarInfo::Instance().Find("DownButton"));
+        EXPECT_FALSE(DlgStarInfo::Instance().IsVisible());
+    }
+    EXPECT_EQ(std::count_if(run.host->Calls().begin(), run.host->Calls().end(),
+                            [](const engine::HostCall& h) { return h.method == "searchCount"; }),
+              5);
+}
+
+TEST(InfoApp, KindButtonsListAndTheSkyClosesThePanel) {
     InfoRun run;
     ASSERT_TRUE(run.StartUp());
     auto& s = DlgSerch::Instance();
-    s.OnClickSerch();
-    run.app->Step(2);
-    for (const char* n :
-         {"SerchButton", "SerchPanel", "Root", "InputFieldBG", "SelectType", "Planet", "VerticalScroll"}) {
-        auto r = engine::ui::RectOf(s.Find(n))->WorldRect();
-        fmt::print("{}: {} {} {} {}\n", n, r.x, r.y, r.width, r.height);
-    }
-    fmt::print("rows {} visible {} first {}\n", s.curSerchData.size(), s.loop->visibleCount(),
-               s.loop->firstVisibleIndex());
-    for (int i = 0; i < 6; ++i)
-        if (auto* c = s.loop->CellAt(i)) {
-            auto rr = engine::ui::RectOf(c)->WorldRect();
-            fmt::print("cell {} {}: {} {} {} {} active {}\n", i, c->gameObject()->name, rr.x, rr.y, rr.width,
-                       rr.height, c->gameObject()->activeInHierarchy());
-            auto* bg = c->Find("BG");
-            rr = engine::ui::RectOf(bg)->WorldRect();
-            fmt::print("   bg {} {} {} {} active {}\n", rr.x, rr.y, rr.width, rr.height,
-                       bg->gameObject()->activeInHierarchy());
+    run.ClickNode(s.Find("SerchButton"));
+    ASSERT_TRUE(s.panelOpen);
+    ASSERT_FALSE(s.curSerchData.empty());
+    EXPECT_EQ(s.curSerchData[0].titleName, "太阳系");  // the default panel (no own star)
+    run.ClickNode(s.Find("Constellation"));
+    EXPECT_TRUE(s.m_IsSelectTypeAll);
+    EXPECT_EQ(s.curSerchData[0].titleName, "星座");
+    EXPECT_EQ(int(s.curSerchData.size()), int(ConstellationLine::Instance().Stars.size()) + 1);
+    run.ClickNode(s.Find("Constellation"));  // pressed again: the default panel
+    EXPECT_FALSE(s.m_IsSelectTypeAll);
+    EXPECT_EQ(s.curSerchData[0].titleName, "太阳系");
+    // A tap on the sky below the panel closes it.
+    run.app->Click({270, 60});
+    run.app->Step();
+    EXPECT_FALSE(s.panelOpen);
+}
+
+// One moment per run of the app (the sky's managers live for the whole process).
+void CheckPageRows(const std::string& utc) {
+    std::vector<Fixture> fixtures;
+    for (const auto& f : ReadFixtures())
+        if (f.s("utc") == utc) fixtures.push_back(f);
+    ASSERT_EQ(fixtures.size(), 8u);
+    std::string lastClock;
+    std::unique_ptr<InfoRun> run;
+    // Fixed objects within 1'; the planet rows show the solar system's own positions, which come
+    // from the approximate orbital elements (a few arcminutes for Jupiter in these years).
+    double worstPos = 0, worstHa = 0, worstRiseSet = 0, worstPlanet = 0;
+    for (const auto& fx : fixtures) {
+        const std::string where = fx.s("name") + " " + fx.s("utc") + " " + fx.s("lat");
+        SCOPED_TRACE(where);
+        if (fx.s("utc") != lastClock) {
+            run.reset();
+            run = std::make_unique<InfoRun>(fx.s("utc"));
+            ASSERT_TRUE(run->StartUp());
+            lastClock = fx.s("utc");
         }
-    auto r = engine::ui::RectOf(s.UIAsset->transform())->WorldRect();
-    fmt::print("root: {} {} {} {}\n", r.x, r.y, r.width, r.height);
-    auto* p = s.UIAsset->transform()->parent();
-    r = engine::ui::RectOf(p)->WorldRect();
-    fmt::print("parent {}: {} {} {} {}\n", p->gameObject()->name, r.x, r.y, r.width, r.height);
+        UtilsAstro::SetLatLon(float(fx.d("lat")), float(fx.d("lon")));
+        run->app->Step(2);
+        auto& page = DlgStarInfo::Instance();
+        auto& serch = DlgSerch::Instance();
+        const std::string kind = fx.s("kind");
+        const char* root = "RootOther";
+        std::pair<std::string, std::string> riseSet;
+        const DateTime moment = *fx.t("utc");
+        auto atMoment = [&] { UtilsAstro::_TimeOffset = moment - UtilsAstro::_Time; };
+        if (kind == "star") {
+            StarObject* so = nullptr;
+            for (StarObject* s : StarManager::Instance().Stars)
+                if (s->name == "天狼星") so = s;
+            ASSERT_NE(so, nullptr);
+            DlgStarInfo::OpenStar(so);
+            root = "RootStar";
+            atMoment();
+            run->app->Step();
+            atMoment();
+            riseSet = UtilsAstro::GetIntersectionTime(so->trans->position());
+            serch.OnValueChanged("天狼星");
+        } else if (kind == "nebula") {
+            NebulaObject* no = nullptr;
+            for (auto& [k, n] : NebulaManager::Instance().nebulas)
+                if (k == "M42") no = n;
+            ASSERT_NE(no, nullptr);
+            DlgStarInfo::OpenNebula(no);
+            atMoment();
+            run->app->Step();
+            atMoment();
+            riseSet = UtilsAstro::GetIntersectionTime(StarManager::Instance().GetPosByVec(no->pos));
+        } else if (kind == "constellation") {
+            ConstellationObject* co = nullptr;
+            for (ConstellationObject* c : ConstellationLine::Instance().Stars)
+                if (c->name == "猎户座") co = c;
+            ASSERT_NE(co, nullptr);
+            page.SetVisible(true);
+            page.ShowData(co);
+            atMoment();
+            run->app->Step();
+            atMoment();
+            riseSet = UtilsAstro::GetIntersectionTime(StarManager::Instance().GetPosByVec(co->pos));
+        } else {
+            PlanetObject* po = SunSystemManager::Instance().Find(PlanetName::JUPITER);
+            ASSERT_NE(po, nullptr);
+            DlgStarInfo::OpenPlanet(po);
+            atMoment();
+            run->app->Step(2);
+            atMoment();
+            riseSet = UtilsAstro::GetPlantsIntersectionTime(PlanetName::JUPITER);
+        }
+        page.RefreshLiveRows();
+        const int off = std::string(root) == "RootStar" ? 4 : 0;
+        const std::string ha = InfoRun::Row(root, 3 + off), radec = InfoRun::Row(root, 4 + off),
+                          azalt = InfoRun::Row(root, 5 + off);
+        const auto rd = Angles(radec);
+        const auto aa = Angles(azalt);
+        ASSERT_EQ(rd.size(), 1u) << radec;
+        ASSERT_EQ(aa.size(), 2u) << azalt;
+        // Ra/Dec: the J2000 place for fixed objects, the apparent place of date for a planet.
+        const double raRow = Hours(radec);
+        const double dRa = std::remainder(raRow - fx.d("ra_h"), 24.0) * 15 * std::cos(fx.d("dec_deg") * kDeg);
+        const double pos = std::max({std::abs(dRa) * 60, std::abs(rd[0] - fx.d("dec_deg")) * 60,
+                                     Separation(aa[1], aa[0], fx.d("alt"), fx.d("az")) * 60});
+        const double haErr = std::abs(std::remainder(Hours(ha) - fx.d("ha_h"), 24.0)) * 15 * 60;
+        if (kind == "planet") {
+            worstPlanet = std::max({worstPlanet, pos, haErr});
+        } else {
+            worstPos = std::max(worstPos, pos);
+            worstHa = std::max(worstHa, haErr);
+        }
+        // Rise and set: "落下：MM-dd HH:mm   升起：MM-dd HH:mm" in the machine's zone (UTC here).
+        std::smatch m;
+        std::string details = riseSet.second;
+        for (const auto& [word, key] : {std::pair{"升起：", "rise"}, std::pair{"落下：", "set"}}) {
+            const auto want = fx.t(key);
+            const auto at = details.find(word);
+            if (!want) {
+                EXPECT_EQ(at, std::string::npos) << details;
+                continue;
+            }
+            ASSERT_NE(at, std::string::npos) << details;
+            const std::string hhmm = details.substr(at + std::string(word).size(), 11);
+            const DateTime shown = *DateTime::Parse(
+                fmt::format("{}-{}T{}:00Z", want->Year(), hhmm.substr(0, 5), hhmm.substr(6)));
+            worstRiseSet = std::max(worstRiseSet, std::abs((shown - *want).TotalMinutes()));
+        }
+    }
+    std::printf("page rows at %s: position %.2f', hour angle %.2f', planet %.2f', rise/set %.1f min\n",
+                utc.c_str(), worstPos, worstHa, worstPlanet, worstRiseSet);
+    EXPECT_LE(worstPos, 1.0);
+    EXPECT_LE(worstHa, 1.0);
+    EXPECT_LE(worstPlanet, 3.0);
+    EXPECT_LE(worstRiseSet, 2.0);
+}
+
+TEST(InfoApp, PageRowsFollowTheEphemerisInWinter) {
+    CheckPageRows("2026-12-30T14:00:00Z");
+}
+
+TEST(InfoApp, PageRowsFollowTheEphemerisInSummer) {
+    CheckPageRows("2027-06-15T03:30:00Z");
+}
+
+TEST(InfoApp, LiveRowsFollowTheSkyTime) {
+    InfoRun run;
+    ASSERT_TRUE(run.StartUp());
+    StarObject* so = nullptr;
+    for (StarObject* s : StarManager::Instance().Stars)
+        if (s->name == "天狼星") so = s;
+    ASSERT_NE(so, nullptr);
+    DlgStarInfo::OpenStar(so);
+    run.app->Step();
+    const std::string before = InfoRun::Row("RootStar", 9);
+    run.app->Step(120);  // two seconds of sky time
+    EXPECT_NE(InfoRun::Row("RootStar", 9), before);
+    EXPECT_EQ(InfoRun::Row("RootStar", 3), "-1.44");
+    EXPECT_EQ(InfoRun::Row("RootStar", 4), "1.45");  // absolute, from 8.6 ly
+    EXPECT_EQ(InfoRun::Row("RootStar", 5), "8.6  ly");
+    EXPECT_EQ(InfoRun::Row("RootStar", 2), "大犬座");
+}
+
+// The cursor's height over one day, scanned along the scale: its highest point is the transit.
+TEST(InfoApp, AltitudeChartPeaksAtTheMeridianTransit) {
+    const auto fixtures = ReadFixtures();
+    InfoRun run;
+    ASSERT_TRUE(run.StartUp());
+    StarObject* so = nullptr;
+    for (StarObject* s : StarManager::Instance().Stars)
+        if (s->name == "天狼星") so = s;
+    ASSERT_NE(so, nullptr);
+    UtilsAstro::SetLatLon(39.9f, 116.38f);
+    run.app->Step();
+    DlgStarInfo::OpenStar(so);
+    run.ClickNode(DlgStarInfo::Instance().Find("Button2"));  // the data tab
+    run.app->Step();
+    auto& chart = UtilsSkyMap::Instance();
+    ASSERT_TRUE(chart.m_State);
+    ASSERT_TRUE(chart.m_sr);
+    EXPECT_NEAR(UtilsAstro::_TimeOffset.TotalSeconds(), 0, 1);  // the cursor stands at the sky time
+    float bestY = -1e9f;
+    DateTime bestTime{};
+    for (int x = -250; x <= 250; ++x) {
+        chart.m_sr->content->SetAnchoredPosition({float(x), 0});
+        chart.OnScroll();
+        const float y = chart.m_point->anchoredPosition().y;
+        if (y > bestY) {
+            bestY = y;
+            bestTime = chart.CursorTime();
+        }
+    }
+    const Fixture* fx = nullptr;
+    for (const auto& f : fixtures)
+        if (f.s("name") == "Sirius" && f.s("utc") == "2026-12-30T14:00:00Z" && f.s("lat") == "39.9") fx = &f;
+    ASSERT_NE(fx, nullptr);
+    const double minutes = (bestTime - *fx->t("transit")).TotalMinutes();
+    std::printf("chart peak %.1f min from the transit\n", minutes);
+    EXPECT_LE(std::abs(minutes), 5.0);
+    // The curve texture is highest in its middle column, which stands under the cursor there.
+    const int mid = UtilsSkyMap::CurveRow(256, chart.m_alt.x, chart.m_alt.y, Global::SphereRadius);
+    EXPECT_GT(mid, UtilsSkyMap::CurveRow(0, chart.m_alt.x, chart.m_alt.y, Global::SphereRadius));
+}
+
+TEST(InfoApp, DraggingTheScaleByOneHourMovesTheSkyByOneHour) {
+    InfoRun run;
+    ASSERT_TRUE(run.StartUp());
+    StarObject* so = nullptr;
+    for (StarObject* s : StarManager::Instance().Stars)
+        if (s->name == "天狼星") so = s;
+    ASSERT_NE(so, nullptr);
+    DlgStarInfo::OpenStar(so);
+    run.ClickNode(DlgStarInfo::Instance().Find("Button2"));
+    run.app->Step();
+    auto& chart = UtilsSkyMap::Instance();
+    chart.m_sr->inertia = false;
+    const glm::vec3 starBefore = so->trans->position();
+    const DateTime skyBefore = UtilsAstro::SkyTime();
+    const float xBefore = chart.m_sr->content->anchoredPosition().x;
+    // One hour is 500 / 24 units of the scale: that many screen pixels at this window's scale, leftwards.
+    const auto r = engine::ui::RectOf(chart.m_sr->transform())->WorldRect();
+    const float pxPerUnit = r.width / 1000.0f;
+    const glm::vec2 from{r.x + r.width / 2, r.y + r.height / 2};
+    const float hourPx = 500.0f / 24.0f * pxPerUnit;
+    run.app->MouseDown(from);
+    run.app->Step();
+    run.app->MouseMove(from + glm::vec2(-hourPx * 0.5f, 0));  // past the drag threshold
+    run.app->Step();
+    run.app->MouseMove(from + glm::vec2(-hourPx, 0));
+    run.app->Step();
+    const float moved = chart.m_sr->content->anchoredPosition().x - xBefore;
+    const DateTime skyAfter = UtilsAstro::SkyTime();
+    run.app->MouseUp(from + glm::vec2(-hourPx, 0));
+    run.app->Step(2);
+    const double frames = 3.0 / 60.0 / 3600.0;  // the sky clock runs on a little meanwhile
+    EXPECT_NEAR(moved, -500.0 / 24.0, 1.0);     // the scale followed the pointer
+    EXPECT_NEAR((skyAfter - skyBefore).TotalHours(), -moved / 500.0 * 24.0 + frames, 1.0 / 3600);
+    EXPECT_NEAR((skyAfter - skyBefore).TotalHours(), 1.0, 0.05);
+    // The whole sky moved with it: the star turned about the axis by about 15 degrees.
+    run.app->Step();
+    const double turned = AngleDeg(starBefore, so->trans->position());
+    const double halfTurn = (skyAfter - skyBefore).TotalHours() * 15.041 / 2;  // sidereal degrees
+    const double expected = 2 * std::asin(std::cos(so->dec * kDeg) * std::sin(halfTurn * kDeg)) / kDeg;
+    EXPECT_NEAR(turned, expected, 0.05);
+    // Closing the page puts the sky back at the sky time.
+    run.ClickNode(DlgStarInfo::Instance().Find("DownButton"));
+    EXPECT_EQ(UtilsAstro::_TimeOffset.Ticks, 0);
 }
 
 }  // namespace

@@ -199,6 +199,11 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+# The upstream constellation names are in traditional characters; the app writes simplified ones
+# (so that typing "猎户" finds Orion). The characters those 88 names use, traditional -> simplified.
+TO_SIMPLIFIED = str.maketrans("儀劍圓壇寶戶時極烏爐獅獵盤網繪羅蒼處蠅蠍規貓遠鏡鐘長雙顯飛馬髮魚鯨鳳鴉鴿鵑鵝鶴鷹龍", "仪剑圆坛宝户时极乌炉狮猎盘网绘罗苍处蝇蝎规猫远镜钟长双显飞马发鱼鲸凤鸦鸽鹃鹅鹤鹰龙")
+
+
 def constellations(hip, named_rows):
     names = load_json(os.path.join(D3, "constellations.json"))["features"]
     lines = load_json(os.path.join(D3, "constellations.lines.json"))["features"]
@@ -231,7 +236,8 @@ def constellations(hip, named_rows):
     rows, missing_art = [], []
     for abbr in order:
         f = first[abbr]
-        p = f["properties"]
+        p = dict(f["properties"])
+        p["zh"] = p["zh"].translate(TO_SIMPLIFIED)
         lon, lat = f["geometry"]["coordinates"]
         cid = ids[abbr]
         tips = f"{p['zh']}，拉丁名 {p['name']}，缩写 {abbr}，国际天文学联合会划定的88个星座之一。"

@@ -351,16 +351,19 @@ void DlgSerch::RefreshCell(engine::Transform* cell, int idx) {
                 texts = UtilsAstro::GetIntersectionTime(StarPosition(row.starObject));
                 break;
             case InfoType::Nebula:
+                InputManager::Instance().CancelLookAt();
                 SetChildText(cell, "BG/Name", row.nebulaObject->name);
                 texts = UtilsAstro::GetIntersectionTime(
                     StarManager::Instance().GetPosByVec(row.nebulaObject->pos));
                 break;
             case InfoType::Planet:
+                InputManager::Instance().CancelLookAt();
                 SetChildText(cell, "BG/Name", row.planetObject->name_ch);
                 moon = row.planetObject->name == PlanetName::MOON;
                 if (!moon) texts = UtilsAstro::GetPlantsIntersectionTime(row.planetObject->name);
                 break;
             case InfoType::Constellation:
+                InputManager::Instance().CancelLookAt();
                 SetChildText(cell, "BG/Name", row.constallationObject->name);
                 texts = UtilsAstro::GetIntersectionTime(
                     StarManager::Instance().GetPosByVec(row.constallationObject->pos));
@@ -403,10 +406,11 @@ void DlgSerch::ChooseRow(int idx) {
     const SerchData row = curSerchData[idx];
     auto& input = InputManager::Instance();
     auto& page = DlgStarInfo::Instance();
+    // A star chosen before is no longer followed, whatever is chosen now.
+    input.CancelLookAt();
     switch (row.type) {
         case InfoType::Star: {
             StarObject* so = row.starObject;
-            input.CancelLookAt();
             engine::HostBridge::Default().Call("searchCount");
             input.SetView(row.starType == "satellite" ? 3.0f : 6.0f);
             input.SetLookAt(StarPosition(so), false);

@@ -8,6 +8,7 @@
 #include "app/base/DebugEx.h"
 #include "app/base/Global.h"
 #include "app/base/LoginURL.h"
+#include "astro/CelestialCoordinates.h"
 #include "astro/UtilsAstro.h"
 #include "data/GameTables.h"
 #include "engine/core/GameObject.h"
@@ -88,16 +89,28 @@ std::string DlgStarInfo::AbsoluteMagnitudeText(float apparent, float distanceLy)
     return Global::FormatNumber(m, "0.##");
 }
 
+// Altitude and azimuth of the J2000 place reduced to the moment (precession, nutation,
+// aberration), and the hour angle of that apparent place: the plain sidereal-time formula on
+// J2000 coordinates is off by a quarter degree in these years.
 DlgStarInfo::LiveTexts DlgStarInfo::LiveFor(float raHours, float decDeg, DateTime utc) {
-    const AzAltHa a =
-        Global::GetAzAltHa(UtilsAstro::Longitude(), UtilsAstro::Latitude(), raHours, decDeg, utc);
-    return {Global::getHourAngle(a.ha), Global::RaDecToString(raHours, decDeg),
-            Global::FloatToAngleString(a.az, false, "00.0") + "    " +
-                Global::FloatToAngleString(a.alt, true, "00.0")};
+    const double lat = UtilsAstro::Latitude(), lon = UtilsAstro::Longitude();
+    const glm::vec2 altAz =
+        CelestialCoordinates::CalculateHorizontalCoordinatesStar(lon, lat, raHours, decDeg, utc);
+    constexpr double kRad = 3.14159265358979323846 / 180.0;
+    const double h = altAz.x * kRad, A = altAz.y * kRad, phi = lat * kRad;
+    double ha = std::atan2(-std::sin(A) * std::cos(h),
+                           std::cos(phi) * std::sin(h) - std::sin(phi) * std::cos(h) * std::cos(A)) /
+                kRad;
+    if (ha < 0) ha += 360.0;
+    if (ha >= 360.0) ha -= 360.0;
+    return {Global::getHourAngle(ha), Global::RaDecToString(raHours, decDeg),
+            Global::FloatToAngleString(altAz.y, false, "00.0") + "    " +
+                Global::FloatToAngleString(altAz.x, true, "00.0")};
 }
 
 DlgStarInfo::LiveTexts DlgStarInfo::LiveForPlanet(const PlanetPosData& d) {
-    const double az = d.az > 0 ? 360.0 - d.az : -d.az;
+    // The solar system stores the azimuth from north through east already: shown as it is.
+    const double az = d.az;
     return {Global::getHourAngle(d.ha), Global::RaDecToString(float(d.ra / 15.0), float(d.dec)),
             Global::FloatToAngleString(float(az), false, "00.0") + "    " +
                 Global::FloatToAngleString(float(d.alt), true, "00.0")};
