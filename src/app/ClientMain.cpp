@@ -78,8 +78,7 @@ void ClientMain::WireNeighbours() {
     SkyLinks::closeSearchPanel = [] { DlgSerch::Instance().ClosePanel(); };
     // The sky's picking and the constellation choice open the information page.
     ConstellationClick::Instance().showInfo = [](ConstellationObject* co) {
-        DlgStarInfo::Instance().SetVisible(true);
-        DlgStarInfo::Instance().ShowData(co);
+        DlgStarInfo::OpenConstellation(co);
     };
 
     InfoLinks::menuVisible = [](bool on) { DlgMenu::Instance().SetVisible(on); };
@@ -92,17 +91,17 @@ void ClientMain::WireNeighbours() {
         if (DlgStarInfoWebView::IsWebAddress(url))
             ClientMain::Instance().OpenURL(url);
         else
-            LogWarning("百科地址不是 http(s) 地址，未打开");
+            engine::Log::Warning("百科地址不是 http(s) 地址，未打开");
     };
     InfoLinks::hideSettings = [] { DlgSetting::Instance().SetVisible(false); };
     InfoLinks::satellitesLoaded = [] { return StarManager::SatelliteInitFinish; };
 
     // Touch picking opens the information page and counts views with the host.
     auto& click = ClickStar::Instance().hooks;
-    click.showPlanet = [](PlanetObject* po) { DlgStarInfo::Instance().ShowData(po); };
-    click.showStar = [](StarObject* so) { DlgStarInfo::Instance().ShowData(so); };
-    click.showStarHip = [](StarObject* so) { DlgStarInfo::Instance().ShowDataHip(so); };
-    click.showNebula = [](NebulaObject* no) { DlgStarInfo::Instance().ShowData(no); };
+    click.showPlanet = [](PlanetObject* po) { DlgStarInfo::OpenPlanet(po); };
+    click.showStar = [](StarObject* so) { DlgStarInfo::OpenStar(so); };
+    click.showStarHip = [](StarObject* so) { DlgStarInfo::OpenStarHip(so); };
+    click.showNebula = [](NebulaObject* no) { DlgStarInfo::OpenNebula(no); };
     click.closePage = [] { DlgStarInfo::Instance().OnClickExit(); };
     click.viewStarCount = [] { ClientMain::Instance().viewStarCount(); };
     click.viewStarPeople = [] { ClientMain::Instance().viewStarPeople(); };

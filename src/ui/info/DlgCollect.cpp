@@ -4,11 +4,13 @@
 #include "astro/UtilsAstro.h"
 #include "engine/core/GameObject.h"
 #include "engine/host/HostBridge.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LoopScrollRect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "sky/ClickStar.h"
 #include "sky/ConstellationLine.h"
 #include "sky/StarManager.h"
 #include "ui/frame/UIEventListener.h"
@@ -132,25 +134,27 @@ void DlgCollect::ChooseRow(int idx) {
     if (!CollectRows::StillThere(row, DlgSerch::Instance().Sources())) return;
     engine::HostBridge::Default().Call("searchCount");
     auto& input = InputManager::Instance();
-    auto& page = DlgStarInfo::Instance();
+    auto& click = ClickStar::Instance();
     switch (row.type) {
         case InfoType::Star:
             input.SetView(10.0f);
             input.SetLookAt(StarPosition(row.starObject), false);
-            page.OnClickExit();
-            DlgStarInfo::OpenStar(row.starObject);
+            click.ResetStateAll();
+            click.ShowStarPanel(row.starObject);
             break;
         case InfoType::Nebula:
             input.SetView(10.0f);
             input.SetLookAt(StarManager::Instance().GetPosByVec(row.nebulaObject->pos), false);
-            page.OnClickExit();
-            DlgStarInfo::OpenNebula(row.nebulaObject);
+            click.ResetStateAll();
+            click.curNebula = row.nebulaObject;
+            if (row.nebulaObject->cricleMR) row.nebulaObject->cricleMR->gameObject()->SetActive(true);
+            click.ShowNebulaPanel(row.nebulaObject);
             break;
         case InfoType::Planet:
             if (row.planetObject->gameObject)
                 input.SetLookAt(row.planetObject->gameObject->transform()->position(), false);
-            page.OnClickExit();
-            DlgStarInfo::OpenPlanet(row.planetObject);
+            click.ResetStateAll();
+            click.ShowPlanetPanel(row.planetObject);
             break;
         case InfoType::Constellation: {
             ConstellationObject* con = row.constallationObject;
@@ -161,7 +165,7 @@ void DlgCollect::ChooseRow(int idx) {
             input.SetLookAt(
                 con->position ? con->position->position() : StarManager::Instance().GetPosByVec(con->pos),
                 false);
-            page.OnClickExit();
+            click.ResetStateAll();
             ConstellationClick::Instance().ExitConstellation();
             ConstellationClick::Instance().EntryConstellation(con);
             break;

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/host/HostBridge.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/task/Task.h"
 #include "engine/ui/Graphic.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/LoopScrollRect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "sky/ClickStar.h"
 #include "sky/ConstellationLine.h"
 #include "sky/NebulaManager.h"
 #include "sky/StarManager.h"
@@ -405,7 +407,7 @@ void DlgSerch::ChooseRow(int idx) {
     if (idx < 0 || idx >= int(curSerchData.size())) return;
     const SerchData row = curSerchData[idx];
     auto& input = InputManager::Instance();
-    auto& page = DlgStarInfo::Instance();
+    auto& click = ClickStar::Instance();
     // A star chosen before is no longer followed, whatever is chosen now.
     input.CancelLookAt();
     switch (row.type) {
@@ -415,8 +417,8 @@ void DlgSerch::ChooseRow(int idx) {
             input.SetView(row.starType == "satellite" ? 3.0f : 6.0f);
             input.SetLookAt(StarPosition(so), false);
             input.SetLookAt(so).Forget();
-            page.OnClickExit();
-            DlgStarInfo::OpenStar(so);
+            click.ResetStateAll();
+            click.ShowStarPanel(so);
             break;
         }
         case InfoType::Nebula: {
@@ -424,8 +426,10 @@ void DlgSerch::ChooseRow(int idx) {
             engine::HostBridge::Default().Call("searchCount");
             input.SetView(3.0f);
             input.SetLookAt(StarManager::Instance().GetPosByVec(neb->pos), false);
-            page.OnClickExit();
-            DlgStarInfo::OpenNebula(neb);
+            click.ResetStateAll();
+            click.curNebula = neb;
+            if (neb->cricleMR) neb->cricleMR->gameObject()->SetActive(true);
+            click.ShowNebulaPanel(neb);
             break;
         }
         case InfoType::Planet: {
@@ -433,8 +437,8 @@ void DlgSerch::ChooseRow(int idx) {
             engine::HostBridge::Default().Call("searchCount");
             input.SetView(3.0f);
             if (body->gameObject) input.SetLookAt(body->gameObject->transform()->position(), false);
-            page.OnClickExit();
-            DlgStarInfo::OpenPlanet(body);
+            click.ResetStateAll();
+            click.ShowPlanetPanel(body);
             break;
         }
         case InfoType::Constellation: {
@@ -447,10 +451,10 @@ void DlgSerch::ChooseRow(int idx) {
             const glm::vec3 at =
                 con->position ? con->position->position() : StarManager::Instance().GetPosByVec(con->pos);
             input.SetLookAt(at, false);
-            page.OnClickExit();
-            auto& click = ConstellationClick::Instance();
-            click.ExitConstellation();
-            click.EntryConstellation(con);
+            click.ResetStateAll();
+            auto& choose = ConstellationClick::Instance();
+            choose.ExitConstellation();
+            choose.EntryConstellation(con);
             ClosePanel();
             if (InfoLinks::openConstellation) InfoLinks::openConstellation();
             return;
@@ -465,24 +469,24 @@ void DlgSerch::SelectMyStar(StarObject* so) {
     if (!so) return;
     InputManager::Instance().SetView(2.0f);
     InputManager::Instance().SetLookAt(StarPosition(so), false);
-    DlgStarInfo::Instance().OnClickExit();
+    ClickStar::Instance().ResetStateAll();
     DlgStarInfo::isShowInfo = false;
-    DlgStarInfo::OpenStar(so);
+    ClickStar::Instance().ShowStarPanelImmediately(so);
     ClosePanel();
 }
 
 void DlgSerch::SelectStar(StarObject* so) {
     if (!so) return;
-    DlgStarInfo::Instance().OnClickExit();
+    ClickStar::Instance().ResetStateAll();
     DlgStarInfo::isShowInfo = false;
-    DlgStarInfo::OpenStar(so);
+    ClickStar::Instance().ShowStarPanelImmediately(so);
     ClosePanel();
 }
 
 void DlgSerch::SelectPlanet(PlanetObject* po) {
     if (!po) return;
-    DlgStarInfo::Instance().OnClickExit();
+    ClickStar::Instance().ResetStateAll();
     DlgStarInfo::isShowInfo = false;
-    DlgStarInfo::OpenPlanet(po);
+    ClickStar::Instance().ShowPlanetPanel(po);
     ClosePanel();
 }

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "app/base/AppEntry.h"
-#include "app/base/DebugEx.h"
 #include "app/base/Global.h"
 #include "app/base/LoginURL.h"
 #include "astro/CelestialCoordinates.h"
@@ -155,7 +154,7 @@ void DlgStarInfo::SetVisible(bool bIsVisible) {
         if (UIAsset) UIAsset->transform()->SetAsLastSibling();
         return;
     }
-    ClickStar::Instance().Cancel();
+    ClickStar::Instance().ResetStartAll_OnActiveFalse();
     UtilsSkyMap::Instance().HidePanel();
     DlgStarInfoWebView::Instance().CancelLoading();
     DlgStarInfoWebView::Instance().SetVisible(false, false);
@@ -165,28 +164,32 @@ void DlgStarInfo::SetVisible(bool bIsVisible) {
 
 void DlgStarInfo::OpenStar(StarObject* s) {
     if (!s) return;
-    auto& page = Instance();
-    page.SetVisible(true);
-    if (s->isHip)
-        page.ShowDataHip(s);
-    else
-        page.ShowData(s);
-    if (s->trans)
-        if (auto* tips = IStarTipsService::Current()) tips->ShowStarTips(s);
+    Instance().SetVisible(true);
+    Instance().ShowData(s);
+}
+
+void DlgStarInfo::OpenStarHip(StarObject* s) {
+    if (!s) return;
+    Instance().SetVisible(true);
+    Instance().ShowDataHip(s);
 }
 
 void DlgStarInfo::OpenPlanet(PlanetObject* p) {
     if (!p) return;
-    p->ShowSign();
     Instance().SetVisible(true);
     Instance().ShowData(p);
 }
 
 void DlgStarInfo::OpenNebula(NebulaObject* n) {
     if (!n) return;
-    if (n->cricleMR) n->cricleMR->gameObject()->SetActive(true);
     Instance().SetVisible(true);
     Instance().ShowData(n);
+}
+
+void DlgStarInfo::OpenConstellation(ConstellationObject* c) {
+    if (!c) return;
+    Instance().SetVisible(true);
+    Instance().ShowData(c);
 }
 
 // ---------------------------------------------------------------- the five kinds
@@ -602,7 +605,7 @@ void DlgStarInfo::SendCollect(const char* type) {
 engine::Task<> DlgStarInfo::CollectTimeout(int request) {
     co_await engine::Delay(collectTimeLimit, engine::TimeKind::Real);
     if (request == collectSerial_ && isCollecting) {
-        LogWarning("收藏请求超时");
+        engine::Log::Warning("收藏请求超时");
         isCollecting = false;
     }
 }

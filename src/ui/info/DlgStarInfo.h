@@ -41,10 +41,12 @@ public:
     void ShowData(StarObject* so);
     void ShowDataHip(StarObject* so);
 
-    // The openers' common step: the page shown, then filled (the one-liners the sky's picking uses).
+    // The page shown, then filled: what the sky's picking (ClickStar's hooks) calls.
     static void OpenStar(StarObject* so);
+    static void OpenStarHip(StarObject* so);
     static void OpenPlanet(PlanetObject* po);
     static void OpenNebula(NebulaObject* no);
+    static void OpenConstellation(ConstellationObject* co);
 
     void OnClickExit();
     bool GetVisible() const { return IsVisible(); }

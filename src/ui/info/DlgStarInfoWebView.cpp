@@ -5,7 +5,6 @@
 
 #include <cctype>
 
-#include "app/base/DebugEx.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -27,7 +26,7 @@ void OpenInSystemBrowser(const std::string& url) {
     char* argv[] = {setsid.data(), fork.data(), open.data(), address.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "setsid", nullptr, nullptr, argv, environ) != 0) {
-        LogWarning("xdg-open is not available: the encyclopedia page cannot be opened");
+        engine::Log::Warning("xdg-open is not available: the encyclopedia page cannot be opened");
         return;
     }
     int status = 0;
@@ -138,7 +137,7 @@ void DlgStarInfoWebView::CancelLoading() {
 
 engine::Task<> DlgStarInfoWebView::LoadUrl(std::string url) {
     if (!IsWebAddress(url)) {
-        LogWarning("<color=red>WebView: not an http(s) address, not loaded</color>");
+        engine::Log::Warning("<color=red>WebView: not an http(s) address, not loaded</color>");
         co_return;
     }
     if (LoadCancellationTokenSource) LoadCancellationTokenSource->Cancel();
@@ -162,6 +161,6 @@ engine::Task<> DlgStarInfoWebView::LoadUrl(std::string url) {
         isVisible = true;
         ++loadsFinished;
     } else {
-        LogWarning("<color=red>WebView loading error: " + url + "</color>");
+        engine::Log::Warning("<color=red>WebView loading error: " + url + "</color>");
     }
 }

@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "app/base/AppEntry.h"
-#include "app/base/DebugEx.h"
 #include "app/base/Global.h"
 #include "astro/UtilsAstro.h"
 #include "engine/core/GameObject.h"
@@ -99,7 +98,7 @@ void UtilsSkyMap::Init(engine::Transform* uiRoot) {
 void UtilsSkyMap::InitUI() {
     auto* tmpl = engine::Resources::Load<engine::GameObject>("UI/DlgStarInfo/SkyMap");
     if (!tmpl) {
-        LogWarning("UI/DlgStarInfo/SkyMap missing: the information page shows no altitude chart");
+        engine::Log::Warning("UI/DlgStarInfo/SkyMap missing: the information page shows no altitude chart");
         return;
     }
     engine::GameObject* go = engine::Instantiate(tmpl, m_uiRoot.get(), false);
