@@ -83,7 +83,7 @@ using FloatList = std::vector<float>;
     C(float, Ra, ra)                               \
     C(float, Dec, dec)
 
-// One nebula picture; RD1..RD4 are (RA degrees, Dec degrees) of its corners.
+// One nebula picture; RD1..RD4 are (RA degrees, Dec degrees) of its corners; Tips its description.
 #define ORV_COLUMNS_Nebula(C)          \
     C(int32_t, Id, id)                 \
     C(std::string, ImageURL, imageURL) \
@@ -92,7 +92,8 @@ using FloatList = std::vector<float>;
     C(FloatList, RD3, rD3)             \
     C(FloatList, RD4, rD4)             \
     C(int32_t, Uuid, uuid)             \
-    C(std::string, Name, name)
+    C(std::string, Name, name)         \
+    C(std::string, Tips, tips)
 
 #define ORV_COLUMNS_StarLevel(C) \
     C(int32_t, Level, level)     \

@@ -312,7 +312,9 @@ TEST(BackKey, ClosesTheTopmostThingThenGoesHome) {
     EXPECT_FALSE(DlgWeb::Instance().IsVisible());
     EXPECT_TRUE(DlgSetting::Instance().IsVisible());
 
-    // The chain in its order, one thing per press.
+    // The chain in its order, one thing per press. The favourites list hides the settings page
+    // (which opens it) when it shows and when it hides, so the settings page's own press is the
+    // one checked above.
     Dlg3DView::Is3DViewVisible = true;
     DlgCollect::Instance().SetVisible(true);
     DlgPopWindow::Instance().SetVisible(true);
@@ -331,7 +333,6 @@ TEST(BackKey, ClosesTheTopmostThingThenGoesHome) {
         {"account page", [] { return !DlgVIP::Instance().IsVisible(); }},
         {"calibration", [] { return !DlgHomeNew::Instance().GetCalibrationActive(); }},
         {"position panel", [] { return !DlgMenu::Instance().GetPositionActive(); }},
-        {"settings", [] { return !DlgSetting::Instance().IsVisible(); }},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         client.Escape();
@@ -343,7 +344,8 @@ TEST(BackKey, ClosesTheTopmostThingThenGoesHome) {
     EXPECT_EQ(goHomes(), 1u);
     client.Escape();
     EXPECT_EQ(goHomes(), 2u);
-    EXPECT_GE(run.log.Count("Escape in ClientMain"), 12);
+    EXPECT_FALSE(DlgSetting::Instance().IsVisible());
+    EXPECT_GE(run.log.Count("Escape in ClientMain"), 11);
 }
 
 TEST(SkyState, WaitsForStartUpAndSkipsTheSameState) {

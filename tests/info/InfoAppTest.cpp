@@ -19,6 +19,7 @@
 #include "app/base/Global.h"
 #include "app/base/LoginURL.h"
 #include "astro/UtilsAstro.h"
+#include "data/GameTables.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -474,6 +475,69 @@ TEST(InfoApp, DraggingTheScaleByOneHourMovesTheSkyByOneHour) {
     // Closing the page puts the sky back at the sky time.
     run.ClickNode(DlgStarInfo::Instance().Find("DownButton"));
     EXPECT_EQ(UtilsAstro::_TimeOffset.Ticks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every object of the shipped sky has an introduction of its own: catalogue stars and nebulae
+// from their facts, bodies and constellations as before; the page reads that one aloud.
+TEST(InfoApp, EveryObjectWithFactsHasItsOwnIntroduction) {
+    InfoRun run;
+    ASSERT_TRUE(run.StartUp());
+    int stars = 0;
+    for (StarObject* so : StarManager::Instance().Stars) {
+        if (!so->data) continue;
+        ++stars;
+        ASSERT_FALSE(so->data->Tips.empty()) << so->name;
+        ASSERT_NE(so->data->Tips.find(so->name), std::string::npos) << so->data->Tips;
+    }
+    EXPECT_GT(stars, 8000);
+    for (const auto& [key, no] : NebulaManager::Instance().nebulas)
+        ASSERT_FALSE(DlgStarInfo::NebulaDescription(*no).empty()) << key;
+    for (PlanetObject* po : SunSystemManager::Instance().planets)
+        EXPECT_FALSE(po->planetTips.empty()) << po->name_ch;
+    for (ConstellationObject* co : ConstellationLine::Instance().Stars)
+        EXPECT_FALSE(co->tips.empty()) << co->name;
+
+    // The voice icon speaks the shown object's text; a page without one has no icon.
+    auto& page = DlgStarInfo::Instance();
+    StarObject* sirius = nullptr;
+    for (StarObject* s : StarManager::Instance().Stars)
+        if (s->name == "天狼星") sirius = s;
+    ASSERT_NE(sirius, nullptr);
+    DlgStarInfo::OpenStar(sirius);
+    run.app->Step();
+    EXPECT_TRUE(page.voiceIconShown);
+    EXPECT_NE(page.tempVoice.find("大犬座"), std::string::npos) << page.tempVoice;
+    NebulaObject* m42 = nullptr;
+    for (auto& [k, n] : NebulaManager::Instance().nebulas)
+        if (k == "M42") m42 = n;
+    ASSERT_NE(m42, nullptr);
+    DlgStarInfo::OpenNebula(m42);
+    run.app->Step();
+    EXPECT_NE(page.tempVoice.find("猎户座"), std::string::npos) << page.tempVoice;
+    run.host->Clear();
+    run.ClickNode(page.Find("AudioIcon")->Find("Icon"));
+    ASSERT_FALSE(run.host->Calls().empty());
+    EXPECT_EQ(run.host->Calls().back().method, "playVoice");
+    EXPECT_EQ(run.host->Calls().back().arg.value_or(""), DlgStarInfo::NebulaDescription(*m42));
+    EXPECT_FALSE(page.IsVisible());  // the sky and the audio panel remain
+
+    // A constellation without a description would neither speak nor show the icon: the
+    // previous object's text is not kept for it.
+    ConstellationObject* orion = nullptr;
+    for (ConstellationObject* c : ConstellationLine::Instance().Stars)
+        if (c->name == "猎户座") orion = c;
+    ASSERT_NE(orion, nullptr);
+    const std::string tips = orion->tips;
+    orion->tips.clear();
+    DlgStarInfo::OpenConstellation(orion);
+    run.app->Step();
+    EXPECT_FALSE(page.voiceIconShown);
+    EXPECT_TRUE(page.tempVoice.empty());
+    orion->tips = tips;
 }
 
 }  // namespace

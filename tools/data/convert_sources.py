@@ -535,6 +535,10 @@ def main():
     sun_system()
     planets_and_moons()
     minor_bodies()
+    # The stars' and nebulae's descriptions, from the facts just written.
+    sys.argv = [sys.argv[0], UP, OUT]
+    import descriptions  # noqa: E402  (reads its folders from the arguments)
+    descriptions.apply()
 
 
 if __name__ == "__main__":

@@ -81,6 +81,11 @@ std::string DlgStarInfo::StarDescription(const StarObject& so) {
     return "";
 }
 
+std::string DlgStarInfo::NebulaDescription(const NebulaObject& n) {
+    const auto row = Game::DataNebulaManager::Instance().GetDataByUuid(n.uuid);
+    return row ? row->Tips : std::string();
+}
+
 std::string DlgStarInfo::AbsoluteMagnitudeText(float apparent, float distanceLy) {
     if (!(distanceLy > 0) || !std::isfinite(apparent)) return "--";
     const double parsecs = double(distanceLy) / 3.261563777;
@@ -320,10 +325,15 @@ void DlgStarInfo::ShowData(NebulaObject* n) {
     SetTitle(n->addName.empty() ? objName : objName + " (" + n->addName + ")", "星云", scenePos);
     ShowOtherInfo(objName + " 星云", ConstellationAt(StarManager::Instance().GetPosByVec(n->pos)));
     UtilsSkyMap::Instance().ShowByRaDec(n->ra, n->dec);
-    description.clear();
-    islockToggle = true;
-    SetVoice("");
-    FirstTab(false, 0);
+    // A nebula has a description of its own facts (written by the data tools): it shows and
+    // reads like a star's.
+    const std::string desc = NebulaDescription(*n);
+    SetTips(desc);
+    islockToggle = desc.empty();
+    Show("Grid/Info/ScrollView/Content/Pic", false);
+    SetVoice(desc);
+    isShowInfo = !desc.empty();
+    FirstTab(!desc.empty(), 0);
     Finish();
 }
 

@@ -79,6 +79,8 @@ public:
     // The description of a star-like object: its row's Tips (else tipsAddStar), else its kind's
     // default from configuration row 1, and its own starDesc over all of these.
     static std::string StarDescription(const StarObject& so);
+    // A nebula's description: its table row's Tips.
+    static std::string NebulaDescription(const NebulaObject& n);
     // Absolute magnitude from the apparent one and the distance in light years; "--" without a distance.
     static std::string AbsoluteMagnitudeText(float apparent, float distanceLy);
     static std::string VisibleWord(glm::vec3 scenePos) { return scenePos.y > 0 ? "当前可见" : "当前不可见"; }
