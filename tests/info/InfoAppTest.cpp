@@ -541,3 +541,120 @@ TEST(InfoApp, EveryObjectWithFactsHasItsOwnIntroduction) {
 }
 
 }  // namespace
+
+namespace {
+
+// The favourites from the loopback server's collectList: one row per kind that the ids name,
+// each with its visibility and times; a row opens its object; the star on the page adds and
+// removes a favourite, and its flag never stays stuck.
+TEST(InfoApp, FavouritesFromTheServerOpenTheirObjects) {
+    apptest::ApiServer server;
+    server.SetReply("collectList", {200, R"({"code":0,"msg":"ok","data":[1,80040,90005,100060,5000000]})"});
+    InfoRun run("2026-12-30T14:00:00Z", server.Base());
+    ASSERT_TRUE(run.StartUp());
+    engine::Prefs::SetInt("uid", 77);
+    auto& login = LoginURL::Instance();
+    login.PostSendCollectListAsync();
+    ASSERT_TRUE(run.app->StepUntil([&] { return login.collectList.size() == 5; }, 300));
+
+    auto& list = DlgCollect::Instance();
+    list.SetVisible(true);
+    ASSERT_TRUE(run.app->StepUntil([&] { return list.loop && list.loop->visibleCount() == 4; }, 60));
+    ASSERT_EQ(list.curCollectData.size(), 4u);  // the unknown id is left out
+    const std::pair<const char*, InfoType> want[] = {{"天狼星", InfoType::Star},
+                                                     {"猎户座星云", InfoType::Nebula},
+                                                     {"木星", InfoType::Planet},
+                                                     {"猎户座", InfoType::Constellation}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(want[i].first);
+        engine::Transform* cell = list.loop->CellAt(i);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(list.curCollectData[i].type, want[i].second);
+        EXPECT_EQ(InfoRun::TextOf(cell->Find("BG/Name")), want[i].first);
+        const std::string visible = InfoRun::TextOf(cell->Find("BG/Visible"));
+        EXPECT_TRUE(visible == "当前可见" || visible == "当前不可见") << visible;
+        EXPECT_NE(InfoRun::TextOf(cell->Find("BG/Details")).find("12-3"), std::string::npos);
+        EXPECT_EQ(cell->Find("BG/Line")->gameObject()->activeSelf(), i != 3);
+        EXPECT_TRUE(cell->Find("BG/Pic")->gameObject()->activeSelf());  // the kind's default at least
+    }
+    // Choosing Jupiter turns to it, opens its page and hides the list.
+    run.ClickNode(list.loop->CellAt(2)->Find("BG"));
+    EXPECT_FALSE(list.IsVisible());
+    EXPECT_TRUE(DlgStarInfo::Instance().IsVisible());
+    EXPECT_EQ(InfoRun::TextOf(DlgStarInfo::Instance().Find("Name")), "木星");
+
+    // A row whose object went away after the list was built is skipped, not followed.
+    list.SetVisible(true);
+    ASSERT_TRUE(run.app->StepUntil([&] { return list.loop->visibleCount() == 4; }, 60));
+    auto& stars = StarManager::Instance().Stars;
+    StarObject* sirius = list.curCollectData[0].starObject;
+    const auto at = std::find(stars.begin(), stars.end(), sirius);
+    ASSERT_NE(at, stars.end());
+    stars.erase(at);
+    list.loop->RefreshCells();
+    EXPECT_FALSE(list.loop->CellAt(0)->Find("BG")->gameObject()->activeSelf());
+    DlgStarInfo::Instance().OnClickExit();
+    list.ChooseRow(0);
+    EXPECT_FALSE(DlgStarInfo::Instance().IsVisible());
+    stars.insert(stars.begin(), sirius);
+    list.SetVisible(false);
+
+    // The favourite star of the page: the answer, not the tap, fills it.
+    auto& page = DlgStarInfo::Instance();
+    NebulaObject* m42 = list.curCollectData[1].nebulaObject;
+    login.collectList = {};
+    DlgStarInfo::OpenNebula(m42);
+    run.app->Step();
+    EXPECT_TRUE(page.Find("Collection")->gameObject()->activeSelf());
+    EXPECT_FALSE(page.Find("CollectionCancel")->gameObject()->activeSelf());
+    server.SetReply("collect", {200, R"({"code":0,"msg":"ok"})"});
+    const size_t before = server.Count();
+    run.ClickNode(page.Find("Collection"));
+    run.ClickNode(page.Find("Collection"));  // a second tap while the first is out sends nothing
+    ASSERT_TRUE(run.app->StepUntil([&] { return !page.isCollecting; }, 300));
+    ASSERT_EQ(server.Count(), before + 1);
+    const auto sent = server.ReceivedAll().back();
+    EXPECT_EQ(sent.path, "/celvane/collect");
+    EXPECT_EQ(sent.Field("starId"), "80040");
+    EXPECT_EQ(sent.Field("type"), "1");
+    EXPECT_TRUE(page.Find("CollectionCancel")->gameObject()->activeSelf());
+    EXPECT_EQ(login.collectList, std::vector<int32_t>{80040});
+
+    // A failed removal (HTTP error) frees the star and changes nothing.
+    server.SetReply("collect", {500, "broken"});
+    run.ClickNode(page.Find("CollectionCancel"));
+    EXPECT_TRUE(page.isCollecting);
+    ASSERT_TRUE(run.app->StepUntil([&] { return !page.isCollecting; }, 300));
+    EXPECT_TRUE(page.Find("CollectionCancel")->gameObject()->activeSelf());
+    // An answer without the success code changes nothing either.
+    server.SetReply("collect", {200, R"({"code":"0","msg":"text code"})"});
+    run.ClickNode(page.Find("CollectionCancel"));
+    ASSERT_TRUE(run.app->StepUntil([&] { return !page.isCollecting; }, 300));
+    EXPECT_EQ(login.collectList, std::vector<int32_t>{80040});
+    // A server that never answers: the time limit frees the star.
+    SilentSocket silent(true);
+    const std::string base = LoginURL::ServerBase;
+    LoginURL::ServerBase = silent.Url("");
+    DlgStarInfo::collectTimeLimit = 1.0f;
+    run.ClickNode(page.Find("CollectionCancel"));
+    EXPECT_TRUE(page.isCollecting);
+    EXPECT_TRUE(run.app->StepUntil([&] { return !page.isCollecting; }, 120));
+    LoginURL::ServerBase = base;
+    // The successful removal.
+    server.SetReply("collect", {200, R"({"code":0,"msg":"ok"})"});
+    run.ClickNode(page.Find("CollectionCancel"));
+    ASSERT_TRUE(run.app->StepUntil([&] { return !page.isCollecting; }, 300));
+    EXPECT_FALSE(page.Find("CollectionCancel")->gameObject()->activeSelf());
+    EXPECT_TRUE(login.collectList.empty());
+
+    // Nobody logged in: only the pop-up, nothing sent.
+    engine::Prefs::SetInt("uid", 0);
+    engine::Prefs::DeleteKey("uid");
+    const size_t sentBefore = server.Count();
+    run.ClickNode(page.Find("Collection"));
+    run.app->Step(5);
+    EXPECT_EQ(server.Count(), sentBefore);
+    EXPECT_TRUE(run.log.Contains("请登录后收藏") || !page.isCollecting);
+}
+
+}  // namespace

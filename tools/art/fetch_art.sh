@@ -7,6 +7,7 @@
 #   starTex/<name>.png         planet maps by Chinese body name (日 水星 ... 冥王星 月)
 #   starTexSmall/<name>.png    the same at most 256 pixels wide
 #   Textures/milkyway.png      the Milky Way panorama (equirectangular, galactic)
+#   SerchIcon/<name>.png       round pictures of the bodies, made from the maps (make_planet_icons.py)
 #   Textures/earthmap.png      a world map (equirectangular, 1024 x 512)
 #   Textures/saturn_rings.png  the radial profile of Saturn's rings (one row, inner edge first)
 # The download is cached in ~/.cache/orvanta (ORVANTA_CACHE), so a second run is quick.
@@ -80,6 +81,8 @@ for name in "${!BODIES[@]}"; do
   scale_to "$src" "$ART/starTexSmall/$name.png" 256
 done
 say "planet maps in $ART/starTex and $ART/starTexSmall"
+# Round pictures of the bodies for the search rows and the information page (SerchIcon/<name>).
+/usr/bin/python3 "$(dirname "$0")/make_planet_icons.py" "$ART" || say "body pictures not made; the kind's picture stands in"
 
 [ -f "$ROOT/textures/milkyway.png" ] && put "$ROOT/textures/milkyway.png" "$ART/Textures/milkyway.png"
 # The side menu's world map and the rings of Saturn's 3D view.

@@ -193,10 +193,100 @@ SPRITES = {
 }
 
 
+# ---- the search and favourites rows' pictures: one per kind (shown when an object has no picture
+# of its own), the satellites' and the Moon's phases. Resource paths under assets/resources.
+
+def nebula_icon():
+    blobs = [circle(14), lambda x, y: math.hypot(x - 12, y + 6) - 11, lambda x, y: math.hypot(x + 12, y - 8) - 10,
+             lambda x, y: math.hypot(x + 4, y + 14) - 9]
+    return union(*blobs)
+
+
+def planet_icon():
+    tilt = math.radians(-20)
+
+    def ring_band(x, y):
+        u = x * math.cos(tilt) - y * math.sin(tilt)
+        v = (x * math.sin(tilt) + y * math.cos(tilt)) * 3.2
+        return abs(math.hypot(u, v) - 25) - 2.5
+    return union(circle(15), subtract(ring_band, circle(17)))
+
+
+def constellation_icon():
+    pts = [(-22, -14), (-8, 4), (8, -2), (22, 16), (4, 20)]
+    parts = [circle(4.5)] if False else []
+    for (ax, ay), (bx, by) in zip(pts, pts[1:]):
+        parts.append(capsule(ax, ay, bx, by, 1.6))
+    for x, y in pts:
+        parts.append(lambda px, py, x=x, y=y: math.hypot(px - x, py - y) - 4.5)
+    return union(*parts)
+
+
+def comet_icon():
+    head = lambda x, y: math.hypot(x - 14, y - 14) - 9
+    tail = polygon([(8, 22), (20, 6), (-26, -26)])
+    return union(head, tail)
+
+
+def satellite_icon(station=False):
+    body = box(7, 7, 1.5)
+    wing = 22 if station else 18
+    panels = union(box(9, 5, 1, cx=-wing + 4, cy=0), box(9, 5, 1, cx=wing - 4, cy=0), capsule(-wing + 12, 0, wing - 12, 0, 1.2))
+    parts = [body, panels]
+    if station:
+        parts += [box(3, 12, 1, cy=0), box(9, 5, 1, cx=-wing + 4, cy=13), box(9, 5, 1, cx=wing - 4, cy=13),
+                  box(9, 5, 1, cx=-wing + 4, cy=-13), box(9, 5, 1, cx=wing - 4, cy=-13)]
+    return union(*parts)
+
+
+def flag_mark(f):
+    # The Chinese station's picture carries a small five-pointed star at its corner.
+    pts = [(x + 22, y + 22) for x, y in star_points(8, 3.5)]
+    return union(f, polygon(pts))
+
+
+def moon_phase(n):
+    # Phase n of 14 through one cycle: lit part of a disc seen from the Earth (waxing on the right).
+    k = n / 14.0
+    cos_phase = math.cos(2 * math.pi * k)
+
+    def d(x, y):
+        r = 28.0
+        disc = math.hypot(x, y) - r
+        if abs(y) >= r:
+            return disc
+        half = math.sqrt(r * r - y * y)
+        edge = half * cos_phase  # the terminator's x at this height
+        if k <= 0.5:  # waxing: lit from the terminator to the right limb
+            lit = edge - x
+        else:  # waning: lit from the left limb to the terminator
+            lit = x + edge
+        return max(disc, lit)
+    return d
+
+
+SEARCH_ICONS = {
+    "SerchIcon/star": (64, polygon(star_points(28, 12))),
+    "SerchIcon/nebula": (64, nebula_icon()),
+    "SerchIcon/planet": (64, planet_icon()),
+    "SerchIcon/constellation": (64, constellation_icon()),
+    "SerchIcon/comet": (64, comet_icon()),
+    "satellite_icon": (64, satellite_icon()),
+    "kjz_icon": (64, satellite_icon(True)),
+    "kjz_cn_icon": (64, flag_mark(satellite_icon(True))),
+}
+SEARCH_ICONS.update({f"MoonPhase/{n}": (64, moon_phase(n)) for n in range(1, 15)})
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "assets", "resources", "UI", "Theme")
     os.makedirs(out, exist_ok=True)
+    resources = os.path.join(here, "..", "..", "assets", "resources") if len(sys.argv) <= 2 else sys.argv[2]
+    for name, (size, f) in SEARCH_ICONS.items():
+        path = os.path.join(resources, name + ".png")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write_png(path, size, size, render(size, f))
     for name, (size, f, border) in SPRITES.items():
         w, h = (size, size) if isinstance(size, int) else size
         write_png(os.path.join(out, name + ".png"), w, h, render(size, f))
@@ -208,7 +298,7 @@ def main():
             os.replace(meta + ".tmp", meta)
         elif os.path.exists(meta):
             os.remove(meta)
-    print(f"{len(SPRITES)} sprites in {out}")
+    print(f"{len(SPRITES)} sprites in {out}, {len(SEARCH_ICONS)} row pictures in {resources}")
 
 
 if __name__ == "__main__":

@@ -291,7 +291,9 @@ void DlgStarInfo::SetVoice(const std::string& text) {
 
 void DlgStarInfo::LoadEncyclopedia(int dataId) {
     const std::string prefix = InfoLinks::tagDetailUrl ? InfoLinks::tagDetailUrl() : std::string();
-    if (prefix.empty() || dataId <= 0) return;
+    // Only an http(s) page takes the description's place.
+    if (prefix.empty() || dataId <= 0 || !DlgStarInfoWebView::IsWebAddress(prefix + std::to_string(dataId)))
+        return;
     Show("Grid/Info/ScrollView", false);
     DlgStarInfoWebView::Instance().LoadUrl(prefix + std::to_string(dataId)).Forget();
     isShowInfo2 = true;
