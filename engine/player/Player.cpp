@@ -15,6 +15,7 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/device/Attitude.h"
 #include "engine/device/Location.h"
 #include "engine/input/Input.h"
 #include "engine/player/Application.h"
@@ -89,6 +90,8 @@ std::optional<PlayerOptions> ParsePlayerOptions(int argc, char** argv, int& exit
                                "longitude in degrees (east positive) that the location service reports, "
                                "given with --lat")
                     ->check(CLI::Range(-180.0, 180.0));
+    app.add_option("--motion-trace", o.motionTrace,
+                   "replay this file of motion-sensor readings as the device's attitude sensors");
     lat->needs(lon);
     lon->needs(lat);
     try {
@@ -137,6 +140,7 @@ bool Player::Start() {
     mallopt(M_TRIM_THRESHOLD, 4 << 20);
 #endif
     device::SetLocationFromOptions(options_.latitude, options_.longitude);
+    device::SetAttitudeFromOptions(options_.motionTrace, options_.headless);
     if (!options_.dataDir.empty()) Paths::SetDataDir(options_.dataDir);
     if (!options_.assetsDir.empty()) Paths::SetAssetsDir(options_.assetsDir);
     if (!options_.resourcesDir.empty()) Paths::SetResourcesDir(options_.resourcesDir);

@@ -34,6 +34,10 @@ struct PlayerOptions {
     // stand in for it (both or neither). Without them the app keeps its stored place.
     std::optional<double> latitude;
     std::optional<double> longitude;
+    // --motion-trace FILE: replay these motion-sensor readings as the device's (engine/device/
+    // Attitude.h). Without it: SDL's sensors when the machine has them, else in a window the
+    // simulation (left Alt held, mouse moves tilt and turn the "phone").
+    std::string motionTrace;
     std::string title = "Orvanta";
     int maxGlVersion = 45;  // highest GL version asked for (tests of the 3.3 path)
     // Keep the frame readable after it was shown in a windowed run (ReadScreen); headless runs

@@ -176,6 +176,13 @@ void ClientMain::WireNeighbours() {
     input.hooks.validTouchSlide = [] { return CompassManager::Instance().IsValidTouchSlide(); };
     input.hooks.compassPanelMode = [] { return DlgCompass::Instance().m_compassState; };
     input.hooks.compassState = [] { return CompassManager::Instance().CompassState; };
+    auto& compass = CompassManager::Instance();
+    compass.hooks.clickCompass = [] { ClientMain::Instance().clickCompass(); };
+    // The drag that ends the mode turns the panel's switch off too.
+    compass.hooks.setCompassPanelActive = [](bool on) {
+        if (DlgCompass::Instance().Prepared) DlgCompass::Instance().SetCompassActive(on);
+    };
+    DlgCompass::Instance().hooks.initCompass = [] { ClientMain::Instance().initCompass(); };
     auto& stars = StarManager::Instance();
     stars.hooks.clientInitSucceed = [] { return ClientMain::Instance().initSucceed; };
     stars.hooks.entryGone = [] { return !VorelEntry::Instance; };

@@ -1,9 +1,81 @@
 #include "view/CompassManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/glm.hpp>
 
+#include "app/base/Global.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/device/Attitude.h"
 #include "engine/input/Input.h"
 #include "view/DlgBG.h"
+#include "view/GyroAttitude.h"
+#include "view/InputManager.h"
+
+namespace {
+glm::vec3 UnitOrZero(glm::vec3 v) {
+    const float n = glm::length(v);
+    return n > 1e-5f ? v / n : glm::vec3(0);
+}
+
+// Touch control continues from the present view.
+void HandViewToTouch() {
+    if (engine::Transform* root = Global::GetCameraRoot())
+        InputManager::Instance().SetLookAt(root->position() + root->forward(), true);
+}
+}  // namespace
+
+void CompassManager::Start() {
+    GyroAttitude::Instance().Init();
+}
+
+void CompassManager::Enable() {
+    if (!CompassState && hooks.clickCompass) hooks.clickCompass();
+    CompassState = true;
+}
+
+void CompassManager::Disable() {
+    if (CompassState) HandViewToTouch();
+    CompassState = false;
+}
+
+glm::quat CompassManager::GetAttitude() {
+    if (!GyroAttitude::Instance().Update()) return glm::quat(1, 0, 0, 0);
+    return GyroAttitude::result;
+}
+
+glm::quat CompassManager::GetGyroRotation() {
+    return glm::quat(glm::radians(glm::vec3(90, 0, 0)));
+}
+
+float CompassManager::BlendFactor(float angleDegrees, float dt) {
+    return std::clamp(std::max(angleDegrees * dt / 3.0f, 2.0f * dt), 0.0f, 1.0f);
+}
+
+void CompassManager::Update() {
+    if (!CompassState || !engine::device::Attitude()) return;
+    if (CheckTouchSlide()) return;
+    engine::Transform* root = Global::GetCameraRoot();
+    if (!root) return;
+    const glm::quat q = GetAttitude();
+    const glm::vec3 a = UnitOrZero(q * glm::vec3(0, 0, 1));
+    const glm::vec3 b = UnitOrZero(root->forward());
+    const float norms = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+    const float angle =
+        norms < 1e-15f ? 0.0f : glm::degrees(std::acos(std::clamp(glm::dot(a, b) / norms, -1.0f, 1.0f)));
+    root->SetLocalRotation(
+        glm::slerp(root->localRotation(), q, BlendFactor(angle, engine::Time::deltaTime())));
+}
+
+bool CompassManager::CheckTouchSlide() {
+    if (!IsValidTouchSlide()) return false;
+    HandViewToTouch();
+    Disable();
+    if (hooks.setCompassPanelActive) hooks.setCompassPanelActive(false);
+    return true;
+}
 
 bool CompassManager::IsValidTouchSlide() const {
     if (!DlgBG::Instance().IsPointerOverSky()) return false;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ViewAppRun.h"
+
 #include "app/AppScene.h"
 #include "app/ClientMain.h"
 #include "app/VorelEntry.h"
@@ -74,29 +76,7 @@ private:
     bool started_ = false;
 };
 
-struct AppRun {
-    AppRun() {
-        engine::Prefs::Close();
-        engine::testing::AppOptions o;
-        o.assetsDir = testsupport::TablesDir().string();
-        app = std::make_unique<engine::testing::App>(o, AppScene::Hooks(host));
-    }
-    ~AppRun() {
-        app.reset();
-        engine::Prefs::Close();
-        engine::device::SetLocation(nullptr);
-    }
-    bool StartUp() {
-        for (int i = 0; i < 300; ++i) {
-            if (ClientMain::Instance().initSucceed && !DlgLoading::Instance().IsVisible()) return true;
-            app->Step();
-        }
-        return false;
-    }
-    engine::LogCapture log;
-    std::shared_ptr<engine::RecordingHost> host = std::make_shared<engine::RecordingHost>();
-    std::unique_ptr<engine::testing::App> app;
-};
+using AppRun = ViewAppRun;
 
 // Altitude in degrees of the celestial pole as the star sphere is turned now: the latitude.
 double PoleAltitude() {
