@@ -8,10 +8,28 @@ void DlgBG::Init() {}
 
 void DlgBG::Init2() {
     if (UIAsset) UIAsset->transform()->SetAsFirstSibling();
+    // The listeners belong to this object, not to the template: a new template calls them too.
+    if (auto* bg = UIFind::Node(*this, "BG"))
+        UIEventListener::Get(bg)->_OnPointerClick = [this](engine::ui::PointerEventData& e) { OnClick(e); };
 }
 
-void DlgBG::AddClickEventListener(std::function<void(engine::ui::PointerEventData&)> handler) {
-    if (auto* bg = UIFind::Node(*this, "BG")) UIEventListener::Get(bg)->_OnPointerClick = std::move(handler);
+void DlgBG::AddClickEventListener(ClickHandler handler, const void* owner) {
+    if (!UIFind::Node(*this, "BG")) SetVisible(true);
+    if (owner) {
+        for (auto& l : listeners_)
+            if (l.owner == owner) {
+                l.handler = std::move(handler);
+                return;
+            }
+    }
+    listeners_.push_back({owner, std::move(handler)});
+}
+
+void DlgBG::OnClick(engine::ui::PointerEventData& eventData) {
+    // A listener may add another; that one hears the next tap.
+    const auto listeners = listeners_;
+    for (const auto& l : listeners)
+        if (l.handler) l.handler(eventData);
 }
 
 bool DlgBG::IsPointerOverSky(int pointerId) const {

@@ -3,6 +3,7 @@
 // The sky background: taps on the sky, the black cover of start-up and the location tip.
 
 #include <functional>
+#include <vector>
 
 #include "engine/ui/EventSystem.h"
 #include "ui/frame/DlgBase.h"
@@ -16,12 +17,24 @@ public:
     void Init2() override;
 
     void Update() {}
-    // `handler` is called with each tap on the sky background.
-    void AddClickEventListener(std::function<void(engine::ui::PointerEventData&)> handler);
+    using ClickHandler = std::function<void(engine::ui::PointerEventData&)>;
+    // `handler` is called with each tap on the sky background, after those added before it. An
+    // `owner` (a dialog) holds one listener: adding again, as a reloaded dialog does, replaces it.
+    // Listeners stay through a reload of the background.
+    void AddClickEventListener(ClickHandler handler, const void* owner = nullptr);
+    size_t ClickListenerCount() const { return listeners_.size(); }
     // The end of start-up: only marks the sky as ready (Global::LoadReady).
     void HideBlackBg();
     // The pointer is over the sky background, not over a control of another dialog.
     bool IsPointerOverSky(int pointerId = 0) const;
     void SetHidePermission();
     void SetShowPermission1();
+
+private:
+    void OnClick(engine::ui::PointerEventData& eventData);
+    struct Listener {
+        const void* owner;
+        ClickHandler handler;
+    };
+    std::vector<Listener> listeners_;
 };

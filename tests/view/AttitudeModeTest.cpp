@@ -13,17 +13,21 @@
 #include "app/AppScene.h"
 #include "app/ClientMain.h"
 #include "app/base/Global.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Transform.h"
 #include "engine/device/Attitude.h"
 #include "engine/host/RecordingHost.h"
+#include "engine/render/Camera.h"
 #include "engine/testing/App.h"
 #include "engine/ui/Graphic.h"
 #include "support/TablesDir.h"
 #include "ui/home/DlgLoading.h"
 #include "view/CompassManager.h"
+#include "view/DlgBG.h"
 #include "view/DlgCompass.h"
 #include "view/GyroAttitude.h"
+#include "view/InputManager.h"
 
 namespace {
 
@@ -203,6 +207,114 @@ TEST(CompassPanel, TheDialsButtonSwitchesTheModeAfterThePromptAndTheDialFollowsT
     run.app->Step(2);
     EXPECT_FALSE(CompassManager::Instance().CompassState);
     EXPECT_NEAR(panel.m_Rotation_Bg_Image->color.a, 0.02f, 1e-6f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AimMarker, TextsArrowsAndFades) {
+    EXPECT_EQ(DlgCompass::AngleText(12.5f), "12°");
+    EXPECT_EQ(DlgCompass::AngleText(13.5f), "14°");
+    EXPECT_EQ(DlgCompass::AngleText(0.0f), "0°");
+    EXPECT_EQ(DlgCompass::AngleText(180.0f), "180°");
+    const glm::vec3 f(0, 0, 1), up(0, 1, 0), right(1, 0, 0);
+    EXPECT_NEAR(DlgCompass::ArrowRoll(f, up, right, {1, 0, 1}), -90, 1e-3f);  // to the right: clockwise
+    EXPECT_NEAR(DlgCompass::ArrowRoll(f, up, right, {-1, 0, 1}), 90, 1e-3f);
+    EXPECT_NEAR(DlgCompass::ArrowRoll(f, up, right, {0, 1, 1}), 0, 1e-3f);
+    EXPECT_NEAR(DlgCompass::ArrowRoll(f, up, right, {0, 0, 1}), 0, 1e-3f);  // straight ahead
+    // Fades stay within [0, ceiling]: the text's 0.5 is not passed by a frame's step.
+    EXPECT_FLOAT_EQ(DlgCompass::Fade(0.49f, true, 0.5f, 0.1f), 0.5f);
+    EXPECT_FLOAT_EQ(DlgCompass::Fade(0.05f, false, 1.0f, 0.1f), 0.0f);
+    EXPECT_FLOAT_EQ(DlgCompass::Fade(0.5f, true, 1.0f, 0.1f), 0.6f);
+    EXPECT_FLOAT_EQ(DlgCompass::Fade(0.0f, false, 1.0f, 0.1f), 0.0f);
+}
+
+TEST(AimMarker, PointsAtTheTargetOnTheScreenAndLetsGoOfADestroyedOne) {
+    AppRun run;
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(run.StartUp());
+    auto& panel = DlgCompass::Instance();
+    ASSERT_TRUE(panel.m_Aim);
+    InputManager::Instance().SetLookAt(glm::vec3(0, 0, 100), true);  // north, on the horizon
+    run.app->Step(2);
+    engine::Transform* root = Global::GetCameraRoot();
+    struct Case {
+        float alt, az;
+    } cases[] = {{20, 40}, {-15, -30}, {5, 100}, {60, 0}, {10, 170}};
+    for (const auto& c : cases) {
+        auto* target = engine::GameObject::Create("aim target");
+        target->transform()->SetPosition(AltAzDir(c.alt, c.az) * 500.0f);
+        panel.SetAimActive(target->transform());
+        run.app->Step(3);
+        ASSERT_TRUE(panel.AimActive());
+        const float truth = AngleDeg(root->forward(), target->transform()->position());
+        const int shown = std::stoi(panel.m_Aim_Tips_Text->text);
+        EXPECT_LE(std::abs(shown - truth), 0.5f + 1e-3f) << panel.m_Aim_Tips_Text->text << " for " << truth;
+        // The arrow's way on the screen: its root's roll turns the upward arrow.
+        const float roll = glm::degrees(glm::eulerAngles(panel.m_Aim_ArrowRoot->localRotation()).z);
+        const glm::vec2 arrow(-std::sin(glm::radians(roll)), std::cos(glm::radians(roll)));
+        glm::vec3 way = glm::normalize(target->transform()->position());
+        way -= glm::dot(way, root->forward()) * root->forward();
+        const glm::vec2 expected =
+            glm::normalize(glm::vec2(glm::dot(way, root->right()), glm::dot(way, root->up())));
+        EXPECT_LT(glm::degrees(std::acos(std::clamp(glm::dot(arrow, expected), -1.0f, 1.0f))), 1.0f)
+            << c.alt << " " << c.az;
+        if (c.az < 90 && c.az > -90) {
+            // In front: the same way as the target's place on the screen from the centre.
+            const glm::vec3 s = engine::Camera::main()->WorldToScreenPoint(target->transform()->position());
+            const glm::vec2 onScreen = glm::normalize(glm::vec2(s) - glm::vec2(270, 480));
+            EXPECT_LT(glm::degrees(std::acos(std::clamp(glm::dot(arrow, onScreen), -1.0f, 1.0f))), 1.0f);
+        }
+        const float length = panel.m_Aim_ArrowRoot_Arrow_Image->transform()->localScale().x;
+        EXPECT_NEAR(length, truth / 180 * 0.7f + 0.3f, 0.01f);
+        engine::Destroy(target);
+        run.app->Step(2);
+        EXPECT_FALSE(panel.AimActive()) << "a destroyed target is not aimed at";
+    }
+    // A plain sky click closes the aim.
+    auto* target = engine::GameObject::Create("aim target");
+    target->transform()->SetPosition(AltAzDir(10, 10) * 500.0f);
+    panel.SetAimActive(target->transform());
+    run.app->Step();
+    ASSERT_TRUE(panel.AimActive());
+    run.app->Click({270, 600});
+    run.app->Step();
+    EXPECT_FALSE(panel.AimActive());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkyTaps, EveryListenerHearsATapOnceAndAReloadedBackgroundKeepsThem) {
+    AppRun run;
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(run.StartUp());
+    auto& bg = DlgBG::Instance();
+    std::vector<std::string> heard;
+    int owner = 0;
+    bg.AddClickEventListener([&](engine::ui::PointerEventData&) { heard.push_back("first"); }, &owner);
+    bg.AddClickEventListener([&](engine::ui::PointerEventData&) { heard.push_back("second"); });
+    // The same owner again (a reloaded dialog): replaced, not added.
+    bg.AddClickEventListener([&](engine::ui::PointerEventData&) { heard.push_back("first again"); }, &owner);
+    const glm::vec2 sky(270, 600);
+    run.app->Click(sky);
+    run.app->Step();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first again", "second"}));
+    // The compass panel's own listener is still there: a plain tap closed its aim.
+    auto* target = engine::GameObject::Create("aim target");
+    target->transform()->SetPosition(glm::vec3(0, 0, 500));
+    DlgCompass::Instance().SetAimActive(target->transform());
+    run.app->Step();
+    bg.CloseAndDestroyAsset();
+    bg.SetVisible(true);
+    run.app->Step(2);
+    heard.clear();
+    run.app->Click(sky);
+    run.app->Step();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first again", "second"}));
+    EXPECT_FALSE(DlgCompass::Instance().AimActive());
 }
 
 }  // namespace

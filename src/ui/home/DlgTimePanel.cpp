@@ -55,7 +55,7 @@ void DlgTimePanel::Init2() {
     ApplyTopInset();
     lastDate = DateTime{};
     DlgBG::Instance().AddClickEventListener(
-        [](engine::ui::PointerEventData& e) { DlgTimePanel::Instance().OnClickReturn(e); });
+        [](engine::ui::PointerEventData& e) { DlgTimePanel::Instance().OnClickReturn(e); }, this);
     engine::GameObject* root = UIAsset.get();
     auto click = [root](std::string_view path, std::function<void()> fn) {
         if (auto* b = AtPath<engine::ui::Button>(root, path)) b->onClick.Add(std::move(fn));
