@@ -136,10 +136,32 @@ void ClientMain::WireNeighbours() {
     };
     place.setPointPosition = [](float ln, float lt) { DlgMenu::Instance().SetPointPosition(ln, lt); };
 
+    DlgHomeNew::openSettings = [] { DlgSetting::Instance().SetVisible(true); };
+    auto& setting = DlgSetting::hooks;
+    setting.showPop = [](const std::string& tips, const std::string& button) {
+        DlgPopWindow::ShowPop(tips, button, nullptr);
+    };
+    setting.showCollect = [] { DlgCollect::Instance().SetVisible(true); };
+    setting.showMenuPosition = [](bool on) { DlgMenu::Instance().ShowPosition(on); };
+    setting.menuLastLayer = [] { DlgMenu::Instance().SetLastLayer(); };
+    setting.showCalibration = [] { DlgHomeNew::Instance().ShowCalibration(); };
+    setting.showLocationPrompt = [] { DlgPopWindow::Instance().ShowPop5(); };
+    setting.openUrl = [](std::optional<std::string> url) { ClientMain::Instance().OpenURL(std::move(url)); };
+    // No outside browser is started from here yet: the address is only logged.
+    setting.openExternal = [](const std::string& url) { engine::Log::Debug("open outside the app: " + url); };
+    setting.hostLogin = [](const std::string& uid) { ClientMain::Instance().onLogin(uid); };
+    setting.hostLogout = [] { ClientMain::Instance().onLogout(); };
+    setting.hostSetPush = [](const std::string& v) { ClientMain::Instance().setPush(v); };
+    setting.waitSetHD = [] {
+        if (VorelEntry::Instance) VorelEntry::Instance->WaitSetHD();
+    };
+
     auto& pop = DlgPopWindow::hooks;
     pop.askLocationPermission = [] { ClientMain::Instance().clickGetLocationPermissionButton(); };
     pop.hideSettings = [] { DlgSetting::Instance().SetVisible(false); };
     pop.servicePageVisible = [] { return DlgVIP::Instance().IsVisible(); };
+    if (!pop.calibrationPermissionGranted)
+        pop.calibrationPermissionGranted = [] { DlgSetting::Instance().OnClickCalibration2(); };
 
     auto& ui = UIManager::Instance();
     ui.startDialogs = [] {

@@ -20,8 +20,20 @@ engine::Task<> DlgVIP::SetDataAsync(LoginURL::StarSystem system) {
     co_await engine::NextFrame();
     settings = system.data;
     aboutUsUrl = settings.aboutUsUrl;
+    contactUrl = settings.contactUrl;
+    userAgreementUrl = settings.userAgreementUrl;
+    privateAgreementUrl = settings.privateAgreementUrl;
+    tempOpenLogin = settings.openLogin;
     gpuState = IsGpuBlocked(engine::GraphicsDevice::Caps().renderer, settings.shieldGpu) ? 2 : 1;
     weather = 1;  // the answer's own weather number is not used
     SkyAtmosphereManager::Instance().SetWeather(weather);
     engine::Log::Debug(fmt::format("设置天气:{}", weather));
+}
+
+void DlgVIP::ClearAccount() {
+    starInfo.reset();
+    shippingInfo.reset();
+    shippingStatus = 0;
+    needShowGetStar = false;
+    needExpressAddress = false;
 }

@@ -20,7 +20,18 @@ public:
     // Weather profile index; the settings' arrival sets it to 1.
     static inline int weather = 0;
     static inline std::string aboutUsUrl;
+    static inline std::string contactUrl, userAgreementUrl, privateAgreementUrl;
+    // 1 hides the settings page's login row; 1 until the settings arrive.
+    static inline int tempOpenLogin = 1;
     static inline std::optional<LoginURL::StarInfo> starInfo;
+
+    // The account record of the last login, in memory only.
+    std::optional<LoginURL::ShippingInfo> shippingInfo;
+    int shippingStatus = 0;
+    bool needShowGetStar = false;
+    bool needExpressAddress = false;
+    // Log-out: forgets the own star and the delivery record.
+    void ClearAccount();
 
     // The system settings, as the server sent them.
     LoginURL::SystemData settings;

@@ -1,10 +1,15 @@
 #pragma once
 // The "/celvane/" API on the shared loopback server, for the app's tests. It records every
-// request (path, raw body, fields in the order sent) and answers each path with a set reply.
+// request (path, raw body, fields in the order sent) and answers each path with a set reply,
+// or wrongly on demand (see Reply::fault). With an account set, "login" accepts the test's SMS
+// code and refuses any other.
 
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,32 +38,91 @@ struct Received {
 struct Reply {
     int status = 200;
     std::string body = R"({"code":0,"msg":"ok"})";
+    // Ways of answering wrongly besides a status or a body of the test's choice: the body one
+    // byte every 20 ms, or half of it and then the connection closed.
+    enum class Fault { None, Trickle, Drop } fault = Fault::None;
+
+    static Reply Http500() { return {500, "Internal Server Error"}; }
+    static Reply Garbage() { return {200, "\x01<html>not json"}; }
+    static Reply Empty() { return {200, ""}; }
+    static Reply Refused(int code = 1, const std::string& msg = "refused") {
+        return {200, R"({"code":)" + std::to_string(code) + R"(,"msg":")" + msg + R"("})"};
+    }
+    static Reply Trickle(std::string body) { return {200, std::move(body), Fault::Trickle}; }
+    static Reply Drop(std::string body = R"({"code":0,"msg":"ok","data":{"uid":1}})") {
+        return {200, std::move(body), Fault::Drop};
+    }
+};
+
+// The account that "login" knows: the SMS code it accepts and the data it answers with.
+struct Account {
+    std::string smsCode;
+    std::string data;  // the JSON object of the answer's `data`
 };
 
 class ApiServer {
 public:
     ApiServer() {
-        loopback_.server.Post(R"(/celvane/(\w+))",
-                              [this](const httplib::Request& req, httplib::Response& res) {
-                                  Received r;
-                                  r.path = req.path;
-                                  r.contentType = req.get_header_value("Content-Type");
-                                  r.body = req.body;
-                                  r.fields = ParseForm(req.body);
-                                  Reply reply;
-                                  {
-                                      std::lock_guard lock(mutex_);
-                                      received_.push_back(r);
-                                      auto it = replies_.find(req.matches[1]);
-                                      if (it != replies_.end()) reply = it->second;
-                                  }
-                                  res.status = reply.status;
-                                  res.set_content(reply.body, "application/json");
-                              });
+        loopback_.server.Post(
+            R"(/celvane/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+                Received r;
+                r.path = req.path;
+                r.contentType = req.get_header_value("Content-Type");
+                r.body = req.body;
+                r.fields = ParseForm(req.body);
+                Reply reply;
+                {
+                    std::lock_guard lock(mutex_);
+                    received_.push_back(r);
+                    auto it = replies_.find(req.matches[1]);
+                    if (it != replies_.end())
+                        reply = it->second;
+                    else if (account_ && req.matches[1] == "login")
+                        reply = r.Field("captcha") == account_->smsCode
+                                    ? Reply{200, R"({"code":0,"msg":"ok","data":)" + account_->data + "}"}
+                                    : Reply::Refused(1, "验证码错误");
+                }
+                Answer(reply, res);
+            });
         loopback_.Start();
     }
 
     std::string Base() const { return loopback_.Base(); }
+    void SetAccount(Account a) {
+        std::lock_guard lock(mutex_);
+        account_ = std::move(a);
+    }
+    void ClearReply(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        replies_.erase(name);
+    }
+    size_t CountOf(const std::string& path) const {
+        std::lock_guard lock(mutex_);
+        size_t n = 0;
+        for (auto& r : received_) n += r.path == path;
+        return n;
+    }
+
+    static void Answer(const Reply& reply, httplib::Response& res) {
+        res.status = reply.status;
+        if (reply.fault == Reply::Fault::None) {
+            res.set_content(reply.body, "application/json");
+            return;
+        }
+        const std::string body = reply.body;
+        const bool drop = reply.fault == Reply::Fault::Drop;
+        res.set_content_provider(body.size(), "application/json",
+                                 [body, drop](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (drop) {
+                                         if (offset > 0) return false;  // closes mid-answer
+                                         sink.write(body.data(), body.size() / 2);
+                                         return true;
+                                     }
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                     sink.write(body.data() + offset, 1);
+                                     return true;
+                                 });
+    }
     void SetReply(const std::string& name, Reply r) {
         std::lock_guard lock(mutex_);
         replies_[name] = std::move(r);
@@ -93,6 +157,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Received> received_;
     std::map<std::string, Reply> replies_;
+    std::optional<Account> account_;
     LoopbackServer loopback_;
 };
 

@@ -90,6 +90,10 @@ struct AppRun {
         options.clock = clock;
         app = std::make_unique<engine::testing::App>(options, AppScene::Hooks(host));
     }
+    explicit AppRun(const engine::testing::AppOptions& options) {
+        engine::Prefs::Close();
+        app = std::make_unique<engine::testing::App>(options, AppScene::Hooks(host));
+    }
     ~AppRun() {
         app.reset();
         engine::Prefs::Close();

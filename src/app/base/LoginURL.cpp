@@ -183,6 +183,7 @@ std::optional<LoginURL::Login> LoginURL::ParseLogin(std::string_view text) {
     return ParseAnswer<Login>(text, [](const json& j, Login& r) {
         const json* d = Object(j, "data");
         if (!d) return;
+        r.hasData = true;
         Read(*d, "uid", r.data.uid);
         Read(*d, "starId", r.data.starId);
         Read(*d, "shippingStatus", r.data.shippingStatus);
@@ -309,24 +310,32 @@ void LoginURL::PostSendCollectListAsync() {
     });
 }
 
-void LoginURL::PostSendsmsAsync(const std::string& mobile, std::function<void(const Sendsms&)> callBack) {
-    Post("sendsms", BuildForm(CurrentCommon(), {{"mobile", mobile}}, {}, {}),
-         [callBack = std::move(callBack)](const std::string& text) {
-             // The answer carries the code itself: only its code and message are logged.
-             engine::Log::Debug("/celvane/sendsms: " + AnswerSummary(text));
-             auto answer = Expected("/celvane/sendsms", ParseSendsms(text));
-             if (answer && callBack) callBack(*answer);
-         });
+void LoginURL::PostSendsmsAsync(const std::string& mobile, std::function<void(const Sendsms&)> callBack,
+                                std::function<void(const std::string&)> onFail) {
+    Post(
+        "sendsms", BuildForm(CurrentCommon(), {{"mobile", mobile}}, {}, {}),
+        [callBack = std::move(callBack), onFail](const std::string& text) {
+            // The answer carries the code itself: only its code and message are logged.
+            engine::Log::Debug("/celvane/sendsms: " + AnswerSummary(text));
+            auto answer = Expected("/celvane/sendsms", ParseSendsms(text));
+            if (answer && callBack) callBack(*answer);
+            if (!answer && onFail) onFail("the answer is not the expected JSON");
+        },
+        onFail);
 }
 
 void LoginURL::PostCaptchaAsync(const std::string& mobile, const std::string& captcha,
-                                std::function<void(const Login&)> callBack) {
-    Post("login", BuildForm(CurrentCommon(), {{"mobile", mobile}, {"captcha", captcha}}, {}, {}),
-         [callBack = std::move(callBack)](const std::string& text) {
-             engine::Log::Debug("登录:" + AnswerSummary(text));
-             auto answer = Expected("/celvane/login", ParseLogin(text));
-             if (answer && callBack) callBack(*answer);
-         });
+                                std::function<void(const Login&)> callBack,
+                                std::function<void(const std::string&)> onFail) {
+    Post(
+        "login", BuildForm(CurrentCommon(), {{"mobile", mobile}, {"captcha", captcha}}, {}, {}),
+        [callBack = std::move(callBack), onFail](const std::string& text) {
+            engine::Log::Debug("登录:" + AnswerSummary(text));
+            auto answer = Expected("/celvane/login", ParseLogin(text));
+            if (answer && callBack) callBack(*answer);
+            if (!answer && onFail) onFail("the answer is not the expected JSON");
+        },
+        onFail);
 }
 
 void LoginURL::PostLoginOutAsync(const std::string& /*uid: the form carries the usual one*/) {

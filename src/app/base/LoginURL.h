@@ -50,6 +50,7 @@ public:
         int code = 0;
         std::string msg;
         LoginData data;
+        bool hasData = false;  // the answer carried a `data` object
     };
     struct SystemData {
         std::string privateAgreementUrl, userAgreementUrl, aboutUsUrl, contactUrl, nameStarUrl, shippAddUrl,
@@ -99,9 +100,12 @@ public:
     void PostSendCollectAsync(int32_t starId, const std::string& type, std::function<void(bool)> callBack,
                               std::function<void(const std::string& why)> onFail = {});
     void PostSendCollectListAsync();
-    void PostSendsmsAsync(const std::string& mobile, std::function<void(const Sendsms&)> callBack);
+    // `onFail` (optional) hears of a request that brought no usable answer.
+    void PostSendsmsAsync(const std::string& mobile, std::function<void(const Sendsms&)> callBack,
+                          std::function<void(const std::string&)> onFail = {});
     void PostCaptchaAsync(const std::string& mobile, const std::string& captcha,
-                          std::function<void(const Login&)> callBack);
+                          std::function<void(const Login&)> callBack,
+                          std::function<void(const std::string&)> onFail = {});
     void PostLoginOutAsync(const std::string& uid);
 
     // --- pure pieces, also used by tests ---

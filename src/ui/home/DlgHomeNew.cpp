@@ -12,6 +12,17 @@ bool DlgHomeNew::GetCalibrationActive() const {
     return panel && panel->activeSelf();
 }
 
+void DlgHomeNew::Init2() {
+    ApplyTopInset();
+    UIFind::OnClick(*this, "SettingButton", [] {
+        if (openSettings) openSettings();
+    });
+}
+
+void DlgHomeNew::ShowCalibration() {
+    if (auto* panel = UIFind::Node(*this, "Calibration")) panel->SetActive(true);
+}
+
 void DlgHomeNew::OnHideCalibration(void*) {
     if (auto* panel = UIFind::Node(*this, "Calibration")) panel->SetActive(false);
 }
