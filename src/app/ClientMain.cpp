@@ -16,6 +16,7 @@
 #include "net/DlgUpdate.h"
 #include "net/DlgVIP.h"
 #include "net/DlgWeb.h"
+#include "net/StarDataStorage.h"
 #include "sky/ClickStar.h"
 #include "sky/ConstellationLine.h"
 #include "sky/LookAtManager.h"
@@ -64,6 +65,38 @@ void ClientMain::Start() {
     startTask = StartAsync();
     startTask.Forget();
 }
+
+namespace {
+// The user-named stars for the loading screen, in its own record types; one fetch per run.
+struct PendingUserStars {
+    bool done = false;
+    std::optional<UserStarRoot> root;
+};
+PendingUserStars fetched;
+
+void TakeUserStars(const std::optional<StarDataStorage::UserStarRoot>& got) {
+    fetched.root.reset();
+    if (got) {
+        UserStarRoot root;
+        if (got->data) {
+            root.data = UserStarRoot::Data{};
+            for (const auto& s : got->data->allStar)
+                root.data->allStar.push_back(
+                    {s.id, s.ra, s.dec, s.mag, s.constellation, s.starName, s.starDesc});
+        }
+        fetched.root = std::move(root);
+    }
+    fetched.done = true;
+}
+
+engine::Task<std::optional<UserStarRoot>> FetchUserStars() {
+    co_await engine::WaitUntil([] { return ClientMain::Instance().initSucceed; });
+    fetched = {};
+    StarDataUpdater::GetStarData(TakeUserStars);
+    co_await engine::WaitUntil([] { return fetched.done; });
+    co_return fetched.root;
+}
+}  // namespace
 
 // The one place where the layers meet: hooks through which the sky, view and dialog-manager
 // layers reach the screens, the server and the client above them (they never include upward).
@@ -136,6 +169,8 @@ void ClientMain::WireNeighbours() {
     };
     place.setPointPosition = [](float ln, float lt) { DlgMenu::Instance().SetPointPosition(ln, lt); };
 
+    // The loading screen's user-star step gets the cached or downloaded list.
+    if (!DlgLoading::hooks.getStarData) DlgLoading::hooks.getStarData = [] { return FetchUserStars(); };
     DlgHomeNew::openSettings = [] { DlgSetting::Instance().SetVisible(true); };
     auto& setting = DlgSetting::hooks;
     setting.showPop = [](const std::string& tips, const std::string& button) {
@@ -331,7 +366,9 @@ bool ClientMain::isLogin() {
 }
 
 std::string ClientMain::AboutUrlWithQuery(const std::string& aboutUsUrl) {
-    std::string url = aboutUsUrl + "?uid=" + GetUID() + "&deviceCode=" + Global::GetDeviceCode();
+    // An address that has a query already gets ours after "&".
+    const char* join = aboutUsUrl.find('?') == std::string::npos ? "?" : "&";
+    std::string url = aboutUsUrl + join + "uid=" + GetUID() + "&deviceCode=" + Global::GetDeviceCode();
     if (!LaunchParams::app_channel.empty()) url += "&app_channel=" + LaunchParams::app_channel;
     return url;
 }
@@ -345,6 +382,11 @@ void ClientMain::OpenURL(std::optional<std::string> url) {
         shown.replace(at + 4, (end == std::string::npos ? shown.size() : end) - at - 4, "***");
     }
     engine::Log::Debug("<color=blue>OpenURL: </color>" + shown);
+    // Addresses come from the server: only web pages are opened.
+    if (!address.starts_with("http://") && !address.starts_with("https://")) {
+        engine::Log::Warning("not an http or https address; the page is not opened");
+        return;
+    }
     DlgWeb::Instance().LoadUrl(address);
 }
 

@@ -63,6 +63,23 @@ struct Account {
 class ApiServer {
 public:
     ApiServer() {
+        // GET requests (the downloads, pages, pictures) are answered from the same replies, keyed
+        // by the whole path; their query is recorded as the fields.
+        loopback_.server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            Received r;
+            r.path = req.path;
+            r.body = req.target;
+            const auto q = req.target.find('?');
+            if (q != std::string::npos) r.fields = ParseForm(req.target.substr(q + 1));
+            Reply reply{404, "not found"};
+            {
+                std::lock_guard lock(mutex_);
+                received_.push_back(r);
+                auto it = replies_.find(req.path);
+                if (it != replies_.end()) reply = it->second;
+            }
+            Answer(reply, res);
+        });
         loopback_.server.Post(
             R"(/celvane/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
                 Received r;

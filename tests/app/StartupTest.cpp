@@ -420,9 +420,20 @@ TEST(ClientMainTest, UidAndAboutPage) {
     LaunchParams::app_channel = "ch";
     EXPECT_EQ(ClientMain::AboutUrlWithQuery("https://a/about"),
               "https://a/about?uid=345&deviceCode=" + Global::GetDeviceCode() + "&app_channel=ch");
+    EXPECT_EQ(ClientMain::AboutUrlWithQuery("https://a/about?lang=zh"),
+              "https://a/about?lang=zh&uid=345&deviceCode=" + Global::GetDeviceCode() + "&app_channel=ch");
     ClientMain::Instance().OpenURL();
     EXPECT_EQ(run.log.Count("uid=345"), 0);  // the user id stays out of the log
     EXPECT_EQ(run.log.Count("OpenURL: "), 1);
+    // Only http and https addresses open.
+    for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "intent://x", ""}) {
+        DlgWeb::Instance().SetVisible(false);
+        ClientMain::Instance().OpenURL(std::string(bad));
+        EXPECT_FALSE(DlgWeb::Instance().IsVisible()) << bad;
+    }
+    ClientMain::Instance().OpenURL(std::string("https://a/page"));
+    EXPECT_TRUE(DlgWeb::Instance().IsVisible());
+    DlgWeb::Instance().SetVisible(false);
 }
 
 }  // namespace
