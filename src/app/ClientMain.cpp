@@ -72,7 +72,8 @@ struct PendingUserStars {
     bool done = false;
     std::optional<UserStarRoot> root;
 };
-PendingUserStars fetched;
+// Never destroyed: the web client may still report a download while the program ends.
+PendingUserStars& fetched = *new PendingUserStars;
 
 void TakeUserStars(const std::optional<StarDataStorage::UserStarRoot>& got) {
     fetched.root.reset();
@@ -90,7 +91,9 @@ void TakeUserStars(const std::optional<StarDataStorage::UserStarRoot>& got) {
 }
 
 engine::Task<std::optional<UserStarRoot>> FetchUserStars() {
-    co_await engine::WaitUntil([] { return ClientMain::Instance().initSucceed; });
+    // Without a server there is nothing to wait for: the cache alone answers, at once.
+    if (!LoginURL::ServerBase.empty())
+        co_await engine::WaitUntil([] { return ClientMain::Instance().initSucceed; });
     fetched = {};
     StarDataUpdater::GetStarData(TakeUserStars);
     co_await engine::WaitUntil([] { return fetched.done; });

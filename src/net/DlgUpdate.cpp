@@ -1,8 +1,8 @@
 #include "net/DlgUpdate.h"
 
 #include <algorithm>
-#include <memory>
 
+#include "app/base/AppEntry.h"
 #include "app/base/LoginURL.h"
 #include "engine/core/Log.h"
 #include "engine/net/WebClient.h"
@@ -57,34 +57,25 @@ void DlgUpdate::Init2() {
     for (const char* path : {"Active/No", "Active/Yes"})
         if (auto* b = AtPath<engine::ui::Button>(root, path)) b->onClick.Add([this] { OnCancelUpdate(); });
     if (m_Active) m_Active->SetActive(false);
-    if (!LoginURL::ServerBase.empty()) GetWebVersion().Forget();
+    if (!LoginURL::ServerBase.empty()) GetWebVersion();
 }
 
 void DlgUpdate::OnCancelUpdate() {
     if (m_Active) m_Active->SetActive(false);
 }
 
-engine::Task<> DlgUpdate::GetWebVersion() {
-    struct Pending {
-        bool done = false;
-        engine::WebResponse response;
-    };
-    auto pending = std::make_shared<Pending>();
+void DlgUpdate::GetWebVersion() {
     std::string base = LoginURL::ServerBase;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    engine::WebClient::Default().Get(base + "/static/orvanta/version",
-                                     [pending](const engine::WebResponse& r) {
-                                         pending->response = r;
-                                         pending->done = true;
-                                     });
-    co_await engine::WaitUntil([pending] { return pending->done; });
-    if (!pending->response.success) {
-        engine::Log::Debug("version check: no answer");
-        co_return;
-    }
-    const std::string server = pending->response.body;
-    engine::Log::Debug("app version: " + appVersion);
-    const bool newer = IsNewer(server, appVersion);
-    if (newer && m_Active_Tips_Text) m_Active_Tips_Text->text = kTips;
-    if (m_Active) m_Active->SetActive(newer);
+    engine::WebClient::Default().Get(base + "/static/orvanta/version", [this](const engine::WebResponse& r) {
+        if (!AppEntry::Alive()) return;
+        if (!r.success) {
+            engine::Log::Debug("version check: no answer");
+            return;
+        }
+        engine::Log::Debug("app version: " + appVersion);
+        const bool newer = IsNewer(r.body, appVersion);
+        if (newer && m_Active_Tips_Text) m_Active_Tips_Text->text = kTips;
+        if (m_Active) m_Active->SetActive(newer);
+    });
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/task/Task.h"
 #include "ui/frame/DlgBase.h"
 
 namespace engine::ui {
@@ -27,7 +26,8 @@ public:
     static std::string appVersion;
     static constexpr const char* kTips = "Orvanta已发布最新版本，体验更佳，建议您到应用市场进行升级！";
 
-    engine::Task<> GetWebVersion();
+    // Asks once; the answer, when it comes, shows or hides the prompt.
+    void GetWebVersion();
     void OnCancelUpdate();
 
     // A version text as its numbers ("2.10" → {2, 10}), read without the locale; nullopt

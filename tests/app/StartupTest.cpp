@@ -573,9 +573,11 @@ TEST(Startup, AsksTheServerForItsSettingsAndHandsThemToTheAccountPage) {
         run.app->Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_EQ(server.Count(), 1u);
-    const auto r = server.ReceivedAll()[0];
-    EXPECT_EQ(r.path, "/celvane/system");
+    // The version check and the user-star download ask the same server.
+    ASSERT_EQ(server.CountOf("/celvane/system"), 1u);
+    apptest::Received r;
+    for (const auto& q : server.ReceivedAll())
+        if (q.path == "/celvane/system") r = q;
     // The host's launch parameters arrive in the first frame, before the client starts.
     EXPECT_EQ(r.Names(),
               (std::vector<std::string>{"uid", "deviceCode", "app_channel", "versioncode", "lat", "lon"}));
