@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <random>
+#include <set>
 #include <system_error>
 
 #include <fmt/core.h>
@@ -27,6 +30,7 @@ struct Folders {
     std::optional<fs::path> resources;
     std::optional<fs::path> data;
     std::string lastDataError;  // so a folder that cannot be made is reported once, not per call
+    std::set<fs::path> swept;   // data folders already cleared of stale temporaries
 };
 
 Folders& State() {
@@ -44,11 +48,36 @@ std::string ErrnoText(int err) {
     return std::strerror(err);
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+
 // Unique per process and call, so concurrent writers of the same file never share a temp name.
 std::string TempSuffix() {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
-    return fmt::format(".tmp-{}-{}-{:x}", ::getpid(), counter.fetch_add(1), seed);
+    return fmt::format("{}{}-{}-{:x}", kTempMark, ::getpid(), counter.fetch_add(1), seed);
+}
+
+// The writer's process id when `name` is one of WriteFileAtomic's temporaries
+// (".<file>.tmp-<pid>-<n>-<hex>"), else nothing.
+std::optional<pid_t> TempWriter(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    const size_t mark = name.rfind(kTempMark);
+    if (mark == std::string::npos || mark < 2) return std::nullopt;
+    const char* p = name.c_str() + mark + kTempMark.size();
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(p, &end, 10);
+    if (errno || end == p || pid <= 0 || *end != '-') return std::nullopt;
+    const char* q = end + 1;
+    std::strtoul(q, &end, 10);
+    if (end == q || *end != '-' || !end[1]) return std::nullopt;
+    for (const char* h = end + 1; *h; ++h)
+        if (!std::isxdigit(static_cast<unsigned char>(*h))) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+bool ProcessAlive(pid_t pid) {
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -131,8 +160,26 @@ fs::path Paths::DataDir() {
         }
     } else {
         s.lastDataError.clear();
+        if (s.swept.insert(dir).second) RemoveStaleTemporaries(dir);
     }
     return dir;
+}
+
+size_t Paths::RemoveStaleTemporaries(const fs::path& folder) {
+    size_t removed = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        if (!it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
+        const auto writer = TempWriter(it->path().filename().string());
+        if (!writer || ProcessAlive(*writer)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    if (removed)
+        Log::Warning("Removed {} unfinished temporary file(s) left in {} by a save that was cut short",
+                     removed, folder.string());
+    return removed;
 }
 
 void Paths::SetDataDir(fs::path dir) {

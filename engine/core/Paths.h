@@ -30,7 +30,8 @@ public:
 
     // The app's private, persistent data folder (preferences, caches, downloaded pictures).
     // Created on first call; a failure to create it is logged once and the path still returned,
-    // so that the writes into it fail with their own clear errors.
+    // so that the writes into it fail with their own clear errors. The first call for a folder
+    // also removes the temporaries of saves that were cut short (RemoveStaleTemporaries).
     static std::filesystem::path DataDir();
     // An empty path goes back to the default.
     static void SetDataDir(std::filesystem::path dir);
@@ -42,6 +43,10 @@ public:
     // flushed to disk, then renamed over `path`. On failure `path` is untouched, no temporary
     // file is left and the result says why. Does not log; the caller knows what the file is.
     static FileWriteResult WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+    // Deletes, below `folder`, the temporaries of WriteFileAtomic whose writing process is gone
+    // (killed mid-save); those of live processes stay. Logs one line when any went; returns how many.
+    static size_t RemoveStaleTemporaries(const std::filesystem::path& folder);
 };
 
 }  // namespace engine

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -70,6 +73,88 @@ std::optional<float> FloatFromJson(const json& j) {
     return std::nullopt;
 }
 
+// One entry of the file, or nothing when it is not {"int": n}, {"float": x} or {"string": s}.
+std::optional<std::variant<int32_t, float, std::string>> EntryValue(const json& entry) {
+    if (!entry.is_object() || entry.size() != 1) return std::nullopt;
+    const auto first = entry.begin();
+    const std::string& type = first.key();
+    const json& value = first.value();
+    if (type == kInt && value.is_number_integer() && !value.is_number_unsigned() &&
+        value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+        value.get<int64_t>() <= std::numeric_limits<int32_t>::max())
+        return static_cast<int32_t>(value.get<int64_t>());
+    if (type == kInt && value.is_number_unsigned() &&
+        value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return static_cast<int32_t>(value.get<uint64_t>());
+    if (type == kFloat) {
+        if (auto f = FloatFromJson(value)) return *f;
+        return std::nullopt;
+    }
+    if (type == kString && value.is_string()) return value.get<std::string>();
+    return std::nullopt;
+}
+
+// A key as it may go into the log: bounded, control and non-ASCII bytes as \xNN.
+std::string Printable(std::string_view s, size_t limit) {
+    std::string out;
+    for (unsigned char c : s.substr(0, limit))
+        out += c >= 0x20 && c < 0x7f && c != '\\' ? std::string(1, char(c)) : fmt::format("\\x{:02x}", c);
+    if (s.size() > limit) out += "...";
+    return out;
+}
+
+// Damaged copies: "<file>.damaged", then "<file>.damaged-2", "-3", ...; the lowest numbers are
+// the oldest, and only the newest kMaxDamaged are kept.
+constexpr int kMaxDamaged = 3;
+
+int DamagedNumber(const std::string& name, const std::string& base) {
+    if (name == base) return 1;
+    if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '-')
+        return 0;
+    int n = 0;
+    for (size_t i = base.size() + 1; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])) || n > 1000000) return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n >= 2 ? n : 0;
+}
+
+// Moves (or copies) `file` to the next damaged name, never over an earlier copy, and removes
+// the oldest copies beyond the limit. Returns the new name; `ec` tells a failure.
+fs::path SetAside(const fs::path& file, bool move, std::error_code& ec) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string base = file.filename().string() + ".damaged";
+    std::vector<int> taken;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (int n = DamagedNumber(it->path().filename().string(), base)) taken.push_back(n);
+    if (ec) return {};
+    std::sort(taken.begin(), taken.end());
+    const int next = taken.empty() ? 1 : taken.back() + 1;
+    const fs::path aside = folder / (next == 1 ? base : fmt::format("{}-{}", base, next));
+    if (move) {
+        // link + unlink, so that an existing name is never replaced.
+        const bool linked = ::link(file.c_str(), aside.c_str()) == 0;
+        // Where the file system has no hard links, a rename to the name just found free.
+        if (!linked && (errno == EEXIST || ::rename(file.c_str(), aside.c_str()) != 0)) {
+            ec = std::error_code(errno, std::generic_category());
+            return {};
+        }
+        if (linked && ::unlink(file.c_str()) != 0) {
+            ec = std::error_code(errno, std::generic_category());
+            ::unlink(aside.c_str());
+            return {};
+        }
+    } else if (!fs::copy_file(file, aside, fs::copy_options::none, ec)) {
+        return {};
+    }
+    taken.push_back(next);
+    for (size_t i = 0; i + kMaxDamaged < taken.size(); ++i) {
+        std::error_code ignored;
+        fs::remove(folder / (taken[i] == 1 ? base : fmt::format("{}-{}", base, taken[i])), ignored);
+    }
+    return aside;
+}
+
 }  // namespace
 
 PrefsStore::PrefsStore(fs::path file) : file_(std::move(file)) {
@@ -94,6 +179,7 @@ void PrefsStore::Load() {
 
     std::string problem;
     decltype(values_) loaded;
+    std::vector<std::string> skipped;
     json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) {
         problem = text.empty() ? "the file is empty" : "the file is not valid JSON";
@@ -101,46 +187,40 @@ void PrefsStore::Load() {
         problem = "the file does not hold an object";
     } else {
         for (const auto& [key, entry] : root.items()) {
-            if (!entry.is_object() || entry.size() != 1) {
-                problem = fmt::format("the entry \"{}\" is malformed", key);
-                break;
-            }
-            // Through the object's own iterator: the proxy of items() would die with this statement.
-            const auto first = entry.begin();
-            const std::string& type = first.key();
-            const json& value = first.value();
-            if (type == kInt && value.is_number_integer() && !value.is_number_unsigned() &&
-                value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-                value.get<int64_t>() <= std::numeric_limits<int32_t>::max()) {
-                loaded.emplace(key, static_cast<int32_t>(value.get<int64_t>()));
-            } else if (type == kInt && value.is_number_unsigned() &&
-                       value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
-                loaded.emplace(key, static_cast<int32_t>(value.get<uint64_t>()));
-            } else if (type == kFloat && FloatFromJson(value)) {
-                loaded.emplace(key, *FloatFromJson(value));
-            } else if (type == kString && value.is_string()) {
-                loaded.emplace(key, value.get<std::string>());
-            } else {
-                problem = fmt::format("the entry \"{}\" has a bad value", key);
-                break;
-            }
+            if (auto value = EntryValue(entry))
+                loaded.emplace(key, std::move(*value));
+            else
+                skipped.push_back(key);
         }
     }
 
     if (problem.empty()) {
         values_ = std::move(loaded);
+        if (skipped.empty()) return;
+        // The good entries stay; the file keeps the bad ones until the next save, and a copy
+        // of it keeps them for a person to look at.
+        dirty_ = true;
+        std::string names;
+        for (size_t i = 0; i < skipped.size() && i < 5; ++i)
+            names += fmt::format("{}\"{}\"", i ? ", " : "", Printable(skipped[i], 40));
+        if (skipped.size() > 5) names += ", ...";
+        std::error_code ec;
+        const fs::path copy = SetAside(file_, /*move=*/false, ec);
+        Log::Warning("The stored preferences {} have {} damaged entr{} ({}), skipped; {}", file_.string(),
+                     skipped.size(), skipped.size() == 1 ? "y" : "ies", names,
+                     ec ? fmt::format("no copy could be kept ({})", ec.message())
+                        : fmt::format("a copy of the file was kept as {}", copy.string()));
         return;
     }
 
     // Keep the damaged file for a person to look at; the next save writes a fresh one.
-    fs::path aside = file_;
-    aside += ".damaged";
+    std::error_code ec;
+    const fs::path aside = SetAside(file_, /*move=*/true, ec);
     std::string keptNote;
-    if (::rename(file_.c_str(), aside.c_str()) == 0)
+    if (!ec)
         keptNote = fmt::format("it was kept as {}", aside.string());
     else {
-        keptNote = fmt::format("it could not be set aside ({}), so it will not be overwritten",
-                               std::strerror(errno));
+        keptNote = fmt::format("it could not be set aside ({}), so it will not be overwritten", ec.message());
         unreadable_ = true;
     }
     Log::Warning("The stored preferences {} are damaged ({}); using defaults, {}", file_.string(), problem,

@@ -7,9 +7,11 @@
 // new type replaces the old value.
 //
 // Changes live in memory until Save(), which writes the whole file atomically; the player
-// saves once more at shutdown. A damaged file is renamed "prefs.json.damaged" and the store
-// starts from defaults with one log line; an unreadable file is left alone and the store then
-// refuses to save over it.
+// saves once more at shutdown. Damaged entries are skipped and the others kept, with one log
+// line and a copy of the file; a file that is damaged as a whole is moved aside and the store
+// starts from defaults with one log line. Copies are "prefs.json.damaged", then
+// "prefs.json.damaged-2", "-3"...; the three newest are kept. An unreadable file is left alone
+// and the store then refuses to save over it.
 #include <cstdint>
 #include <filesystem>
 #include <map>

@@ -22,6 +22,10 @@ struct WebClient::Request {
     WebCallback done;
     std::function<void()> onCancel;
     WebResponse response;
+    WebLimits limits;
+    // Why the body was refused inside the transport's write callback, which must not throw
+    // (nor allocate for a message).
+    enum class BodyFailure { None, TooLarge, OutOfMemory } bodyFailure = BodyFailure::None;
     bool attached = false;  // added to the multi handle
 
     ~Request() {
@@ -36,13 +40,13 @@ CURLM* Multi(void* p) {
     return static_cast<CURLM*>(p);
 }
 
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-std::string TransportError(CURLcode code, const char* detail, const WebClientOptions& options) {
+std::string TransportError(CURLcode code, const char* detail, const WebClientOptions& options,
+                           const WebLimits& limits) {
     const std::string text = detail && detail[0] ? detail : curl_easy_strerror(code);
+    if (code == CURLE_FILESIZE_EXCEEDED)
+        return fmt::format("The answer is larger than the limit of {} bytes", limits.maxBodyBytes);
+    if (code == CURLE_OPERATION_TIMEDOUT && text.rfind("Operation timed out", 0) == 0)
+        return fmt::format("The request took longer than the limit of {} s ({})", limits.maxSeconds, text);
     if (code == CURLE_OPERATION_TIMEDOUT && text.rfind("Operation too slow", 0) == 0)
         return fmt::format("The connection stalled: less than {} byte(s) per second for {} s ({})",
                            options.lowSpeedBytesPerSecond, options.lowSpeedTimeSeconds, text);
@@ -54,6 +58,24 @@ std::string TransportError(CURLcode code, const char* detail, const WebClientOpt
 }
 
 }  // namespace
+
+// Called from C: nothing may be thrown from here. Returning less than given ends the transfer.
+size_t WebClient::AppendBody(char* data, size_t size, size_t count, void* user) noexcept {
+    auto* request = static_cast<WebClient::Request*>(user);
+    const size_t n = size * count;
+    std::string& body = request->response.body;
+    if (n > request->limits.maxBodyBytes || body.size() > request->limits.maxBodyBytes - n) {
+        request->bodyFailure = Request::BodyFailure::TooLarge;
+        return 0;
+    }
+    try {
+        body.append(data, n);
+    } catch (...) {
+        request->bodyFailure = Request::BodyFailure::OutOfMemory;
+        return 0;
+    }
+    return n;
+}
 
 WebClient::WebClient(WebClientOptions options) : options_(std::move(options)) {
     static std::once_flag once;
@@ -75,17 +97,18 @@ WebClient& WebClient::Default() {
     return client;
 }
 
-WebRequestId WebClient::Get(std::string url, WebCallback done) {
-    return Start(std::move(url), nullptr, std::move(done));
+WebRequestId WebClient::Get(std::string url, WebCallback done, WebKind kind) {
+    return Start(std::move(url), nullptr, std::move(done), kind);
 }
 
-WebRequestId WebClient::PostForm(std::string url, const WebForm& fields, WebCallback done) {
-    return Start(std::move(url), &fields, std::move(done));
+WebRequestId WebClient::PostForm(std::string url, const WebForm& fields, WebCallback done, WebKind kind) {
+    return Start(std::move(url), &fields, std::move(done), kind);
 }
 
-WebRequestId WebClient::Start(std::string url, const WebForm* form, WebCallback done) {
+WebRequestId WebClient::Start(std::string url, const WebForm* form, WebCallback done, WebKind kind) {
     auto request = std::make_unique<Request>();
     request->id = nextId_++;
+    request->limits = options_.LimitsOf(kind);
     request->done = std::move(done);
     request->response.url = url;
     request->easy = multi_ ? curl_easy_init() : nullptr;
@@ -94,7 +117,10 @@ WebRequestId WebClient::Start(std::string url, const WebForm* form, WebCallback 
         curl_easy_setopt(e, CURLOPT_URL, url.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, request.get());
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &request->response.body);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, request.get());
+        // A declared length over the limit is refused before any of the body comes.
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->limits.maxBodyBytes));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request->limits.maxSeconds * 1000L);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, request->errorBuffer);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -143,7 +169,15 @@ void WebClient::Finish(Request& request, int curlCode) {
     r.contentType = contentType ? contentType : "";
     if (code != CURLE_OK) {
         r.success = false;
-        r.error = TransportError(code, request.errorBuffer, options_);
+        if (request.bodyFailure == Request::BodyFailure::TooLarge)
+            r.error =
+                fmt::format("The answer is larger than the limit of {} bytes", request.limits.maxBodyBytes);
+        else if (request.bodyFailure == Request::BodyFailure::OutOfMemory)
+            r.error = "Out of memory for the answer";
+        else
+            r.error = TransportError(code, request.errorBuffer, options_, request.limits);
+        if (request.bodyFailure != Request::BodyFailure::None)
+            std::string().swap(r.body);  // the memory back now
     } else if (status >= 400) {
         r.success = false;
         r.error = fmt::format("HTTP error {}", status);

@@ -3,10 +3,10 @@
 // which the player calls once per frame on the main thread. Completion callbacks run inside
 // Poll(), never inside the call that started the request.
 //
-// Only http and https; TLS certificates and host names are verified. There is no overall
-// time-out (a slow download may take as long as it needs), but a connection that cannot be
-// made within the connect limit, or that moves less than the low-speed limit for the
-// low-speed time, ends as a failure with a clear error text.
+// Only http and https; TLS certificates and host names are verified. A connection that cannot
+// be made within the connect limit, that moves less than the low-speed limit for the low-speed
+// time, that runs past its kind's total time or whose body grows past its kind's size ends as
+// a failure with a clear error text, like any other failed request.
 //
 // No headers are added beyond what the transport needs; a form post carries
 // "Content-Type: application/x-www-form-urlencoded".
@@ -41,6 +41,15 @@ struct WebResponse {
 
 using WebCallback = std::function<void(const WebResponse&)>;
 
+// What a request fetches, which sets its limits: a server's answer is small and quick, a
+// picture larger, a data download large and possibly slow.
+enum class WebKind { Answer, Picture, Data };
+
+struct WebLimits {
+    size_t maxBodyBytes = 0;
+    long maxSeconds = 0;  // the whole request, redirects included
+};
+
 // 0 is never a valid id.
 using WebRequestId = uint64_t;
 
@@ -53,6 +62,13 @@ struct WebClientOptions {
     long maxRedirects = 10;
     // Certificate authorities; empty uses the system's store.
     std::string caBundlePath;
+    WebLimits answer{4u << 20, 120};
+    WebLimits picture{64u << 20, 300};
+    WebLimits data{512u << 20, 3600};
+
+    const WebLimits& LimitsOf(WebKind kind) const {
+        return kind == WebKind::Picture ? picture : kind == WebKind::Data ? data : answer;
+    }
 };
 
 class WebClient {
@@ -67,10 +83,11 @@ public:
 
     // GET; the answer is text, bytes or a picture only in what the caller does with `body`
     // (a picture's bytes are decoded by the renderer; `contentType` tells what came).
-    WebRequestId Get(std::string url, WebCallback done);
+    WebRequestId Get(std::string url, WebCallback done, WebKind kind = WebKind::Answer);
 
     // POST of `fields` as "application/x-www-form-urlencoded", in the order given.
-    WebRequestId PostForm(std::string url, const WebForm& fields, WebCallback done);
+    WebRequestId PostForm(std::string url, const WebForm& fields, WebCallback done,
+                          WebKind kind = WebKind::Answer);
 
     // Advances every request as far as it can go without waiting and delivers the finished
     // ones, in the order they finished. A callback may start or cancel requests; a callback
@@ -90,7 +107,8 @@ public:
 
 private:
     struct Request;
-    WebRequestId Start(std::string url, const WebForm* form, WebCallback done);
+    static size_t AppendBody(char* data, size_t size, size_t count, void* user) noexcept;
+    WebRequestId Start(std::string url, const WebForm* form, WebCallback done, WebKind kind);
     void Finish(Request& request, int curlCode);
 
     WebClientOptions options_;

@@ -18,15 +18,16 @@ Task<WebResponse> Await(WebClient& client, CancellationToken ct, StartFn start) 
 
 }  // namespace
 
-Task<WebResponse> GetAsync(WebClient& client, std::string url, CancellationToken ct) {
+Task<WebResponse> GetAsync(WebClient& client, std::string url, CancellationToken ct, WebKind kind) {
     return Await(client, std::move(ct),
-                 [&](WebCallback done) { return client.Get(std::move(url), std::move(done)); });
+                 [&](WebCallback done) { return client.Get(std::move(url), std::move(done), kind); });
 }
 
 Task<WebResponse> PostFormAsync(WebClient& client, std::string url, const WebForm& fields,
-                                CancellationToken ct) {
-    return Await(client, std::move(ct),
-                 [&](WebCallback done) { return client.PostForm(std::move(url), fields, std::move(done)); });
+                                CancellationToken ct, WebKind kind) {
+    return Await(client, std::move(ct), [&](WebCallback done) {
+        return client.PostForm(std::move(url), fields, std::move(done), kind);
+    });
 }
 
 }  // namespace engine

@@ -15,8 +15,10 @@
 
 namespace engine {
 
-Task<WebResponse> GetAsync(WebClient& client, std::string url, CancellationToken ct = {});
+// `kind` sets the request's size and time limits (WebClientOptions).
+Task<WebResponse> GetAsync(WebClient& client, std::string url, CancellationToken ct = {},
+                           WebKind kind = WebKind::Answer);
 Task<WebResponse> PostFormAsync(WebClient& client, std::string url, const WebForm& fields,
-                                CancellationToken ct = {});
+                                CancellationToken ct = {}, WebKind kind = WebKind::Answer);
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include "engine/core/Log.h"
+#include "engine/render/Image.h"
 
 #include "engine/render/Gl.h"
 #include "engine/render/Texture.h"
@@ -90,6 +91,9 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptio
         glEnable(GL_DEBUG_OUTPUT);
         glDebugMessageCallback(OnGlMessage, nullptr);
     }
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    SetImageSideLimit(maxTexture);
     const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     device->caps_.renderer = rendererName ? rendererName : "";
     Log::Debug("GraphicsDevice: OpenGL {}.{} core on {} ({}), compute shaders {}", major, minor,

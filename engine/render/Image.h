@@ -37,13 +37,22 @@ struct PixelBuffer {
 
 // The whole file in one sized read; nullopt when it cannot be read. Safe on any thread.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
-// PNG, JPEG (and the other formats stb_image reads) from memory, flipped to bottom row first
-// in place by the decoder. nullopt for damaged data. Safe on any thread.
-std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes);
-std::optional<PixelBuffer> LoadPixelsFile(const std::string& path);
+
+// The largest width or height a picture may have: the smaller of 8192 and the GL maximum
+// texture size, which the graphics device sets once it has a context.
+constexpr int kImageSideCap = 8192;
+int ImageSideLimit();
+void SetImageSideLimit(int glMaxTextureSize);
+
+// PNG and JPEG from memory, flipped to bottom row first in place by the decoder. Safe on any
+// thread. nullopt for damaged data, for a picture wider or higher than ImageSideLimit(), for
+// one whose header declares far more pixels than its bytes can hold, and when memory runs out;
+// `why` (when given) says which. The header is read before anything is allocated.
+std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
+std::optional<PixelBuffer> LoadPixelsFile(const std::string& path, std::string* why = nullptr);
 // The same into an Image (one copy, for pixels read and written on the CPU).
-std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes);
-std::optional<Image> LoadImageFile(const std::string& path);
+std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
+std::optional<Image> LoadImageFile(const std::string& path, std::string* why = nullptr);
 // PNG bytes of the image; empty for an empty image.
 std::vector<std::uint8_t> EncodePng(const Image& image);
 // Writes the PNG whole or not at all (temporary file, then rename). False with a log line.

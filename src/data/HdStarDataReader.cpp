@@ -1,6 +1,7 @@
 #include "data/HdStarDataReader.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,17 @@ T ReadLE(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
+}
+
+bool Within(float v, float lo, float hi) {
+    return v >= lo && v <= hi;  // false for NaN
+}
+
+// A star the sky can place: RA 0-24 h, Dec within the poles, magnitude and colour finite and
+// far wider than any real star's, so that only damage is refused.
+bool Plausible(const HdStarDataReader::HdStarData& s) {
+    return Within(s.ra, 0.0f, 24.0f) && Within(s.dec, -90.0f, 90.0f) &&
+           Within(s.apparentMagnitude, -30.0f, 30.0f) && Within(s.bv, -10.0f, 10.0f);
 }
 }  // namespace
 
@@ -68,6 +80,7 @@ const std::vector<HdStarDataReader::HdStarData>* HdStarDataReader::ReadBytes(std
     list_apparentMagnitude.reserve(kept);
     list_id.reserve(kept);
     list_bv.reserve(kept);
+    std::size_t rejected = 0;
     for (std::size_t i = 0; i < total; i += step) {
         const uint8_t* r = bytes.data() + i * kRecordSize;
         HdStarData s;
@@ -76,12 +89,20 @@ const std::vector<HdStarDataReader::HdStarData>* HdStarDataReader::ReadBytes(std
         s.dec = ReadLE<float>(r + 8);
         s.apparentMagnitude = ReadLE<float>(r + 12);
         s.bv = ReadLE<float>(r + 16);
+        if (!Plausible(s)) {
+            ++rejected;
+            continue;
+        }
         result.push_back(s);
         ra_dec.emplace_back(s.ra, s.dec);
         list_apparentMagnitude.push_back(s.apparentMagnitude);
         list_id.push_back(s.id);
         list_bv.push_back(s.bv);
     }
+    if (rejected)
+        DataLog::Warning("hip_data.bin: " + std::to_string(rejected) + " of " +
+                         std::to_string(rejected + result.size()) +
+                         " records rejected (coordinates, magnitude or colour not finite or out of range)");
     starData = std::move(result);
     return &starData;
 }

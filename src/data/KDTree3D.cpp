@@ -25,16 +25,23 @@ void SwapBoth(std::vector<glm::vec3>& p, std::vector<int32_t>& idx, int32_t a, i
     std::swap(idx[a], idx[b]);
 }
 
-// Lomuto: strictly smaller coordinates go to the front; returns the pivot's final place.
-int32_t Partition(std::vector<glm::vec3>& p, std::vector<int32_t>& idx, int32_t lo, int32_t hi, int32_t pivot,
-                  int32_t axis) {
+// Three-way: coordinates below the pivot's go to the front, above it to the back, the rest
+// (equal, or not comparable when NaN) stay in the middle. Returns that middle as [first, last],
+// so runs of equal coordinates end the selection at once instead of one element per pass.
+std::pair<int32_t, int32_t> Partition(std::vector<glm::vec3>& p, std::vector<int32_t>& idx, int32_t lo,
+                                      int32_t hi, int32_t pivot, int32_t axis) {
     const float value = p[pivot][axis];
-    SwapBoth(p, idx, pivot, hi);
-    int32_t store = lo;
-    for (int32_t i = lo; i < hi; ++i)
-        if (p[i][axis] < value) SwapBoth(p, idx, i, store++);
-    SwapBoth(p, idx, store, hi);
-    return store;
+    int32_t less = lo, i = lo, greater = hi;
+    while (i <= greater) {
+        const float v = p[i][axis];
+        if (v < value)
+            SwapBoth(p, idx, i++, less++);
+        else if (v > value)
+            SwapBoth(p, idx, i, greater--);
+        else
+            ++i;
+    }
+    return {less, greater};
 }
 
 }  // namespace
@@ -56,12 +63,14 @@ int32_t KDTree3D::BuildTree(std::vector<glm::vec3>& p, std::vector<int32_t>& idx
     const int32_t median = start + (end - start) / 2;
     int32_t lo = start, hi = end;
     while (lo < hi) {
-        const int32_t place = Partition(p, idx, lo, hi, RandomBetween(rng, lo, hi), axis);
-        if (place == median) break;
-        if (median < place)
-            hi = place - 1;
+        buildSteps_ += static_cast<std::size_t>(hi - lo + 1);
+        const auto [first, last] = Partition(p, idx, lo, hi, RandomBetween(rng, lo, hi), axis);
+        if (median < first)
+            hi = first - 1;
+        else if (median > last)
+            lo = last + 1;
         else
-            lo = place + 1;
+            break;
     }
     const int32_t self = static_cast<int32_t>(nodes_.size());
     nodes_.push_back(Node{p[median], idx[median], -1, -1, axis});

@@ -1,8 +1,8 @@
 #pragma once
 // Three-dimensional k-d tree for the nearest catalogue star to a direction.
-// Built in place on copies of the points by quick-select around the median with a random
-// pivot (seedable, so a build is reproducible); searched with squared-distance pruning.
-// Ties keep the point visited first.
+// Built in place on copies of the points by three-way quick-select around the median with a
+// random pivot (seedable, so a build is reproducible; equal or NaN coordinates cost no more); searched with
+// squared-distance pruning. Ties keep the point visited first.
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +33,9 @@ public:
     int32_t root() const { return root_; }
     const std::vector<Node>& nodes() const { return nodes_; }
     static constexpr int32_t dimensions = 3;
+    // Elements the build's selections passed over: about 2-3 n log2 n on any data, duplicates
+    // and NaN included.
+    std::size_t buildSteps() const { return buildSteps_; }
 
 private:
     int32_t BuildTree(std::vector<glm::vec3>& points, std::vector<int32_t>& indices, int32_t start,
@@ -41,4 +44,5 @@ private:
 
     std::vector<Node> nodes_;
     int32_t root_ = -1;
+    std::size_t buildSteps_ = 0;
 };

@@ -241,6 +241,33 @@ TEST_F(LoginURLServer, NoSecretReachesTheLog) {
     EXPECT_TRUE(log.Contains("请求URL: "));
 }
 
+// Answers reach the log as bounded, printable excerpts: a 3 MB line, raw binary, a huge
+// message field; valid UTF-8 stays readable.
+TEST_F(LoginURLServer, AnswersReachTheLogAsBoundedPrintableExcerpts) {
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>(i % 256);
+    const std::string big =
+        "{\"code\":0,\"msg\":\"" + std::string(3u << 20, 'x') + "\"}";  // within the size limit
+    server.SetReply("system", {200, big});
+    server.SetReply("loginOut", {200, binary});
+    server.SetReply("collectList", {200, "收藏 \x01\x02\xff\xfe ok"});
+    server.SetReply("login", {200, "{\"code\":0,\"msg\":\"" + std::string(100000, 'm') + "\"}"});
+    auto& c = LoginURL::Instance();
+    c.PostStarSystemAsync();
+    c.PostLoginOutAsync("");
+    c.PostSendCollectListAsync();
+    c.PostCaptchaAsync("1", "2", nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return server.Count() == 4; }));
+    ASSERT_TRUE(PumpIdle());
+    for (const auto& line : log.lines()) {
+        EXPECT_LT(line.text.size(), 1000u) << line.text.substr(0, 200);
+        for (unsigned char ch : line.text) EXPECT_TRUE(ch >= 0x20 || ch == '\n') << int(ch);
+    }
+    EXPECT_TRUE(log.Contains("(" + std::to_string(big.size()) + " bytes)"));
+    EXPECT_TRUE(log.Contains("(4096 bytes)"));
+    EXPECT_TRUE(log.Contains("收藏列表:收藏 \\x01\\x02\\xff\\xfe ok"));
+}
+
 TEST(LoginURLPure, FullUrlAndColouredLines) {
     using VorelWebRequestExtensions::GetFullUrl;
     EXPECT_EQ(GetFullUrl("POST", "http://h/p", "a=1&b=2"), "http://h/p?a=1&b=2");

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -119,6 +121,65 @@ TEST_F(Catalogue, NearestStarNeedsAnIndex) {
     EXPECT_EQ(hit->id, 101);
     EXPECT_EQ(hit->position, glm::vec3(0, 1, 0));
     EXPECT_EQ(HdStarDataReader::starData[2].position, glm::vec3(0));
+}
+
+// Damaged records (NaN from an all-0xFF record, infinities, places off the sphere, absurd
+// magnitudes) are dropped from every list, counted in one warning; the rest read as usual.
+TEST_F(Catalogue, DamagedRecordsAreRejectedWithOneCountingLine) {
+    auto bytes = Records(8);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<int, std::pair<int, float>>> damage = {
+        {1, {4, nan}}, {2, {8, -inf}}, {3, {8, 90.5f}}, {4, {4, -0.1f}}, {6, {12, 1e30f}}, {7, {16, nan}},
+    };
+    for (const auto& [record, field] : damage)
+        std::memcpy(bytes.data() + record * 20 + field.first, &field.second, 4);
+    std::fill(bytes.begin() + 5 * 20, bytes.begin() + 6 * 20, uint8_t(0xFF));  // all-0xFF: NaN
+    LogCapture log;
+    const auto* data = HdStarDataReader::ReadBytes(bytes, 0);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(HdStarDataReader::list_id, (std::vector<int32_t>{100}));
+    EXPECT_EQ(HdStarDataReader::ra_dec.size(), 1u);
+    EXPECT_EQ(HdStarDataReader::list_bv.size(), 1u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.Contains("hip_data.bin: 7 of 8 records rejected"));
+
+    // A catalogue of nothing but damage reads as empty, still with its one line.
+    std::fill(bytes.begin(), bytes.end(), uint8_t(0xFF));
+    log.lines.clear();
+    ASSERT_NE(HdStarDataReader::ReadBytes(bytes, 0), nullptr);
+    EXPECT_TRUE(HdStarDataReader::starData.empty());
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.Contains("8 of 8 records rejected"));
+}
+
+// Shared coordinates (a file of all-zero records) and NaN must not make the build quadratic:
+// the selections stay within a few n log2 n element visits. Before, all-equal points cost n²/4.
+TEST(KDTree, BuildStaysNLogNOnDuplicatesAndNaN) {
+    const int n = 50000;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const double bound = 6.0 * n * std::log2(double(n));
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> few(0, 2);
+    const std::vector<std::pair<const char*, std::function<glm::vec3(int)>>> sets = {
+        {"all equal", [](int) { return glm::vec3(0); }},
+        {"all NaN", [nan](int) { return glm::vec3(nan); }},
+        {"three values", [&](int) { return glm::vec3(float(few(rng)), float(few(rng)), float(few(rng))); }},
+        {"half NaN", [nan](int i) { return i % 2 ? glm::vec3(nan) : glm::vec3(float(i % 97), 0, 1); }},
+    };
+    for (const auto& [name, make] : sets) {
+        std::vector<glm::vec3> pts(n);
+        std::vector<int32_t> idx(n);
+        for (int i = 0; i < n; ++i) {
+            pts[i] = make(i);
+            idx[i] = i;
+        }
+        const KDTree3D tree(pts, idx);
+        EXPECT_LT(double(tree.buildSteps()), bound) << name;
+        EXPECT_EQ(tree.nodes().size(), std::size_t(n)) << name;
+        if (std::string(name) != "all NaN") {
+            EXPECT_GE(tree.FindNearest({0, 0, 0}), 0) << name;
+        }
+    }
 }
 
 TEST(KDTree, EmptyTree) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -317,3 +318,88 @@ TEST(WebTasks, CancellationEndsTheTaskAndWithdrawsTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server that misbehaves in the ways that once hurt: a body that never ends, one that drips,
+// a length far over the limit, and an answer that is large but within its kind's limit.
+class HostileServer {
+public:
+    HostileServer() {
+        server_.server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                static const std::string block(64 * 1024, 'x');
+                return sink.write(block.data(), block.size());
+            });
+        });
+        server_.server.Get("/drip", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(100ms);
+                return sink.write("xy", 2);
+            });
+        });
+        server_.server.Get("/declared", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(size_t(64) << 20, "application/octet-stream",
+                                     [](size_t, size_t length, httplib::DataSink& sink) {
+                                         static const std::string block(64 * 1024, 'y');
+                                         return sink.write(block.data(), std::min(length, block.size()));
+                                     });
+        });
+        server_.server.Get("/two-megabytes", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(2u << 20, 'z'), "image/png");
+        });
+        server_.Start();
+    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+
+private:
+    LoopbackServer server_;
+};
+
+std::optional<WebResponse> FetchAs(WebClient& client, const std::string& url, engine::WebKind kind) {
+    std::optional<WebResponse> got;
+    client.Get(
+        url, [&](const WebResponse& r) { got = r; }, kind);
+    EXPECT_TRUE(PollUntil(client, [&] { return got.has_value(); }));
+    return got;
+}
+
+}  // namespace
+
+// Each kind of request has its own size and total-time limits; a request over one fails like
+// any other, with its reason and without the partial body, instead of growing or lasting forever.
+TEST(WebClientLimits, BodiesAndDurationsBeyondTheLimitsFail) {
+    HostileServer hostile;
+    WebClientOptions options;
+    options.answer = {1u << 20, 2};
+    options.picture = {4u << 20, 2};
+    WebClient client(options);
+    struct Case {
+        const char* path;
+        engine::WebKind kind;
+        const char* error;  // empty: success
+    } cases[] = {
+        {"/endless", engine::WebKind::Answer, "larger than the limit of 1048576 bytes"},
+        {"/endless", engine::WebKind::Picture, "larger than the limit of 4194304 bytes"},
+        {"/declared", engine::WebKind::Answer, "larger than the limit of 1048576 bytes"},
+        {"/drip", engine::WebKind::Answer, "took longer than the limit of 2 s"},
+        {"/two-megabytes", engine::WebKind::Answer, "larger than the limit of 1048576 bytes"},
+        {"/two-megabytes", engine::WebKind::Picture, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto start = std::chrono::steady_clock::now();
+        auto r = FetchAs(client, hostile.Url(c.path), c.kind);
+        ASSERT_TRUE(r);
+        if (!*c.error) {
+            EXPECT_TRUE(r->success) << r->error;
+            EXPECT_EQ(r->body.size(), 2u << 20);
+            continue;
+        }
+        EXPECT_FALSE(r->success);
+        EXPECT_NE(r->error.find(c.error), std::string::npos) << r->error;
+        EXPECT_LE(r->body.size(), options.picture.maxBodyBytes);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    }
+    EXPECT_EQ(client.ActiveCount(), 0u);
+}

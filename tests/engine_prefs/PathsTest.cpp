@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <fmt/core.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -121,6 +125,35 @@ TEST(Paths, WriteFileAtomicReplacesWholeAndLeavesNothingBehind) {
     EXPECT_FALSE(onFolder);
     EXPECT_TRUE(fs::is_directory(dir));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+// A save killed between the temporary's creation and its rename leaves ".<file>.tmp-<pid>-…";
+// the first use of the data folder removes those of writers that are gone, in subfolders too,
+// and leaves the files themselves, live writers' temporaries and look-alikes alone.
+TEST(Paths, DataFolderDropsTemporariesOfKilledSaves) {
+    const fs::path dir = MakeTempDir();
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const pid_t alive = ::getppid();
+    fs::create_directories(dir / "pictures");
+    const std::vector<std::pair<fs::path, bool>> files = {
+        {dir / "prefs.json", true},
+        {dir / fmt::format(".prefs.json.tmp-{}-0-5eed", gone), false},
+        {dir / fmt::format(".prefs.json.tmp-{}-17-abc123", gone), false},
+        {dir / "pictures" / fmt::format(".a.png.tmp-{}-3-ff", gone), false},
+        {dir / fmt::format(".prefs.json.tmp-{}-1-5eed", alive), true},       // another running instance
+        {dir / fmt::format(".prefs.json.tmp-{}-2-5eed", ::getpid()), true},  // this one's own
+        {dir / fmt::format(".notes.tmp-{}", gone), true},                    // not of that form
+        {dir / fmt::format("prefs.json.tmp-{}-0-5eed", gone), true},
+    };
+    for (const auto& [path, kept] : files) std::ofstream(path) << "x";
+    Paths::SetDataDir(dir);
+    EXPECT_EQ(Paths::DataDir(), dir);
+    for (const auto& [path, kept] : files) EXPECT_EQ(fs::exists(path), kept) << path;
+    Paths::SetDataDir({});
     fs::remove_all(dir);
 }
 

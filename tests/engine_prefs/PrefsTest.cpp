@@ -146,12 +146,6 @@ TEST(Prefs, DamagedFileGivesDefaultsOneLogLineAndIsKeptAside) {
         "{not json",
         valid.substr(0, valid.size() / 2),  // cut short
         "[1, 2]",
-        "{\"a\": 5}",
-        "{\"a\": {\"int\": 1.5}}",
-        "{\"a\": {\"int\": 9999999999}}",
-        "{\"a\": {\"int\": 1, \"float\": 2}}",
-        "{\"a\": {\"float\": \"fast\"}}",
-        "{\"a\": {\"bool\": true}}",
         std::string("\x00\xff\xfe garbage", 11),
     };
     for (const auto& text : cases) {
@@ -173,6 +167,69 @@ TEST(Prefs, DamagedFileGivesDefaultsOneLogLineAndIsKeptAside) {
         EXPECT_EQ(PrefsStore(file).GetInt("uid"), 3);
         EXPECT_EQ(ReadText(dir.path() / "prefs.json.damaged"), text);
     }
+}
+
+// One bad entry costs that entry only: the others (the user id, the place) stay, the file is
+// copied aside once, and the next save writes the good entries without it.
+TEST(Prefs, BadEntriesAreSkippedAndTheRestKept) {
+    const std::string bad[] = {
+        "5",
+        "{\"int\": 1.5}",
+        "{\"int\": 9999999999}",
+        "{\"int\": 1, \"float\": 2}",
+        "{\"float\": \"fast\"}",
+        "{\"bool\": true}",
+        "{}",
+        "null",
+    };
+    for (const auto& entry : bad) {
+        SCOPED_TRACE(entry);
+        TempFolder dir;
+        const fs::path file = dir.path() / "prefs.json";
+        const std::string text =
+            "{\"uid\": {\"int\": 42}, \"a\": " + entry + ", \"latitude\": {\"float\": 31.5}}";
+        WriteText(file, text);
+        engine::LogCapture log;
+        PrefsStore p(file);
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.Count("1 damaged entry (\"a\")"), 1)
+            << (log.lines().empty() ? "" : log.lines()[0].text);
+        EXPECT_EQ(p.GetInt("uid"), 42);
+        EXPECT_EQ(p.GetFloat("latitude"), 31.5f);
+        EXPECT_FALSE(p.HasKey("a"));
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"prefs.json", "prefs.json.damaged"}));
+        EXPECT_EQ(ReadText(dir.path() / "prefs.json.damaged"), text);
+        ASSERT_TRUE(p.Save());
+        PrefsStore again(file);
+        EXPECT_EQ(again.GetInt("uid"), 42);
+        EXPECT_FALSE(again.HasKey("a"));
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+// Each damaged file gets its own copy; no copy overwrites another, and only the three newest
+// stay. A hostile key reaches the log bounded and printable.
+TEST(Prefs, DamagedCopiesKeepDistinctNamesAndTheNewestFew) {
+    TempFolder dir;
+    const fs::path file = dir.path() / "prefs.json";
+    for (int i = 1; i <= 5; ++i) {
+        WriteText(file, "damage " + std::to_string(i));
+        PrefsStore p(file);
+    }
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"prefs.json.damaged-3", "prefs.json.damaged-4",
+                                                     "prefs.json.damaged-5"}));
+    EXPECT_EQ(ReadText(dir.path() / "prefs.json.damaged-5"), "damage 5");
+    EXPECT_EQ(ReadText(dir.path() / "prefs.json.damaged-3"), "damage 3");
+
+    WriteText(file, "{\"" + std::string(5000, 'k') + "\\u0007\": 1, \"ok\": {\"int\": 1}}");
+    engine::LogCapture log;
+    PrefsStore p(file);
+    EXPECT_EQ(p.GetInt("ok"), 1);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_LT(log.lines()[0].text.size(), 400u);
+    EXPECT_EQ(log.lines()[0].text.find('\a'), std::string::npos);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"prefs.json", "prefs.json.damaged-4",
+                                                     "prefs.json.damaged-5", "prefs.json.damaged-6"}));
 }
 
 // The write is cut off by a file-size limit: the previous file must stay whole and no

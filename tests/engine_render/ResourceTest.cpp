@@ -61,6 +61,71 @@ TEST(ImageCodec, DamagedOrEmptyDataGivesNothing) {
     EXPECT_TRUE(engine::EncodePng(engine::Image{}).empty());
 }
 
+// A PNG that is all header: IHDR for w x h RGBA, a few bytes of IDAT, IEND (the decoder does
+// not check the CRCs).
+std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be32 = [&](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+    };
+    auto chunk = [&](const char* type, std::vector<std::uint8_t> data) {
+        be32(static_cast<std::uint32_t>(data.size()));
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        be32(0);
+    };
+    std::vector<std::uint8_t> ihdr;
+    for (std::uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<std::uint8_t>(v >> s));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9c, 0x63, 0x60, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                   0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    chunk("IEND", {});
+    return out;
+}
+
+// The header is read first: pictures wider or higher than the limit (8192, or a smaller GL
+// maximum texture size) and headers declaring far more pixels than the bytes can hold are
+// refused with their reason before the decoder allocates anything.
+TEST(ImageCodec, OversizedOrLyingPicturesAreRefusedFromTheirHeader) {
+    ASSERT_EQ(engine::ImageSideLimit(), 8192);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* why;  // empty: decodes
+    };
+    const Case cases[] = {
+        {"97 bytes declaring 16384x16384", PngHeaderOnly(16384, 16384), "larger than the limit of 8192x8192"},
+        {"97 bytes declaring 8000x8000", PngHeaderOnly(8000, 8000), "more than 97 bytes can hold"},
+        {"a real 8193x1 picture", engine::EncodePng(Gradient(8193, 1)), "8193x1 pixels is larger"},
+        {"a real 1x8193 picture", engine::EncodePng(Gradient(1, 8193)), "1x8193 pixels is larger"},
+        {"a real 8192x2 picture", engine::EncodePng(Gradient(8192, 2)), ""},
+        {"junk", {1, 2, 3, 4, 5}, "not a picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        const auto image = engine::DecodeImage(c.bytes, &why);
+        if (!*c.why) {
+            EXPECT_TRUE(image) << why;
+            continue;
+        }
+        EXPECT_FALSE(image);
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    // A device with a smaller maximum texture size lowers the limit; no size keeps 8192.
+    engine::SetImageSideLimit(4096);
+    std::string why;
+    EXPECT_FALSE(engine::DecodeImage(engine::EncodePng(Gradient(4097, 1)), &why));
+    EXPECT_NE(why.find("larger than the limit of 4096x4096"), std::string::npos) << why;
+    EXPECT_TRUE(engine::DecodeImage(engine::EncodePng(Gradient(4096, 1))));
+    engine::SetImageSideLimit(16384);
+    EXPECT_EQ(engine::ImageSideLimit(), 8192);
+    engine::SetImageSideLimit(0);
+    EXPECT_EQ(engine::ImageSideLimit(), 8192);
+}
+
 TEST(ImageCodec, WritePngFileIsWholeOrNothing) {
     engine::testing::TempDir dir("orvanta-render-png");
     const auto path = dir / "sub/a.png";

@@ -126,12 +126,37 @@ std::optional<R> Expected(std::string_view path, std::optional<R> answer) {
     return answer;
 }
 
+// What of a server's answer may go into the log: at most kExcerptBytes, valid UTF-8 kept,
+// control characters and broken bytes as \xNN, and the whole size when it was cut.
+constexpr size_t kExcerptBytes = 300;
+
+std::string Excerpt(std::string_view text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size() && out.size() < kExcerptBytes) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        for (size_t k = 1; len && k < len; ++k)
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) >> 6) != 2) len = 0;
+        if (len == 1 && (c < 0x20 || c == 0x7f) && c != ' ') len = 0;
+        if (len) {
+            out.append(text.substr(i, len));
+            i += len;
+        } else {
+            out += fmt::format("\\x{:02x}", c);
+            ++i;
+        }
+    }
+    if (i < text.size()) out += fmt::format("... ({} bytes)", text.size());
+    return out;
+}
+
 std::string AnswerSummary(std::string_view text) {
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return "(not JSON)";
     std::string code = j.contains("code") ? j["code"].dump() : "-";
     std::string msg = j.contains("msg") && j["msg"].is_string() ? j["msg"].get<std::string>() : "";
-    return fmt::format("code={} msg={}", code, msg);
+    return fmt::format("code={} msg={}", Excerpt(code), Excerpt(msg));
 }
 
 }  // namespace
@@ -264,7 +289,7 @@ void LoginURL::PostStarSystemAsync() {
     Post(
         "system", BuildForm(CurrentCommon(), {}, {}, tail),
         [this](const std::string& text) {
-            engine::Log::Debug("<color=yellow>系统信息:" + text + "</color>");
+            engine::Log::Debug("<color=yellow>系统信息:" + Excerpt(text) + "</color>");
             auto answer = Expected("/celvane/system", ParseStarSystem(text));
             if (!answer) {
                 starSystemFailure = "the answer is not the expected JSON";
@@ -295,7 +320,7 @@ void LoginURL::PostSendCollectAsync(int32_t starId, const std::string& type,
     Post(
         "collect", form,
         [callBack = std::move(callBack)](const std::string& text) {
-            engine::Log::Debug(text);
+            engine::Log::Debug(Excerpt(text));
             if (callBack) callBack(CollectSucceeded(text));
         },
         std::move(onFail));
@@ -304,7 +329,7 @@ void LoginURL::PostSendCollectAsync(int32_t starId, const std::string& type,
 void LoginURL::PostSendCollectListAsync() {
     collectList = {};
     Post("collectList", BuildForm(CurrentCommon(), {}, {{"page", "0"}}, {}), [this](const std::string& text) {
-        engine::Log::Debug("收藏列表:" + text);
+        engine::Log::Debug("收藏列表:" + Excerpt(text));
         auto answer = Expected("/celvane/collectList", ParseCollectList(text));
         if (answer && !answer->data.empty()) collectList = DistinctIds(answer->data);
     });
@@ -341,7 +366,7 @@ void LoginURL::PostCaptchaAsync(const std::string& mobile, const std::string& ca
 void LoginURL::PostLoginOutAsync(const std::string& /*uid: the form carries the usual one*/) {
     collectList = {};
     Post("loginOut", BuildForm(CurrentCommon(), {}, {}, {}),
-         [](const std::string& text) { engine::Log::Debug(text); });
+         [](const std::string& text) { engine::Log::Debug(Excerpt(text)); });
 }
 
 std::string VorelWebRequestExtensions::GetFullUrl(std::string_view method, std::string_view url,
