@@ -2,6 +2,8 @@
 # Orvanta's one entry point for set-up, build, run and test on Debian 12.
 #   ./build.sh run [app options...]   set up, build, start the app
 #   ./build.sh test                   set up, build, run every test
+#   ./build.sh asan                   the tests again, built with ASan and UBSan (build-asan/)
+#   ./build.sh fuzz [seconds] [targets...]   the fuzz targets over their corpora (fuzz/README.md)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -18,9 +20,12 @@ PACKAGES=(
   python3 python3-ephem python3-sgp4 espeak-ng clang-format
 )
 
+# Only the sanitizer and fuzz commands need these.
+FUZZ_PACKAGES=(clang libclang-rt-dev llvm)
+
 setup() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if ((${#missing[@]})); then
@@ -33,7 +38,7 @@ setup() {
   # Pictures (planet maps, constellation art, nebulae) come from Debian's data packages;
   # the app runs without them, so a failure here is not fatal.
   if [ -x tools/art/fetch_art.sh ]; then
-    tools/art/fetch_art.sh "$BUILD/assets" || echo "build.sh: pictures not prepared; the sky draws without them"
+    tools/art/fetch_art.sh "${ART_DIR:-$BUILD/assets}" || echo "build.sh: pictures not prepared; the sky draws without them"
   fi
 }
 
@@ -57,8 +62,19 @@ case "$cmd" in
     cd "$BUILD"
     exec ctest --output-on-failure -j"$JOBS" --timeout 600
     ;;
+  asan)
+    ART_DIR=$ROOT/build-asan/assets setup
+    export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+    [ -f "$ROOT/build-asan/build.ninja" ] || cmake --preset asan
+    cmake --build --preset asan -j"$JOBS"
+    exec ctest --preset asan -j"$JOBS"
+    ;;
+  fuzz)
+    setup "${FUZZ_PACKAGES[@]}"
+    exec fuzz/run.sh "$@"
+    ;;
   *)
-    echo "usage: ./build.sh run [options] | ./build.sh test" >&2
+    echo "usage: ./build.sh run [options] | ./build.sh test | ./build.sh asan | ./build.sh fuzz [seconds] [targets]" >&2
     exit 2
     ;;
 esac

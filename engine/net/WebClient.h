@@ -104,6 +104,8 @@ public:
 
     size_t ActiveCount() const;
     const WebClientOptions& Options() const { return options_; }
+    // For the requests started from now on (tests shorten the limits of the app's client).
+    void SetOptions(WebClientOptions options) { options_ = std::move(options); }
 
 private:
     struct Request;

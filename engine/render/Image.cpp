@@ -43,9 +43,9 @@ constexpr std::uint64_t kExpansionSlack = 64 * 1024;
 constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
 
 // This stb_image trusts a JPEG's Huffman tables: a table of more than 256 codes is written past
-// its end, and a scan that uses a table never defined reads far outside it (both found by
-// fuzzing). Every table segment, also those between progressive scans, and every scan's choice
-// of tables are checked before decoding.
+// its end, a scan that uses a table never defined reads far outside it, and a sequential
+// picture that scans a component twice crashes it (all found by fuzzing). Every table segment,
+// also those between progressive scans, and every scan are checked before decoding.
 bool JpegTablesFit(std::span<const std::uint8_t> b) {
     // The decoder takes fill bytes (0xFF) before the start marker too.
     size_t i = 0;
@@ -53,6 +53,8 @@ bool JpegTablesFit(std::span<const std::uint8_t> b) {
     if (i == 0 || i >= b.size() || b[i] != 0xD8) return true;  // not a JPEG
     ++i;
     bool defined[2][4] = {};  // [DC, AC][table]
+    bool sequential = false;  // baseline or extended: every component in one scan only
+    bool scanned[256] = {};
     while (i + 1 < b.size()) {
         if (b[i] != 0xFF) {
             ++i;  // entropy-coded data
@@ -79,13 +81,20 @@ bool JpegTablesFit(std::span<const std::uint8_t> b) {
                 if (cls < 2 && id < 4) defined[cls][id] = true;
                 t += 17 + codes;
             }
+        } else if (m == 0xC0 || m == 0xC1) {
+            sequential = true;
         } else if (m == 0xDA) {
             const size_t n = at(i + 4);
             const unsigned ss = at(i + 5 + 2 * n), se = at(i + 6 + 2 * n);
             for (size_t c = 0; c < n; ++c) {
+                // A second scan of a sequential picture's component made the decoder crash.
+                const unsigned component = at(i + 5 + 2 * c);
+                if (sequential && scanned[component]) return false;
+                scanned[component] = true;
                 const unsigned tables = at(i + 6 + 2 * c), dc = tables >> 4, ac = tables & 15;
-                if (ss == 0 && (dc > 3 || !defined[0][dc])) return false;
-                if (se > 0 && (ac > 3 || !defined[1][ac])) return false;
+                // A sequential scan decodes with both tables whatever its spectral range says.
+                if ((ss == 0 || sequential) && (dc > 3 || !defined[0][dc])) return false;
+                if ((se > 0 || sequential) && (ac > 3 || !defined[1][ac])) return false;
             }
         }
         i = std::max(end, i + 4);
@@ -129,7 +138,9 @@ std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std
     if (bytes.size() > kMaxFileBytes)
         return Refuse<R>(why, fmt::format("{} bytes is too large for a picture", bytes.size()));
     // Before the header is read: reading it already builds the tables.
-    if (!JpegTablesFit(bytes)) return Refuse<R>(why, "damaged (a JPEG Huffman table too large or missing)");
+    if (!JpegTablesFit(bytes))
+        return Refuse<R>(why,
+                         "damaged (a JPEG Huffman table too large or missing, or a component scanned twice)");
     const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels) || w <= 0 || h <= 0 || channels <= 0)

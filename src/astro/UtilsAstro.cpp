@@ -118,11 +118,19 @@ void UtilsAstro::Init(float sphereRadius, DateTime utcNow) {
 void UtilsAstro::InitLatLon() {
     auto load = [](const char* key, float def) {
         if (g_hooks.LoadFloat)
-            if (auto v = g_hooks.LoadFloat(key); v && std::isfinite(*v)) return *v;
+            if (auto v = g_hooks.LoadFloat(key)) return *v;
         return def;
     };
-    m_Latitude = std::clamp(load("latitude", 39.9f), -90.0f, 90.0f);
-    m_Longitude = load("longitude", 116.38f);
+    float lat = load("latitude", 39.9f), lon = load("longitude", 116.38f);
+    // A damaged stored place (not finite, off the globe) gives the default place, said once.
+    if (!(std::fabs(lat) <= 90 && std::fabs(lon) <= 180)) {
+        LogSink::Warning("The stored place (latitude " + std::to_string(lat) + ", longitude " +
+                         std::to_string(lon) + ") is out of range; the default place is used");
+        lat = 39.9f;
+        lon = 116.38f;
+    }
+    m_Latitude = lat;
+    m_Longitude = lon;
     if (g_hooks.PlaceChanged) g_hooks.PlaceChanged(m_Latitude, m_Longitude);
 }
 

@@ -100,7 +100,7 @@ const std::vector<HdStarDataReader::HdStarData>* HdStarDataReader::ReadBytes(std
         list_bv.push_back(s.bv);
     }
     if (rejected)
-        DataLog::Warning("hip_data.bin: " + std::to_string(rejected) + " of " +
+        LogSink::Warning("hip_data.bin: " + std::to_string(rejected) + " of " +
                          std::to_string(rejected + result.size()) +
                          " records rejected (coordinates, magnitude or colour not finite or out of range)");
     starData = std::move(result);

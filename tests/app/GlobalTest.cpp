@@ -1,5 +1,6 @@
 // Global's texts, colours, horizontal coordinates and per-day flag.
 #include <cmath>
+#include <limits>
 
 #include <erfa.h>
 #include <erfam.h>
@@ -7,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "app/base/Global.h"
+#include "engine/core/Log.h"
 
 using apptest::D;
 
@@ -183,6 +185,31 @@ TEST(GlobalPlace, LatLonDefaultsAndTruncation) {
     engine::Prefs::SetFloat("longitude", -0.9f);
     EXPECT_EQ(Global::GetLat(), -33);
     EXPECT_EQ(Global::GetLon(), 0);
+}
+
+// A damaged place (not finite, or off the globe) never reaches the int conversion: the default
+// place stands in for both halves, with one log line naming the file per damaged place.
+TEST(GlobalPlace, DamagedStoredPlaceGivesTheDefaultPlaceAndOneLine) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float lat, lon;
+        int wantLat, wantLon;
+    } cases[] = {
+        {nan, 10, 39, 116},     {10, inf, 39, 116},      {-inf, 10, 39, 116},  {90.5f, 10, 39, 116},
+        {10, -180.5f, 39, 116}, {3e38f, 3e38f, 39, 116}, {-90, 180, -90, 180}, {90, -180, 90, -180},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lat << ", " << c.lon);
+        apptest::TempPrefs prefs;
+        engine::Prefs::SetFloat("latitude", c.lat);
+        engine::Prefs::SetFloat("longitude", c.lon);
+        engine::LogCapture log;
+        EXPECT_EQ(Global::GetLat(), c.wantLat);
+        EXPECT_EQ(Global::GetLon(), c.wantLon);
+        EXPECT_EQ(Global::GetLat(), c.wantLat);
+        const bool damaged = c.wantLat == 39;
+        EXPECT_EQ(log.Count("prefs.json"), damaged ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The server client against the loopback server: fields and order, answers, failures, the log.
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,17 @@ TEST_F(LoginURLServer, EveryRequestSendsItsFieldsInOrder) {
     EXPECT_EQ(all[2].Field("starId"), "1001");
     EXPECT_EQ(all[3].Field("page"), "0");
     EXPECT_EQ(all[5].Field("captcha"), "123456");
+}
+
+// A damaged stored place is never sent: the settings request carries the default place.
+TEST_F(LoginURLServer, DamagedStoredPlaceIsNotSent) {
+    engine::Prefs::SetFloat("latitude", std::numeric_limits<float>::quiet_NaN());
+    engine::Prefs::SetFloat("longitude", 1e30f);
+    LoginURL::Instance().PostStarSystemAsync();
+    ASSERT_TRUE(PumpUntil([&] { return server.Count() == 1; }));
+    ASSERT_TRUE(PumpIdle());
+    EXPECT_EQ(Last().Field("lat"), "39");
+    EXPECT_EQ(Last().Field("lon"), "116");
 }
 
 TEST_F(LoginURLServer, EmptyLaunchParametersAreLeftOutAndUidDefaultsToZero) {

@@ -365,3 +365,27 @@ TEST(HourAngle, Helpers) {
         HourAngleCalculator::CalculateHourAngle(18.697374558, DateTime::Make(2000, 1, 1, 12), 0, 0);
     EXPECT_NEAR(std::remainder(ha, 24.0), 0.0, 1e-6);
 }
+
+// A damaged stored place (not finite, off the globe) is not taken silently: the default place
+// stands in for both halves, with one log line; the edges of the globe are places like others.
+TEST(ObserverPlace, DamagedStoredPlaceGivesTheDefaultPlaceWithOneLine) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        Place stored;
+        Place taken;
+    } cases[] = {
+        {{nan, 10}, {39.9f, 116.38f}},    {{10, inf}, {39.9f, 116.38f}}, {{95, 10}, {39.9f, 116.38f}},
+        {{10, -1e30f}, {39.9f, 116.38f}}, {{-90, 180}, {-90, 180}},      {{31.2f, -121.5f}, {31.2f, -121.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.stored.lat << ", " << c.stored.lon);
+        LogSinkCapture log;
+        InitAt(c.stored, kT0);
+        EXPECT_EQ(UtilsAstro::m_Latitude, c.taken.lat);
+        EXPECT_EQ(UtilsAstro::m_Longitude, c.taken.lon);
+        const bool damaged = c.taken.lat == 39.9f && c.stored.lat != 39.9f;
+        size_t lines = 0;
+        for (const auto& l : log.lines) lines += l.find("stored place") != std::string::npos;
+        EXPECT_EQ(lines, damaged ? 1u : 0u);
+    }
+}

@@ -134,7 +134,7 @@ TEST_F(Catalogue, DamagedRecordsAreRejectedWithOneCountingLine) {
     for (const auto& [record, field] : damage)
         std::memcpy(bytes.data() + record * 20 + field.first, &field.second, 4);
     std::fill(bytes.begin() + 5 * 20, bytes.begin() + 6 * 20, uint8_t(0xFF));  // all-0xFF: NaN
-    LogCapture log;
+    LogSinkCapture log;
     const auto* data = HdStarDataReader::ReadBytes(bytes, 0);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(HdStarDataReader::list_id, (std::vector<int32_t>{100}));

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -85,6 +86,44 @@ std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t w, std::uint32_t h) {
     return out;
 }
 
+// An 8x8 grey baseline JPEG: one DC-only block. `codes` is the count of the DC table's codes
+// (one in a sound file); `acTable` false leaves out the table the scan uses; `twoScans` scans
+// the one component again.
+std::vector<std::uint8_t> Jpeg8x8(int codes = 1, bool acTable = true, bool twoScans = false) {
+    std::vector<std::uint8_t> out = {0xFF, 0xD8};
+    auto segment = [&](std::uint8_t marker, std::vector<std::uint8_t> data) {
+        const size_t n = data.size() + 2;
+        out.insert(out.end(),
+                   {0xFF, marker, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+        out.insert(out.end(), data.begin(), data.end());
+    };
+    std::vector<std::uint8_t> dqt(65, 1);
+    dqt[0] = 0;
+    segment(0xDB, dqt);
+    segment(0xC0, {8, 0, 8, 0, 8, 1, 1, 0x11, 0});
+    std::vector<std::uint8_t> dc(17, 0);
+    dc[0] = 0x00;
+    for (int k = 1, left = codes; left > 0; ++k) {
+        dc[k] = static_cast<std::uint8_t>(std::min(left, 255));
+        left -= dc[k];
+    }
+    dc.insert(dc.end(), static_cast<size_t>(codes), 0);
+    segment(0xC4, dc);
+    std::vector<std::uint8_t> ac(17, 0);
+    ac[0] = 0x10;
+    ac[1] = 1;
+    ac.push_back(0);
+    if (acTable) segment(0xC4, ac);
+    segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+    out.push_back(0x3F);
+    if (twoScans) {
+        segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+        out.push_back(0x3F);
+    }
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
 // The header is read first: pictures wider or higher than the limit (8192, or a smaller GL
 // maximum texture size) and headers declaring far more pixels than the bytes can hold are
 // refused with their reason before the decoder allocates anything.
@@ -102,6 +141,19 @@ TEST(ImageCodec, OversizedOrLyingPicturesAreRefusedFromTheirHeader) {
         {"a real 1x8193 picture", engine::EncodePng(Gradient(1, 8193)), "1x8193 pixels is larger"},
         {"a real 8192x2 picture", engine::EncodePng(Gradient(8192, 2)), ""},
         {"junk", {1, 2, 3, 4, 5}, "not a picture"},
+        {"an 8x8 JPEG", Jpeg8x8(), ""},
+        // Found by fuzzing: the decoder wrote past a table of more than 256 codes, and read far
+        // outside a table that the scan uses but the file never defines.
+        {"a JPEG table of 300 codes", Jpeg8x8(300), "JPEG Huffman table"},
+        {"a JPEG scan without its table", Jpeg8x8(1, false), "JPEG Huffman table"},
+        {"a baseline JPEG scanning its component twice", Jpeg8x8(1, true, true), "scanned twice"},
+        // A 16-bit PNM made the decoder write past its buffer; only PNG and JPEG are read.
+        {"16-bit PNM",
+         {'P', '6', ' ', '3', ' ', '2', ' ', '6', '5', '5', '3', '5', '\n', 0, 1, 2, 3, 4, 5, 6, 7},
+         "not a picture"},
+        {"BMP",
+         {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0},
+         "not a picture"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

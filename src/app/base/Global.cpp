@@ -9,6 +9,7 @@
 
 #include "astro/UtilsAstro.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/render/Camera.h"
 
@@ -269,11 +270,32 @@ std::string Global::GetDeviceCode() {
     return code;
 }
 
+namespace {
+// The stored place, or the default place when either half is not finite or off the globe (a
+// damaged file): such values must reach neither an int conversion nor the server.
+std::pair<float, float> StoredPlace() {
+    constexpr float kLat = 39.9f, kLon = 116.38f;
+    const float lat = engine::Prefs::GetFloat("latitude", kLat);
+    const float lon = engine::Prefs::GetFloat("longitude", kLon);
+    if (std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90 && std::fabs(lon) <= 180)
+        return {lat, lon};
+    static std::string reported;  // once per damaged place, not per read
+    std::string line = fmt::format(
+        "The place stored in {} (latitude {}, longitude {}) is out of range; the default place is used",
+        engine::Prefs::kFileName, lat, lon);
+    if (line != reported) {
+        engine::Log::Warning(line);
+        reported = std::move(line);
+    }
+    return {kLat, kLon};
+}
+}  // namespace
+
 int Global::GetLat() {
-    return int(engine::Prefs::GetFloat("latitude", 39.9f));
+    return int(StoredPlace().first);
 }
 int Global::GetLon() {
-    return int(engine::Prefs::GetFloat("longitude", 116.38f));
+    return int(StoredPlace().second);
 }
 
 bool Global::FirstFlagPerDay() {

@@ -66,7 +66,8 @@ public:
     static inline engine::Event<DateTime> TimeUpdate;
     static DateTime GetDateTime(DateTime panelLocal, DateTime skyTimeUtc, TimeSpan skyOffset);
 
-    // Stored "latitude" (39.9) and "longitude" (116.38), truncated toward zero.
+    // Stored "latitude" (39.9) and "longitude" (116.38), truncated toward zero; a stored place
+    // that is not finite or outside ±90 / ±180 gives the default place, with one log line.
     static int GetLat();
     static int GetLon();
 
