@@ -178,8 +178,9 @@ std::optional<PixelBuffer> LoadPixelsFile(const std::string& path, std::string* 
     return DecodePixels(*bytes, why);
 }
 
-std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* why) {
-    auto pixels = DecodePixels(bytes, why);
+namespace {
+// A decoded buffer copied into an Image; running out of memory is a failed picture.
+std::optional<Image> ToImage(const std::optional<PixelBuffer>& pixels, std::string* why) {
     if (!pixels) return std::nullopt;
     try {
         Image image;
@@ -192,20 +193,14 @@ std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::strin
                              fmt::format("out of memory for {}x{} pixels", pixels->width, pixels->height));
     }
 }
+}  // namespace
+
+std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* why) {
+    return ToImage(DecodePixels(bytes, why), why);
+}
 
 std::optional<Image> LoadImageFile(const std::string& path, std::string* why) {
-    auto pixels = LoadPixelsFile(path, why);
-    if (!pixels) return std::nullopt;
-    try {
-        Image image;
-        image.width = pixels->width;
-        image.height = pixels->height;
-        image.rgba.assign(pixels->data.get(), pixels->data.get() + pixels->bytes());
-        return image;
-    } catch (const std::bad_alloc&) {
-        return Refuse<Image>(why,
-                             fmt::format("out of memory for {}x{} pixels", pixels->width, pixels->height));
-    }
+    return ToImage(LoadPixelsFile(path, why), why);
 }
 
 std::vector<std::uint8_t> EncodePng(const Image& image) {
