@@ -257,6 +257,18 @@ void App::SetFocus(bool focused) {
 void App::SetPaused(bool paused) {
     PushWindowEvent(paused ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED);
 }
+void App::Resize(int width, int height) {
+    if (GraphicsDevice* d = player_.device()) SDL_SetWindowSize(d->window(), width, height);
+    PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+}
+int App::width() const {
+    GraphicsDevice* d = player_.device();
+    return d ? d->drawableWidth() : 0;
+}
+int App::height() const {
+    GraphicsDevice* d = player_.device();
+    return d ? d->drawableHeight() : 0;
+}
 
 Pixel App::ReadPixel(int x, int y) const {
     const Image img = ReadPixels();

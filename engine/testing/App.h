@@ -114,6 +114,11 @@ public:
     // --- window (focus and pause reach AppHooks::onFocus / onPause at the next frame) ---
     void SetFocus(bool focused);
     void SetPaused(bool paused);  // minimised / restored
+    // A new window size (pixels), reported as the window system reports one: read by the next
+    // frame's input stage.
+    void Resize(int width, int height);
+    int width() const;  // the drawable size now
+    int height() const;
 
     // --- what was drawn (the last frame) ---
     // Pictures asked for by the last frame loaded and the frame drawn again (Player::WaitForPictures).

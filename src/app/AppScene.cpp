@@ -39,6 +39,7 @@
 #include "ui/frame/UIEventListener.h"
 #include "ui/home/Body3D.h"
 #include "ui/home/Dlg3DView.h"
+#include "ui/home/UIEx_ScrollView.h"
 #include "ui/info/InitScrollRect.h"
 
 namespace AppScene {
@@ -89,6 +90,7 @@ void RegisterTypes(engine::Player& player, std::shared_ptr<engine::IHost> host) 
     engine::ComponentRegistry::Register<Test_LookAtZero>("Test_LookAtZero");
     RegisterStarEffects();
     RegisterInfoComponents();
+    ScrollView::UIEx_ScrollView::RegisterComponents();
 
     auto& bridge = engine::HostBridge::Default();
     if (!host) {

@@ -32,9 +32,11 @@
 #include "ui/home/Dlg3DView.h"
 #include "ui/home/DlgAgreement.h"
 #include "ui/home/DlgHomeNew.h"
+#include "ui/home/DlgLayer.h"
 #include "ui/home/DlgLoading.h"
 #include "ui/home/DlgMenu.h"
 #include "ui/home/DlgPopWindow.h"
+#include "ui/home/DlgRuler.h"
 #include "ui/home/DlgRuler2.h"
 #include "ui/home/DlgStarTips.h"
 #include "ui/home/DlgTest.h"
@@ -131,6 +133,40 @@ void ClientMain::WireNeighbours() {
     };
     InfoLinks::hideSettings = [] { DlgSetting::Instance().SetVisible(false); };
     InfoLinks::satellitesLoaded = [] { return StarManager::SatelliteInitFinish; };
+    SkyLinks::setRuleData = [] { DlgRuler::Instance().SetRuleData(); };
+
+    // The home screen's neighbours among the peers; the attitude mode, camera, AR bar, heading
+    // and the information page's audio are left to the screens that own them.
+    auto& home = DlgHomeNew::hooks;
+    if (!home.compassState) home.compassState = [] { return CompassManager::Instance().CompassState; };
+    if (!home.openSearch) home.openSearch = [] { DlgSerch::Instance().OnClickSerch(); };
+    if (!home.selectMyStar) home.selectMyStar = [](StarObject* so) { DlgSerch::Instance().SelectMyStar(so); };
+    if (!home.openSettings) home.openSettings = [] { DlgSetting::Instance().SetVisible(true); };
+    if (!home.openServicePage) home.openServicePage = [] { DlgVIP::Instance().SetVisible(true); };
+    if (!home.permissionTipsToFront)
+        home.permissionTipsToFront = [] { DlgBG::Instance().SetPermissionAsLast(); };
+    if (!home.openTimeEditor) home.openTimeEditor = [] { DlgTimePanel::Instance().ClickDefaultTime(); };
+    // The audio panel's buttons drive the host's reading of the introduction.
+    if (!home.audioStart)
+        home.audioStart = [] {
+            ClientMain::Instance().continueVoice();
+            DlgHomeNew::Instance().SetAudioPlayOrPause(true);
+        };
+    if (!home.audioPause)
+        home.audioPause = [] {
+            ClientMain::Instance().pauseVoice();
+            DlgHomeNew::Instance().SetAudioPlayOrPause(false);
+        };
+    if (!home.audioClose)
+        home.audioClose = [] {
+            ClientMain::Instance().stopVoice();
+            DlgHomeNew::Instance().SetAudioPanel(false, "");
+        };
+    auto& panel = DlgTimePanel::hooks;
+    if (!panel.setHomeTime)
+        panel.setHomeTime = [](const std::string& t) { DlgHomeNew::Instance().SetTime(t); };
+    if (!panel.showHomeTimeElement)
+        panel.showHomeTimeElement = [](bool v) { DlgHomeNew::Instance().ShowTimePanelActive(v); };
 
     // Touch picking opens the information page and counts views with the host.
     auto& click = ClickStar::Instance().hooks;
@@ -174,7 +210,6 @@ void ClientMain::WireNeighbours() {
 
     // The loading screen's user-star step gets the cached or downloaded list.
     if (!DlgLoading::hooks.getStarData) DlgLoading::hooks.getStarData = [] { return FetchUserStars(); };
-    DlgHomeNew::openSettings = [] { DlgSetting::Instance().SetVisible(true); };
     auto& setting = DlgSetting::hooks;
     setting.showPop = [](const std::string& tips, const std::string& button) {
         DlgPopWindow::ShowPop(tips, button, nullptr);
@@ -200,6 +235,7 @@ void ClientMain::WireNeighbours() {
     pop.servicePageVisible = [] { return DlgVIP::Instance().IsVisible(); };
     if (!pop.calibrationPermissionGranted)
         pop.calibrationPermissionGranted = [] { DlgSetting::Instance().OnClickCalibration2(); };
+    if (!pop.arPermissionGranted) pop.arPermissionGranted = [] { DlgHomeNew::Instance().OnClickHide2(); };
 
     auto& ui = UIManager::Instance();
     ui.startDialogs = [] {
@@ -211,6 +247,7 @@ void ClientMain::WireNeighbours() {
         DlgCompass::Instance().SetVisible(true);
         DlgMenu::Instance().SetVisible(true);
         DlgRuler2::Instance().SetVisible(true);
+        DlgLayer::Instance().SetVisible(true);
         Dlg3DView::Instance().SetVisible(true);
         DlgVIP::Instance().SetVisible(true);
         DlgVIP::Instance().SetVisible(false);
@@ -222,6 +259,7 @@ void ClientMain::WireNeighbours() {
         DlgStarTips::Instance().Update();
         DlgCompass::Instance().Update();
         DlgBG::Instance().Update();
+        DlgRuler::Instance().Update();
         DlgStarInfo::Instance().Update();
         DlgTest::Instance().Update();
         // Offers the 3D view of the body the view is zoomed in on.

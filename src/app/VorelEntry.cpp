@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "sky/SunSystemManager.h"
 #include "ui/home/Dlg3DView.h"
+#include "ui/home/DlgHomeNew.h"
 #include "ui/home/DlgLoading.h"
 #include "ui/home/DlgPopWindow.h"
 #include "ui/home/DlgTest.h"
@@ -114,6 +115,8 @@ void VorelEntry::showTip(const std::string& msg) {
 }
 void VorelEntry::settingTips(const std::string& msg) {
     DlgStarInfo::Instance().ShowVoiceTips(msg);
+    // The sentence being read, in the home screen's audio panel.
+    DlgHomeNew::Instance().SetAudioText(msg);
 }
 void VorelEntry::getFocus(const std::string& msg) {
     DlgTest::Instance().SetClickButtonTips(msg);

@@ -17,6 +17,7 @@
 //                         buffer below, not by this queue)
 //   NebulaCircles   4964  nebula outlines                         sky/NebulaCircle, Models/NebulaCircle
 //   Nebulae         4965  nebula pictures                         Models/Nebula
+//   Finder          4970  the eyepiece's finder circle            Models/FinderCircle
 //   StarPictures    4972  pictures on black of minor bodies,      Unlit/StarShader5_BlackBG, Satellite,
 //                         satellites and special stars            Models/Star5_Pic_BlackBG
 //   Marks           4980  the aim marker of a picked HD star      sky/Aim, Models/StarAim
@@ -43,6 +44,7 @@ inline constexpr int kBodies = engine::kRenderQueueTransparent + 1;
 inline constexpr int kHdStars = engine::kRenderQueueTransparent + 10;
 inline constexpr int kNebulaCircles = 4964;
 inline constexpr int kNebulae = 4965;
+inline constexpr int kFinder = 4970;
 inline constexpr int kStarPictures = 4972;
 inline constexpr int kMarks = 4980;
 
@@ -52,17 +54,10 @@ struct NamedQueue {
 };
 // The table above in drawing order, as shaders and templates name it.
 inline constexpr NamedQueue kQueues[] = {
-    {"Sky", kSky},
-    {"Ground", kGround},
-    {"Pictures", kPictures},
-    {"Grids", kGrids},
-    {"Lines", kLines},
-    {"Stars", kStars},
-    {"Bodies", kBodies},
-    {"HdStars", kHdStars},
-    {"NebulaCircles", kNebulaCircles},
-    {"Nebulae", kNebulae},
-    {"StarPictures", kStarPictures},
+    {"Sky", kSky},         {"Ground", kGround},   {"Pictures", kPictures},
+    {"Grids", kGrids},     {"Lines", kLines},     {"Stars", kStars},
+    {"Bodies", kBodies},   {"HdStars", kHdStars}, {"NebulaCircles", kNebulaCircles},
+    {"Nebulae", kNebulae}, {"Finder", kFinder},   {"StarPictures", kStarPictures},
     {"Marks", kMarks},
 };
 

@@ -53,3 +53,14 @@ void DlgBG::SetShowPermission1() {
     tip->SetActive(true);
     UIFind::SetText(*this, "PermissionTip", "授权开启“位置”权限，才能查看当前星星实时信息。");
 }
+
+void DlgBG::SetShowPermission2() {
+    auto* tip = UIFind::Node(*this, "PermissionTip");
+    if (!tip) return;
+    tip->SetActive(true);
+    UIFind::SetText(*this, "PermissionTip", "授权开启“位置”、“相机”权限，才能使用AR实时星空功能！");
+}
+
+void DlgBG::SetPermissionAsLast() {
+    if (auto* tip = UIFind::Node(*this, "PermissionTip")) tip->transform()->SetAsLastSibling();
+}

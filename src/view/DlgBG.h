@@ -23,6 +23,9 @@ public:
     // Listeners stay through a reload of the background.
     void AddClickEventListener(ClickHandler handler, const void* owner = nullptr);
     size_t ClickListenerCount() const { return listeners_.size(); }
+    void SetShowPermission2();
+    // The tip drawn over the other controls of the canvas.
+    void SetPermissionAsLast();
     // The end of start-up: only marks the sky as ready (Global::LoadReady).
     void HideBlackBg();
     // The pointer is over the sky background, not over a control of another dialog.

@@ -96,7 +96,7 @@ struct SettingsRun {
         if (!apptest::StartUp(app())) return false;
         if (!Until([] { return DlgVIP::tempOpenLogin == 0; })) return false;
         auto* home = DlgHomeNew::Instance().UIAsset.get();
-        if (!home || !apptest::ClickOn(app(), home->transform()->Find("SettingButton"))) return false;
+        if (!home || !apptest::ClickOn(app(), home->transform()->Find("Bottom/Ceil1/Setting"))) return false;
         app().Step();
         return page.IsVisible();
     }

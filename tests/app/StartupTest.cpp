@@ -319,7 +319,7 @@ TEST(BackKey, ClosesTheTopmostThingThenGoesHome) {
     DlgCollect::Instance().SetVisible(true);
     DlgPopWindow::Instance().SetVisible(true);
     DlgVIP::Instance().SetVisible(true);
-    if (auto* cal = DlgHomeNew::Instance().Find("Calibration")) cal->gameObject()->SetActive(true);
+    if (auto* cal = DlgHomeNew::Instance().Find("CalibrationPanel")) cal->gameObject()->SetActive(true);
     DlgMenu::Instance().ShowPosition(true);
     ASSERT_TRUE(DlgHomeNew::Instance().GetCalibrationActive());
     ASSERT_TRUE(DlgMenu::Instance().GetPositionActive());

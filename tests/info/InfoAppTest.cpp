@@ -243,8 +243,8 @@ TEST(InfoApp, KindButtonsListAndTheSkyClosesThePanel) {
     run.ClickNode(s.Find("Constellation"));  // pressed again: the default panel
     EXPECT_FALSE(s.m_IsSelectTypeAll);
     EXPECT_EQ(s.curSerchData[0].titleName, "太阳系");
-    // A tap on the sky below the panel (beside the compass dial) closes it.
-    run.app->Click({100, 60});
+    // A tap on the sky below the panel (above the home screen's bar) closes it.
+    run.app->Click({270, 150});
     run.app->Step();
     EXPECT_FALSE(s.panelOpen);
 }

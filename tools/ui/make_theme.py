@@ -161,6 +161,46 @@ def grid_icon():
     return union(*parts)
 
 
+def atmosphere():
+    dome = lambda x, y: max(ring(22, 3.5)(x, y + 8), -(y + 8))
+    return union(dome, capsule(-28, -8, 28, -8, 2.5), circle(4))
+
+
+def landscape():
+    hills = polygon([(-28, -18), (-12, 10), (-2, -4), (10, 16), (28, -18)])
+    return union(outline(hills, 3), lambda x, y: circle(5)(x + 16, y - 20))
+
+
+def red_light():
+    moon = subtract(circle(20), lambda x, y: circle(17)(x - 10, y - 6))
+    return union(moon, circle(3))
+
+
+def constellation():
+    pts = [(-22, -14), (-8, 8), (6, -2), (22, 16)]
+    lines = [capsule(*pts[k], *pts[k + 1], 1.75) for k in range(3)]
+    return union(*lines, *[lambda x, y, p=p: circle(5)(x - p[0], y - p[1]) for p in pts])
+
+
+def label():
+    return union(outline(box(24, 14, 5), 3), capsule(-12, 0, 12, 0, 2.5))
+
+
+def ruler():
+    ticks = [capsule(-20 + 10 * k, 6, -20 + 10 * k, 14 if k % 2 else 0, 2) for k in range(5)]
+    return union(outline(box(26, 10, 3, 0, 4), 3), *ticks)
+
+
+def aim():
+    return union(capsule(-20, 0, -6, 0, 2.5), capsule(6, 0, 20, 0, 2.5))
+
+
+def compass_on():
+    """The compass button while the attitude mode is on: the needle in a filled disc."""
+    needle = polygon([(0, 20), (6, 0), (0, -20), (-6, 0)])
+    return union(ring(25, 3.5), subtract(circle(21), needle))
+
+
 SPRITES = {
     # name: (size or (width, height), distance function, nine-slice border in pixels or None)
     "RoundRect": (64, box(32, 32, 24), 26),
@@ -190,6 +230,21 @@ SPRITES = {
     "Clock": (64, clock(), None),
     "Field": (64, union(ring(26, 3.5), ring(10, 3)), None),
     "Shade": (8, box(4, 4), None),
+    "Atmosphere": (64, atmosphere(), None),
+    "Landscape": (64, landscape(), None),
+    "RedLight": (64, red_light(), None),
+    "Constellation": (64, constellation(), None),
+    "Label": (64, label(), None),
+    "Ruler": (64, ruler(), None),
+    "Aim": (64, aim(), None),
+    "Play": (64, polygon([(-12, 18), (18, 0), (-12, -18)]), None),
+    "Pause": (64, union(box(5, 17, 2, -9, 0), box(5, 17, 2, 9, 0)), None),
+}
+
+# Pictures a dialog loads by its own resource name: "<folder>/<name>" under UI/.
+DIALOG_SPRITES = {
+    "DlgHomeNew/指南针": (128, lambda x, y: compass()(x / 2, y / 2) * 2, None),
+    "DlgHomeNew/指南针2": (128, lambda x, y: compass_on()(x / 2, y / 2) * 2, None),
 }
 
 
@@ -299,6 +354,12 @@ def main():
         elif os.path.exists(meta):
             os.remove(meta)
     print(f"{len(SPRITES)} sprites in {out}, {len(SEARCH_ICONS)} row pictures in {resources}")
+    ui = os.path.dirname(os.path.normpath(out))
+    for name, (size, f, _) in DIALOG_SPRITES.items():
+        path = os.path.join(ui, name + ".png")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write_png(path, size, size, render(size, f))
+    print(f"{len(DIALOG_SPRITES)} dialog sprites in {ui}")
 
 
 if __name__ == "__main__":

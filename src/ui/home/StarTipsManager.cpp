@@ -27,8 +27,8 @@ void StarTipsManager::SetTipsPosition(engine::Transform* obj, engine::GameObject
     engine::Camera* cam = Global::GetCamera();
     engine::Transform* root = Global::GetCameraRoot();
     const glm::vec3 world = obj->position();
-    const bool groundRule = DlgStarTips::IsHideBottomForce ||
-                            (DlgHomeNew::landscapeActive && InputManager::Instance().GetView() > 8);
+    const bool groundRule = DlgStarTips::IsHideBottomForce || (DlgHomeNew::Instance().landscapeActive &&
+                                                               InputManager::Instance().GetView() > 8);
     if ((groundRule && world.y < 0) || !cam || !root) {
         ui->SetActive(false);
         return;

@@ -1,11 +1,14 @@
 // The ground below the horizon: an opaque lower hemisphere inside the star sphere, lit by the
 // Sun's height ("_Light", 0.1 at night .. 1 at noon), fading into the horizon's colour.
-// Smooth colours: worked out per vertex.
+// Smooth colours: worked out per vertex. "_Alpha" is the home screen's ground opacity (0 hides
+// it: no colour, no depth).
 #pragma queue Ground
-#pragma blend off
+#pragma blend alpha
+#pragma zwrite off
 #pragma cull off
 
 uniform float _Light = 0.1;
+uniform float _Alpha = 1.0;
 uniform vec4 _Color = vec4(0.15, 0.16, 0.12, 1.0);
 uniform vec4 _HorizonColor = vec4(0.02, 0.025, 0.04, 1.0);
 uniform mat4 engine_ObjectToWorld;
@@ -30,5 +33,8 @@ void main() {
 #ifdef FRAGMENT
 in vec3 v_color;
 out vec4 fragColor;
-void main() { fragColor = vec4(v_color, 1.0); }
+void main() {
+    if (_Alpha <= 0.001) discard;
+    fragColor = vec4(v_color, clamp(_Alpha, 0.0, 1.0));
+}
 #endif
