@@ -245,6 +245,9 @@ void ClientMain::WireNeighbours() {
         DlgSerch::Instance().SetVisible(true);
         DlgHomeNew::Instance().SetVisible(true);
         DlgCompass::Instance().SetVisible(true);
+        // The dial's centred place lies on the home bar; the bar's buttons stay on top of it
+        // until the AR screen brings the dial forward.
+        if (auto& home = DlgHomeNew::Instance().UIAsset) home->transform()->SetAsLastSibling();
         DlgMenu::Instance().SetVisible(true);
         DlgRuler2::Instance().SetVisible(true);
         DlgLayer::Instance().SetVisible(true);
