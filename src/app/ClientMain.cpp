@@ -135,14 +135,29 @@ void ClientMain::WireNeighbours() {
     InfoLinks::satellitesLoaded = [] { return StarManager::SatelliteInitFinish; };
     SkyLinks::setRuleData = [] { DlgRuler::Instance().SetRuleData(); };
 
-    // The home screen's neighbours among the peers; the attitude mode, camera, AR bar, heading
-    // and the information page's audio are left to the screens that own them.
+    // The home screen's neighbours among the peers; the camera and the AR bar are left to the
+    // screen that owns them.
     auto& home = DlgHomeNew::hooks;
     if (!home.compassState) home.compassState = [] { return CompassManager::Instance().CompassState; };
     if (!home.openSearch) home.openSearch = [] { DlgSerch::Instance().OnClickSerch(); };
     if (!home.selectMyStar) home.selectMyStar = [](StarObject* so) { DlgSerch::Instance().SelectMyStar(so); };
     if (!home.openSettings) home.openSettings = [] { DlgSetting::Instance().SetVisible(true); };
     if (!home.openServicePage) home.openServicePage = [] { DlgVIP::Instance().SetVisible(true); };
+    // The compass panel's switch, its dial (hidden while the layer row is up) and its place in
+    // front of the home screen once the calibration panel closes.
+    if (!home.setCompassActive)
+        home.setCompassActive = [](bool on) {
+            if (DlgCompass::Instance().Prepared) DlgCompass::Instance().SetCompassActive(on);
+        };
+    if (!home.setCompassPanelActive)
+        home.setCompassPanelActive = [](bool on) { DlgCompass::Instance().SetPanelActive(on); };
+    if (!home.compassPanelToFront)
+        home.compassPanelToFront = [] {
+            if (auto& dial = DlgCompass::Instance(); dial.Prepared && dial.UIAsset)
+                dial.UIAsset->transform()->SetAsLastSibling();
+        };
+    if (!home.magneticHeading)
+        home.magneticHeading = [] { return CompassManager::Instance().MagneticHeading(); };
     if (!home.permissionTipsToFront)
         home.permissionTipsToFront = [] { DlgBG::Instance().SetPermissionAsLast(); };
     if (!home.openTimeEditor) home.openTimeEditor = [] { DlgTimePanel::Instance().ClickDefaultTime(); };
@@ -244,10 +259,8 @@ void ClientMain::WireNeighbours() {
         DlgTimePanel::Instance().SetVisible(true);
         DlgSerch::Instance().SetVisible(true);
         DlgHomeNew::Instance().SetVisible(true);
+        // Over the home screen: the dial owns the bar's empty centre cell.
         DlgCompass::Instance().SetVisible(true);
-        // The dial's centred place lies on the home bar; the bar's buttons stay on top of it
-        // until the AR screen brings the dial forward.
-        if (auto& home = DlgHomeNew::Instance().UIAsset) home->transform()->SetAsLastSibling();
         DlgMenu::Instance().SetVisible(true);
         DlgRuler2::Instance().SetVisible(true);
         DlgLayer::Instance().SetVisible(true);

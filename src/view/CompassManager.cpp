@@ -50,6 +50,19 @@ glm::quat CompassManager::GetGyroRotation() {
     return glm::quat(glm::radians(glm::vec3(90, 0, 0)));
 }
 
+std::optional<float> CompassManager::MagneticHeading() {
+    if (!engine::device::Attitude()) return std::nullopt;
+    return HeadingOf(GetAttitude());
+}
+
+std::optional<float> CompassManager::HeadingOf(glm::quat attitude) {
+    // Scene axes: x east, y up, z north.
+    const glm::vec3 f = attitude * glm::vec3(0, 0, 1);
+    if (f.x * f.x + f.z * f.z < 1e-8f) return std::nullopt;
+    const float h = glm::degrees(std::atan2(f.x, f.z));
+    return h < 0 ? std::fmod(h + 360.0f, 360.0f) : h;
+}
+
 float CompassManager::BlendFactor(float angleDegrees, float dt) {
     return std::clamp(std::max(angleDegrees * dt / 3.0f, 2.0f * dt), 0.0f, 1.0f);
 }

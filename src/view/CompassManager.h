@@ -6,6 +6,7 @@
 // trace or the desktop's simulation.
 
 #include <functional>
+#include <optional>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -25,6 +26,10 @@ public:
     glm::quat GetAttitude();
     glm::quat GetGyroQuaternion() { return GetAttitude(); }
     static glm::quat GetGyroRotation();
+    // The compass heading: where the device's back camera looks, in degrees from north towards
+    // east, 0 to 360. None without an attitude source, or looking straight up or down.
+    std::optional<float> MagneticHeading();
+    static std::optional<float> HeadingOf(glm::quat attitude);
     // A drag over the sky that moved more than the threshold in this frame: one finger (the
     // mouse's first button is the first touch), or on the desktop the secondary button that
     // turns the view. It ends an object's tracking and the attitude mode.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/AppScene.h"
@@ -30,6 +31,8 @@
 #include "ui/home/DlgRuler.h"
 #include "ui/home/DlgRuler2.h"
 #include "ui/info/DlgStarInfo.h"
+#include "view/CompassManager.h"
+#include "view/DlgCompass.h"
 #include "view/DlgMask.h"
 #include "view/InputManager.h"
 
@@ -85,6 +88,16 @@ struct HomeRun {
         engine::Transform* t = dlg.UIAsset ? dlg.UIAsset->transform()->Find(path) : nullptr;
         auto* text = t ? t->gameObject()->GetComponent<engine::ui::Text>() : nullptr;
         return text ? text->text : "<none>";
+    }
+    static engine::ui::Image* Image(const DlgBaseCore& dlg, const char* path) {
+        engine::Transform* t = dlg.UIAsset ? dlg.UIAsset->transform()->Find(path) : nullptr;
+        return t ? t->gameObject()->GetComponent<engine::ui::Image>() : nullptr;
+    }
+    static engine::ui::Rect RectAt(const DlgBaseCore& dlg, const char* path) {
+        engine::Transform* t = dlg.UIAsset ? dlg.UIAsset->transform()->Find(path) : nullptr;
+        auto* rt = t ? engine::ui::RectOf(t) : nullptr;
+        EXPECT_NE(rt, nullptr) << path;
+        return rt ? rt->WorldRect() : engine::ui::Rect{};
     }
     static glm::vec4 ColorOf(const DlgBaseCore& dlg, const char* path) {
         engine::Transform* t = dlg.UIAsset ? dlg.UIAsset->transform()->Find(path) : nullptr;
@@ -243,13 +256,101 @@ TEST(HomeScreen, EveryLayerButtonTappedWhereItIsDrawn) {
     EXPECT_EQ(run.app->frameCount() > 0, true);
 }
 
+bool Inside(const engine::ui::Rect& inner, const engine::ui::Rect& outer) {
+    return inner.xMin() >= outer.xMin() && inner.xMax() <= outer.xMax() && inner.yMin() >= outer.yMin() &&
+           inner.yMax() <= outer.yMax();
+}
+bool Overlap(const engine::ui::Rect& a, const engine::ui::Rect& b) {
+    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+
+// The compass dial lies in the main bar's empty centre cell at every window shape, so the dial
+// takes the taps at the bottom centre and each bar button those where it is drawn; the layer row
+// hides the dial while it is up.
+TEST(HomeScreen, TheDialOwnsTheBarsEmptyCentreCell) {
+    HomeRun run;
+    ASSERT_TRUE(run.Start());
+    auto& home = DlgHomeNew::Instance();
+    auto& dial = DlgCompass::Instance();
+    ASSERT_TRUE(dial.Prepared);
+    const char* bar[] = {"Bottom/Ceil1/Setting", "Bottom/Ceil2/Serch",   "Bottom/Ceil3/Visible",
+                         "Bottom/Ceil4/Field",   "Bottom/Ceil5/Display", "Bottom/Ceil6/MyStar"};
+    struct Size {
+        int width, height;
+    } sizes[] = {{540, 960}, {600, 960}, {800, 600}, {720, 720}, {1080, 1920}};
+    for (const Size& size : sizes) {
+        run.app->Resize(size.width, size.height);
+        run.app->Step(2);
+        const std::string at = fmt::format("{}x{}", size.width, size.height);
+        const engine::ui::Rect face = HomeRun::RectAt(dial, "Rotation/Bg");
+        const engine::ui::Rect empty = HomeRun::RectAt(home, "Bottom/Empty");
+        EXPECT_TRUE(Inside(face, empty)) << at;
+        EXPECT_NEAR(face.center().x, size.width / 2.0f, 0.5f) << at;
+        EXPECT_NEAR(empty.center().x, size.width / 2.0f, 0.5f) << at;
+        for (const char* button : bar) {
+            EXPECT_FALSE(Overlap(HomeRun::RectAt(home, button), empty)) << at << " " << button;
+            EXPECT_TRUE(Inside(HomeRun::RectAt(home, button), HomeRun::RectAt(home, "Bottom")))
+                << at << " " << button;
+        }
+    }
+    run.app->Resize(540, 960);
+    run.app->Step(2);
+
+    // A tap on the dial reaches the dial: its prompt, and no bar button ran.
+    ASSERT_TRUE(dial.m_ImageBG);
+    run.Tap(dial, "Rotation/Bg");
+    run.app->Step(2);
+    EXPECT_TRUE(dial.m_compassReady);
+    EXPECT_TRUE(dial.m_ImageBG->activeSelf());
+    EXPECT_TRUE(HomeRun::Active(home, "Bottom"));
+    EXPECT_FALSE(DlgRuler2::Instance().GetRuleActive());
+    run.Tap(dial, "Rotation/Bg");
+    run.app->Step(2);
+    EXPECT_TRUE(CompassManager::Instance().CompassState);
+    dial.SetCompassActive(false);
+
+    // The layer row: the dial hidden, so the row's centre cell takes its taps; closing it brings
+    // the dial back.
+    run.Tap(home, "Bottom/Ceil3/Visible");
+    ASSERT_TRUE(HomeRun::Active(home, "BottomUp"));
+    EXPECT_FALSE(HomeRun::Active(dial, "Rotation"));
+    run.Tap(home, "BottomUp/Ceil4/Line");
+    EXPECT_EQ(home.lineType, 1);
+    run.Tap(home, "BottomUp/Ceil7/Tips");
+    EXPECT_TRUE(HomeRun::Active(home, "Bottom"));
+    EXPECT_TRUE(HomeRun::Active(dial, "Rotation"));
+
+    // After the calibration panel, which lies over everything, the dial is in front again.
+    home.ShowCalibration();
+    run.app->Step(2);
+    run.Tap(home, "CalibrationPanel/Return");
+    EXPECT_FALSE(home.GetCalibrationActive());
+    run.Tap(dial, "Rotation/Bg");
+    run.app->Step(2);
+    EXPECT_TRUE(dial.m_compassReady);
+    run.Tap(dial, "Rotation/Bg");
+    run.app->Step(2);
+    dial.SetCompassActive(false);
+}
+
 TEST(HomeScreen, CompassAndArGoThroughTheirHooks) {
     HomeRun run;
     ASSERT_TRUE(run.Start());
     auto& home = DlgHomeNew::Instance();
 
-    // Unset hooks: the compass tap does nothing harmful.
+    // The compass button switches the attitude mode through the compass panel, its picture
+    // saying which way.
+    auto* picture = run.Image(home, "BottomRight/Compass");
+    ASSERT_NE(picture, nullptr);
     run.Tap(home, "BottomRight/Compass");
+    EXPECT_TRUE(CompassManager::Instance().CompassState);
+    EXPECT_TRUE(DlgCompass::Instance().m_compassState);
+    EXPECT_EQ(picture->sprite, home.m_compassState2.get());
+    run.Tap(home, "BottomRight/Compass");
+    EXPECT_FALSE(CompassManager::Instance().CompassState);
+    EXPECT_FALSE(DlgCompass::Instance().m_compassState);
+    EXPECT_EQ(picture->sprite, home.m_compassState1.get());
+
     bool compass = false;
     DlgHomeNew::hooks.compassState = [&] { return compass; };
     DlgHomeNew::hooks.setCompassActive = [&](bool on) { compass = on; };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,25 @@ TEST(DeviceAttitude, ReplayedMotionTurnsTheViewToItsEndAndADragEndsTheMode) {
 }  // namespace
 
 namespace {
+
+TEST(CompassManager, TheHeadingIsWhereTheBackCameraLooks) {
+    // Held upright facing magnetic north, then turned towards the east about the vertical.
+    const glm::quat north = engine::device::SimulatedAttitudeSource().orientation;
+    for (float east : {0.0f, 1.0f, 90.0f, 180.0f, 270.0f, 359.0f}) {
+        const glm::quat sensor = glm::angleAxis(glm::radians(-east), glm::vec3(0, 0, 1)) * north;
+        const std::optional<float> h = CompassManager::HeadingOf(GyroAttitude::SceneAttitude(sensor));
+        ASSERT_TRUE(h.has_value()) << east;
+        EXPECT_GE(*h, 0.0f);
+        EXPECT_LT(*h, 360.0f);
+        EXPECT_NEAR(std::remainder(*h - east, 360.0f), 0.0f, 0.01f) << east;
+    }
+    const glm::quat up = north * glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
+    EXPECT_FALSE(CompassManager::HeadingOf(GyroAttitude::SceneAttitude(up)).has_value());
+    // Tilted 10 degrees down, the heading is unchanged.
+    const glm::quat down = north * glm::angleAxis(glm::radians(-10.0f), glm::vec3(1, 0, 0));
+    EXPECT_NEAR(std::remainder(*CompassManager::HeadingOf(GyroAttitude::SceneAttitude(down)), 360.0f), 0.0f,
+                0.01f);
+}
 
 TEST(CompassPanel, DialRollIsTheViewsYaw) {
     struct Case {
