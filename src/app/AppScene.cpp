@@ -29,6 +29,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UITemplates.h"
+#include "engine/web/WebView.h"
 #include "log/LogSink.h"
 #include "sky/HdStarManager.h"
 #include "sky/HighLoadGenerator.h"
@@ -76,6 +77,7 @@ void FillSkyReferences(AppEntry& entry) {
 
 void RegisterTypes(engine::Player& player, std::shared_ptr<engine::IHost> host) {
     engine::ui::RegisterUIComponents();
+    engine::web::RegisterWebComponents();
     engine::ComponentRegistry::Register<UIEventListener>("UIEventListener");
     engine::ComponentRegistry::Register<UGUIHover>("UGUIHover");
     Body3D::Register();
