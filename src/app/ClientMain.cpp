@@ -132,6 +132,17 @@ void ClientMain::WireNeighbours() {
             engine::Log::Warning("百科地址不是 http(s) 地址，未打开");
     };
     InfoLinks::hideSettings = [] { DlgSetting::Instance().SetVisible(false); };
+    InfoLinks::timePanelActive = [](bool on) { DlgHomeNew::Instance().TimePanelActive(on); };
+    InfoLinks::closeTimeEditor = [] { DlgTimePanel::Instance().ClickCloseButton(); };
+    InfoLinks::openConstellation = [] { DlgHomeNew::Instance().OpenConstellation(); };
+    InfoLinks::landscapeShown = [] { return DlgHomeNew::Instance().bLandscape; };
+    InfoLinks::toggleLandscape = [] { DlgHomeNew::Instance().OnClickLandscape(nullptr); };
+    InfoLinks::setAudioPanel = [](bool on, const std::string& text) {
+        DlgHomeNew::Instance().SetAudioPanel(on, text);
+    };
+    InfoLinks::setAudioPanelTrue = [] { DlgHomeNew::Instance().SetAudioPanelTrue(); };
+    InfoLinks::setAudioText = [](const std::string& text) { DlgHomeNew::Instance().SetAudioText(text); };
+    InfoLinks::setAudioPlayOrPause = [](bool play) { DlgHomeNew::Instance().SetAudioPlayOrPause(play); };
     InfoLinks::satellitesLoaded = [] { return StarManager::SatelliteInitFinish; };
     SkyLinks::setRuleData = [] { DlgRuler::Instance().SetRuleData(); };
 
@@ -161,22 +172,11 @@ void ClientMain::WireNeighbours() {
     if (!home.permissionTipsToFront)
         home.permissionTipsToFront = [] { DlgBG::Instance().SetPermissionAsLast(); };
     if (!home.openTimeEditor) home.openTimeEditor = [] { DlgTimePanel::Instance().ClickDefaultTime(); };
-    // The audio panel's buttons drive the host's reading of the introduction.
-    if (!home.audioStart)
-        home.audioStart = [] {
-            ClientMain::Instance().continueVoice();
-            DlgHomeNew::Instance().SetAudioPlayOrPause(true);
-        };
-    if (!home.audioPause)
-        home.audioPause = [] {
-            ClientMain::Instance().pauseVoice();
-            DlgHomeNew::Instance().SetAudioPlayOrPause(false);
-        };
-    if (!home.audioClose)
-        home.audioClose = [] {
-            ClientMain::Instance().stopVoice();
-            DlgHomeNew::Instance().SetAudioPanel(false, "");
-        };
+    // The audio panel's buttons are the information page's: it drives the host's reading of the
+    // introduction and keeps the panel's buttons in step.
+    if (!home.audioStart) home.audioStart = [] { DlgStarInfo::Instance().OnClickAudioStart(); };
+    if (!home.audioPause) home.audioPause = [] { DlgStarInfo::Instance().OnClickAudioPause(); };
+    if (!home.audioClose) home.audioClose = [] { DlgStarInfo::Instance().OnClickAudioClose(); };
     auto& panel = DlgTimePanel::hooks;
     if (!panel.setHomeTime)
         panel.setHomeTime = [](const std::string& t) { DlgHomeNew::Instance().SetTime(t); };

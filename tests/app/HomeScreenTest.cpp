@@ -30,6 +30,8 @@
 #include "ui/home/DlgPopWindow.h"
 #include "ui/home/DlgRuler.h"
 #include "ui/home/DlgRuler2.h"
+#include "ui/home/DlgTimePanel.h"
+#include "ui/info/DlgSerch.h"
 #include "ui/info/DlgStarInfo.h"
 #include "view/CompassManager.h"
 #include "view/DlgCompass.h"
@@ -633,6 +635,51 @@ TEST(HomeScreen, CalibrationFollowsTheHeadingSource) {
     EXPECT_TRUE(HomeRun::Active(home, "Audio/Pause"));
     EXPECT_FALSE(HomeRun::Active(home, "Audio/Start"));
     run.Shot("audio");
+}
+
+// The audio panel is the information page's: its buttons reach the host's reading through the
+// page, and the page's play state shows on the panel. Search hides and brings back the time strip.
+TEST(HomeScreen, TheAudioPanelAndTheTimeStripFollowTheInformationScreens) {
+    HomeRun run;
+    ASSERT_TRUE(run.Start());
+    auto& home = DlgHomeNew::Instance();
+    auto& info = DlgStarInfo::Instance();
+    info.SetAudioActive(true, "天狼星\n是最亮的恒星");
+    run.app->Step();
+    ASSERT_TRUE(home.GetAudioPanelActive());
+    EXPECT_EQ(HomeRun::TextOf(home, "Audio/Content/Ceil/Text"), "天狼星是最亮的恒星");
+    EXPECT_TRUE(HomeRun::Active(home, "Audio/Start"));
+    struct Press {
+        const char* button;
+        const char* hostCall;
+        bool pauseShown;
+    } presses[] = {{"Audio/Start", "playVoice", true},
+                   {"Audio/Pause", "pauseVoice", false},
+                   {"Audio/Start", "continueVoice", true}};
+    for (const Press& p : presses) {
+        const size_t before = run.host->CountOf(p.hostCall);
+        run.Tap(home, p.button);
+        EXPECT_EQ(run.host->CountOf(p.hostCall), before + 1) << p.button << " " << p.hostCall;
+        EXPECT_EQ(HomeRun::Active(home, "Audio/Pause"), p.pauseShown) << p.hostCall;
+        EXPECT_NE(HomeRun::Active(home, "Audio/Start"), p.pauseShown) << p.hostCall;
+    }
+    run.Tap(home, "Audio/CloseButton");
+    EXPECT_EQ(run.host->CountOf("stopVoice"), 1u);
+    EXPECT_FALSE(home.GetAudioPanelActive());
+
+    // Search closes the time editor (whose closing shows the time strip again) and shows the
+    // strip when it closes.
+    run.Tap(home, "Time");
+    run.app->Step(2);
+    ASSERT_FALSE(DlgTimePanel::Instance().StateDefault);
+    EXPECT_FALSE(HomeRun::Active(home, "Time"));
+    run.Tap(home, "Bottom/Ceil2/Serch");
+    run.app->Step(2);
+    EXPECT_TRUE(DlgTimePanel::Instance().StateDefault);
+    home.ShowTimePanelActive(false);
+    DlgSerch::Instance().ClosePanel();
+    run.app->Step();
+    EXPECT_TRUE(HomeRun::Active(home, "Time"));
 }
 
 // No Sun is ever placed (a sky without its solar system): the defaults come all the same.
