@@ -322,7 +322,9 @@ TEST(HomeScreen, TheDialOwnsTheBarsEmptyCentreCell) {
     EXPECT_TRUE(HomeRun::Active(home, "Bottom"));
     EXPECT_TRUE(HomeRun::Active(dial, "Rotation"));
 
-    // After the calibration panel, which lies over everything, the dial is in front again.
+    // After the calibration panel, which lies over everything, the dial is in front again and
+    // the home screen back in its place: under the layer panel, whose tools lie over the AR button.
+    const int homePlace = home.UIAsset->transform()->GetSiblingIndex();
     home.ShowCalibration();
     run.app->Step(2);
     run.Tap(home, "CalibrationPanel/Return");
@@ -333,6 +335,16 @@ TEST(HomeScreen, TheDialOwnsTheBarsEmptyCentreCell) {
     run.Tap(dial, "Rotation/Bg");
     run.app->Step(2);
     dial.SetCompassActive(false);
+    EXPECT_EQ(home.UIAsset->transform()->GetSiblingIndex(), homePlace);
+    auto& layer = DlgLayer::Instance();
+    run.Tap(layer, "LayerButton");
+    ASSERT_TRUE(layer.PanelOpen());
+    run.Tap(layer, "Rect/Tools");
+    EXPECT_EQ(layer.toolsType, 1);
+    EXPECT_FALSE(DlgPopWindow::Instance().PromptShown());
+    run.Tap(layer, "Rect/Tools");
+    run.Tap(layer, "Rect/Tools");
+    EXPECT_EQ(layer.toolsType, 0);
 }
 
 TEST(HomeScreen, CompassAndArGoThroughTheirHooks) {
@@ -614,6 +626,10 @@ TEST(HomeScreen, CalibrationFollowsTheHeadingSource) {
     const float gathered = home.m_Accuracy;
     run.app->Step(10);  // held still: nothing more gathered
     EXPECT_NEAR(home.m_Accuracy, gathered, 0.5f);
+    // Just short of north reads north.
+    heading = 359.8f;
+    run.app->Step(60);
+    EXPECT_EQ(HomeRun::TextOf(home, "CalibrationPanel/TipsAngle"), "0°");
     home.OnHideCalibration();
 
     // The audio panel: one line, play and pause swap.

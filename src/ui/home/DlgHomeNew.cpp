@@ -117,6 +117,7 @@ void DlgHomeNew::Init() {
     defaultLandscapeApplied = false;
     arEntering_ = false;
     ++calibrationRun_;
+    siblingBeforeCalibration_ = -1;
 }
 
 void DlgHomeNew::Init2() {
@@ -464,6 +465,7 @@ bool DlgHomeNew::GetCalibrationActive() const {
 
 void DlgHomeNew::ShowCalibration() {
     if (!Prepared) return;
+    if (!GetCalibrationActive()) siblingBeforeCalibration_ = UIAsset->transform()->GetSiblingIndex();
     if (hooks.compassPanelToFront) hooks.compassPanelToFront();
     UIAsset->transform()->SetAsLastSibling();
     if (hooks.permissionTipsToFront) hooks.permissionTipsToFront();
@@ -486,7 +488,7 @@ engine::Task<> DlgHomeNew::CalibrationLoop() {
             if (engine::Transform* ring = Path("CalibrationPanel/Cirque"))
                 ring->SetLocalRotation(glm::angleAxis(glm::radians(r), glm::vec3(0, 0, 1)));
             if (auto* t = TextAt(Path("CalibrationPanel/TipsAngle")))
-                t->text = fmt::format("{}°", int(std::nearbyint(r)));
+                t->text = fmt::format("{}°", int(std::nearbyint(r)) % 360);  // 359.6 reads 0°
         }
         if (auto* t = TextAt(Path("CalibrationPanel/Tips3"))) t->text = GetAccuracyTips();
         co_await engine::NextFrame();
@@ -517,6 +519,9 @@ void DlgHomeNew::OnHideCalibration(engine::ui::PointerEventData*) {
     if (!Find("CalibrationPanel")) return;
     SetActive("CalibrationPanel", false);
     m_calibrationState = false;
+    if (siblingBeforeCalibration_ >= 0 && UIAsset)
+        UIAsset->transform()->SetSiblingIndex(siblingBeforeCalibration_);
+    siblingBeforeCalibration_ = -1;
     if (hooks.compassPanelToFront) hooks.compassPanelToFront();
 }
 

@@ -153,6 +153,9 @@ private:
     engine::Transform* Path(const char* path) const;
     bool arEntering_ = false;
     int calibrationRun_ = 0;  // the loop that is current; an older one ends
+    // Where the home screen stood among the dialogs before the calibration panel brought it to
+    // the front; closing the panel puts it back under the side menu, layer panel and the rest.
+    int siblingBeforeCalibration_ = -1;
 };
 
 // Removes line feeds and carriage returns.
