@@ -17,6 +17,18 @@ void CommandBuffer::DrawProcedural(const glm::mat4& matrix, Material* material, 
     commands_.push_back(std::move(c));
 }
 
+void CommandBuffer::DrawProceduralRanges(const glm::mat4& matrix, Material* material, int shaderPass,
+                                         MeshTopology topology, VertexRanges ranges) {
+    Command c;
+    c.kind = Command::Kind::Procedural;
+    c.matrix = matrix;
+    c.material = Ref<Material>(material);
+    c.pass = shaderPass;
+    c.topology = topology;
+    c.ranges = std::move(ranges);
+    commands_.push_back(std::move(c));
+}
+
 void CommandBuffer::DrawMesh(Mesh* mesh, const glm::mat4& matrix, Material* material, int shaderPass) {
     Command c;
     c.kind = Command::Kind::Mesh;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 
 #include "engine/core/Object.h"
 #include "engine/render/Material.h"
@@ -23,6 +24,12 @@ public:
     // gl_VertexID and the material's buffers), `instanceCount` times.
     void DrawProcedural(const glm::mat4& matrix, Material* material, int shaderPass, MeshTopology topology,
                         int vertexCount, int instanceCount = 1);
+    // Vertex ranges (first vertex, count) of a procedural draw, chosen for the camera at draw time.
+    using VertexRanges = std::function<void(const DrawContext&, std::vector<glm::ivec2>&)>;
+    // The same draw for the ranges `ranges` lists at draw time (geometry split into pieces that
+    // are culled per view): the material bound once per pass, one draw per range.
+    void DrawProceduralRanges(const glm::mat4& matrix, Material* material, int shaderPass,
+                              MeshTopology topology, VertexRanges ranges);
     void DrawMesh(Mesh* mesh, const glm::mat4& matrix, Material* material, int shaderPass = -1);
     // Draws the renderer's geometry with `material` (its own first material when null), even
     // when the renderer is disabled.
@@ -45,6 +52,7 @@ public:
         Ref<Mesh> mesh;
         Ref<Renderer> renderer;
         std::function<void(const DrawContext&)> callback;
+        VertexRanges ranges;  // Procedural: when set, the ranges drawn instead of [0, vertexCount)
     };
     const std::vector<Command>& commands() const { return commands_; }
 

@@ -116,15 +116,27 @@ void ForPasses(Material* material, int pass, const Shader::BuiltIns& b, const Sh
 }
 
 void RunCommands(Camera& camera, CameraEvent event, const DrawContext& ctx) {
+    static std::vector<glm::ivec2> ranges;
     for (CommandBuffer* cb : camera.GetCommandBuffers(event)) {
         for (const auto& c : cb->commands()) {
             switch (c.kind) {
                 case CommandBuffer::Command::Kind::Procedural: {
-                    if (!c.material || c.vertexCount <= 0) break;
+                    if (!c.material) break;
+                    if (c.ranges) {
+                        ranges.clear();
+                        c.ranges(ctx, ranges);
+                        std::erase_if(ranges, [](const glm::ivec2& r) { return r.y <= 0; });
+                        if (ranges.empty()) break;
+                    } else if (c.vertexCount <= 0) {
+                        break;
+                    }
                     ForPasses(c.material.get(), c.pass, BuiltInsFor(ctx, c.matrix), nullptr, [&] {
                         glBindVertexArray(EmptyVertexArray());
-                        glDrawArraysInstanced(GlTopology(c.topology), 0, c.vertexCount,
-                                              std::max(c.instanceCount, 1));
+                        if (c.ranges)
+                            for (const glm::ivec2& r : ranges) glDrawArrays(GlTopology(c.topology), r.x, r.y);
+                        else
+                            glDrawArraysInstanced(GlTopology(c.topology), 0, c.vertexCount,
+                                                  std::max(c.instanceCount, 1));
                         glBindVertexArray(0);
                     });
                     break;

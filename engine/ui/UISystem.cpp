@@ -95,6 +95,22 @@ void Renderer::Emit(Graphic& g, float alpha, const Rect* clip) {
     // Text quads read the font atlas only, so they join a batch of any texture; a batch of text alone has
     // no texture yet (null) and takes the first picture that joins it. A picture without a texture is white.
     const bool textOnly = tex == FontAtlasTexture() && !mat;
+    // The default shader multiplies by the vertex colour and blends by alpha, so a quad whose
+    // corners are all transparent leaves the target as it was: skip it (an invisible full-screen
+    // panel would otherwise cost a full-screen blend). A material's shader may draw otherwise.
+    if (!mat) {
+        auto& vs = vh_.vertices;
+        size_t kept = 0;
+        for (size_t q = 0; q + 3 < vs.size(); q += 4) {
+            bool seen = false;
+            for (size_t k = q; k < q + 4; ++k) seen |= vs[k].color.a * mul.a > 0.0f;
+            if (!seen) continue;
+            if (kept != q) std::copy_n(vs.begin() + std::ptrdiff_t(q), 4, vs.begin() + std::ptrdiff_t(kept));
+            kept += 4;
+        }
+        vs.resize(kept);
+        if (vs.empty()) return;
+    }
     if (textOnly)
         tex = nullptr;
     else if (!tex && !mat)

@@ -23,6 +23,12 @@ glm::vec3 StarPosition(const Mat3d& m, double radius, double raHours, double dec
 void StarPositions(const Mat3d& m, double radius, const std::vector<glm::vec2>& raDec,
                    std::vector<glm::vec3>& out);
 
+// The sky split into pieces for the star draw: each face of a cube round the observer cut
+// into kFaceCells × kFaceCells cells. The cell of a direction (any length but zero).
+inline constexpr int kFaceCells = 8;
+inline constexpr int kSkyCells = 6 * kFaceCells * kFaceCells;
+int SkyCell(const glm::vec3& direction);
+
 // Threads per group of the GPU kernel, and the groups for a count (at least one).
 inline constexpr int kGroupSize = 64;
 inline int GroupCount(int count) {

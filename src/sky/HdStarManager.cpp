@@ -1,6 +1,7 @@
 #include "sky/HdStarManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/base/Global.h"
 #include "astro/CelestialCoordinates.h"
@@ -14,6 +15,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProperties.h"
 #include "sky/HdStarKernel.h"
 #include "sky/SkyFade.h"
 #include "sky/SkyScene.h"
@@ -29,6 +31,10 @@ int HdStarManager::GroupCount(int count) {
 }
 
 namespace {
+glm::mat4 DrawRotation(const engine::Material* m) {
+    return m ? m->properties().GetMatrix("_RotationMatrix") : glm::mat4(1.0f);
+}
+
 float ZoomMagnitudes(float projectionYY) {
     return 1.25f * std::log10(std::clamp(projectionYY * 0.4663f, 1.0f, 400.0f));
 }
@@ -148,23 +154,53 @@ void C_StarPositionCalculator::Start(const HdStarTriple& t) {
     _actualStarCount = int(std::min({t.positions.size(), t.sizes.size(), t.colors.size()}));
     procedural_ = engine::GraphicsDevice::Caps().supportsComputeShaders;
     if (procedural_) {
-        // Brightest first, so that the stars a field of view shows are a prefix of the buffers.
+        // The quads, then the points, each by piece of sky and brightest first within a piece.
         // Only the draw's own buffers are reordered: the tables keep their order.
-        std::vector<int> order(_actualStarCount);
-        for (int i = 0; i < _actualStarCount; ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&t](int a, int b) { return t.sizes[a] > t.sizes[b]; });
+        const float quadSize = HdStarManager::SizeByMagnitude(HdStarManager::kQuadMagnitude);
+        std::vector<int> order(_actualStarCount), cell(_actualStarCount);
+        for (int i = 0; i < _actualStarCount; ++i) {
+            order[i] = i;
+            cell[i] = hdstars::SkyCell(t.positions[i]);
+        }
+        const auto draw = [&](int i) { return t.sizes[i] >= quadSize ? 0 : 1; };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (draw(a) != draw(b)) return draw(a) < draw(b);
+            if (cell[a] != cell[b]) return cell[a] < cell[b];
+            return t.sizes[a] > t.sizes[b];
+        });
         std::vector<glm::vec3> positions(_actualStarCount);
         std::vector<glm::vec4> colors(_actualStarCount);
         sortedSizes_.resize(_actualStarCount);
-        for (int i = 0; i < _actualStarCount; ++i) {
-            positions[i] = t.positions[order[i]];
-            sortedSizes_[i] = t.sizes[order[i]];
-            colors[i] = t.colors[order[i]];
+        std::vector<Chunk> byCell(hdstars::kSkyCells);
+        std::vector<glm::dvec3> sums(hdstars::kSkyCells, glm::dvec3(0.0));
+        std::vector<int> counts(hdstars::kSkyCells, 0);
+        for (auto& c : byCell)
+            for (int d = 0; d < 2; ++d) c.begin[d] = c.end[d] = -1;
+        quadCount_ = 0;
+        for (int k = 0; k < _actualStarCount; ++k) {
+            const int i = order[k], d = draw(i);
+            positions[k] = t.positions[i];
+            sortedSizes_[k] = t.sizes[i];
+            colors[k] = t.colors[i];
+            Chunk& c = byCell[cell[i]];
+            if (c.begin[d] < 0) c.begin[d] = k;
+            c.end[d] = k + 1;
+            sums[cell[i]] += glm::dvec3(positions[k]);
+            ++counts[cell[i]];
+            if (d == 0) ++quadCount_;
         }
-        const float quadSize = HdStarManager::SizeByMagnitude(HdStarManager::kQuadMagnitude);
-        quadCount_ = int(std::partition_point(sortedSizes_.begin(), sortedSizes_.end(),
-                                              [quadSize](float s) { return s >= quadSize; }) -
-                         sortedSizes_.begin());
+        chunks_.clear();
+        for (int ci = 0; ci < hdstars::kSkyCells; ++ci) {
+            Chunk& c = byCell[ci];
+            if (counts[ci] == 0) continue;
+            c.centre = glm::vec3(sums[ci] / double(counts[ci]));
+            for (int d = 0; d < 2; ++d) {
+                if (c.begin[d] < 0) c.begin[d] = c.end[d] = 0;
+                for (int k = c.begin[d]; k < c.end[d]; ++k)
+                    c.radius = std::max(c.radius, glm::length(positions[k] - c.centre));
+            }
+            chunks_.push_back(c);
+        }
         const int n = std::max(1, _actualStarCount);
         _starBuffer = std::make_shared<engine::ComputeBuffer>(n, 12);
         _sizeBuffer = std::make_shared<engine::ComputeBuffer>(n, 4);
@@ -212,17 +248,16 @@ void C_StarPositionCalculator::InitializeRenderer() {
         mat->SetBuffer("_StarBuffer", _starBuffer);
         mat->SetBuffer("_StarSizes", _sizeBuffer);
         mat->SetBuffer("_StarColors", _colorBuffer);
-        mat->SetInt("_FirstStar", 0);
         mat->SetInt("_Points", 0);
         hd.hd_pointMaterial = engine::NewObject<engine::Material>(*mat);
-        hd.hd_pointMaterial->SetInt("_FirstStar", quadCount_);
         hd.hd_pointMaterial->SetInt("_Points", 1);
     }
     _commandBuffer = engine::NewObject<engine::CommandBuffer>();
     _commandBuffer->name = "HdStars";
     if (procedural_) {
-        drawnCount_ = -1;
+        shownLimit_ = -1.0f;
         UpdateVisible();
+        IssueStarDraws();
     } else {
         _commandBuffer->DrawMesh(mesh_.get(), glm::mat4(1.0f), mat, 0);
         drawnCount_ = quadCount_ = _actualStarCount;
@@ -247,24 +282,83 @@ void C_StarPositionCalculator::UpdateVisible() {
     if (!procedural_ || !_commandBuffer || !_camera) return;
     const float limitSize = HdStarManager::SizeByMagnitude(
         HdStarManager::VisibleMagnitudeLimit(_camera->projectionMatrix()[1][1]));
-    const int n = int(std::partition_point(sortedSizes_.begin(), sortedSizes_.end(),
-                                           [limitSize](float s) { return s >= limitSize; }) -
-                      sortedSizes_.begin());
-    if (n == drawnCount_) return;
-    drawnCount_ = n;
-    IssueStarDraws();
+    if (limitSize == shownLimit_) return;
+    shownLimit_ = limitSize;
+    drawnCount_ = 0;
+    for (Chunk& c : chunks_)
+        for (int d = 0; d < 2; ++d) {
+            const auto first = sortedSizes_.begin() + c.begin[d], last = sortedSizes_.begin() + c.end[d];
+            c.shown[d] = int(
+                std::partition_point(first, last, [limitSize](float s) { return s >= limitSize; }) - first);
+            drawnCount_ += c.shown[d];
+        }
 }
 
 void C_StarPositionCalculator::IssueStarDraws() {
     auto& hd = HdStarManager::Instance();
     _commandBuffer->Clear();
-    const int quads = std::min(quadCount_, drawnCount_), points = drawnCount_ - quads;
-    if (quads > 0)
-        _commandBuffer->DrawProcedural(glm::mat4(1.0f), hd.Material(), 0, engine::MeshTopology::Triangles,
-                                       6 * quads);
-    if (points > 0 && hd.hd_pointMaterial)
-        _commandBuffer->DrawProcedural(glm::mat4(1.0f), hd.hd_pointMaterial.get(), 0,
-                                       engine::MeshTopology::Points, points);
+    _commandBuffer->DrawProceduralRanges(
+        glm::mat4(1.0f), hd.Material(), 0, engine::MeshTopology::Triangles,
+        [this](const engine::DrawContext& ctx, std::vector<glm::ivec2>& out) {
+            VisibleRanges(ctx, DrawRotation(HdStarManager::Instance().hd_material.get()), 0, out);
+        });
+    if (hd.hd_pointMaterial)
+        _commandBuffer->DrawProceduralRanges(
+            glm::mat4(1.0f), hd.hd_pointMaterial.get(), 0, engine::MeshTopology::Points,
+            [this](const engine::DrawContext& ctx, std::vector<glm::ivec2>& out) {
+                VisibleRanges(ctx, DrawRotation(HdStarManager::Instance().hd_pointMaterial.get()), 1, out);
+            });
+}
+
+std::vector<glm::vec3> C_StarPositionCalculator::DrawPositions() const {
+    std::vector<glm::vec3> out;
+    if (!_starBuffer) return out;
+    const auto floats = _starBuffer->GetData<float>();
+    for (size_t i = 0; i + 2 < floats.size() && int(out.size()) < _actualStarCount; i += 3)
+        out.emplace_back(floats[i], floats[i + 1], floats[i + 2]);
+    return out;
+}
+
+void C_StarPositionCalculator::VisibleRanges(const engine::DrawContext& ctx, const glm::mat4& rotation,
+                                             int draw, std::vector<glm::ivec2>& out) const {
+    const int perStar = draw == 0 ? 6 : 1;
+    const auto add = [&](int first, int count) {
+        if (count <= 0) return;
+        if (!out.empty() && out.back().x + out.back().y == first * perStar)
+            out.back().y += count * perStar;
+        else
+            out.emplace_back(first * perStar, count * perStar);
+    };
+    // The view's planes in the star-sphere frame, so that the pieces' bounds need no turning.
+    const glm::mat4 m = ctx.projection * ctx.view * rotation;
+    glm::vec4 planes[6];
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec4 row(m[0][i], m[1][i], m[2][i], m[3][i]), w(m[0][3], m[1][3], m[2][3], m[3][3]);
+        planes[2 * i] = w + row;
+        planes[2 * i + 1] = w - row;
+    }
+    for (auto& p : planes) {
+        const float len = glm::length(glm::vec3(p));
+        p = len > 0.0f ? p / len : glm::vec4(0, 0, 0, 1);
+    }
+    // A sprite reaches up to its radius in pixels past its star (StarSprite.inc: at most 40 px at
+    // a height of 1920, scaled with the height): that many pixels, as a distance at the star's depth.
+    const float heightPx = std::max(ctx.screenParams.y, 1.0f), yy = ctx.projection[1][1];
+    const float reachPx = 40.0f * std::max(heightPx / 1920.0f, 0.85f) + 2.0f;
+    const bool perspective = ctx.projection[2][3] != 0.0f;
+    const glm::vec3 eye = glm::vec3(glm::inverse(rotation) * glm::vec4(ctx.cameraPosition, 1.0f));
+    const bool cull = yy > 0.0f && std::isfinite(yy);
+    for (const Chunk& c : chunks_) {
+        if (c.shown[draw] <= 0) continue;
+        if (cull) {
+            const float depth = perspective ? glm::length(c.centre - eye) + c.radius : 1.0f;
+            const float r = c.radius + reachPx * 2.0f * depth / (heightPx * yy);
+            bool outside = false;
+            for (const auto& p : planes) outside |= glm::dot(glm::vec3(p), c.centre) + p.w < -r;
+            if (outside) continue;
+        }
+        add(c.begin[draw], c.shown[draw]);
+    }
 }
 
 void C_StarPositionCalculator::AddBodyDraw(engine::Renderer* r) {

@@ -20,6 +20,7 @@ class CommandBuffer;
 class Camera;
 class Mesh;
 class Renderer;
+struct DrawContext;
 }  // namespace engine
 
 struct HdStarTriple {
@@ -79,16 +80,34 @@ private:
 };
 
 // Keeps the HD star buffers and draws them every frame after the transparent objects, with
-// the planets, the Moon and the ground drawn again over them.
+// the planets, the Moon and the ground drawn again over them. The buffers hold the quads first,
+// then the points; each of the two is ordered by piece of sky (hdstars::SkyCell), brightest
+// first within a piece, so that a frame draws only the pieces its view meets and, of each, the
+// stars its field of view can show.
 class C_StarPositionCalculator : public Singleton<C_StarPositionCalculator> {
 public:
     void Start(const HdStarTriple& triple);
     int StarCount() const { return _actualStarCount; }
-    // Stars the draw currently covers (brightest first), and the quads among them.
+    // Stars the magnitude cut keeps for the present field of view (in every piece of sky), and
+    // the stars drawn as quads.
     int DrawnCount() const { return drawnCount_; }
     int QuadCount() const { return quadCount_; }
-    // Sizes in draw order (brightest first).
+    // Sizes in the buffers' order.
     const std::vector<float>& SortedSizes() const { return sortedSizes_; }
+    // One piece of sky of the draw: its stars' ranges in the buffers (0 the quads, 1 the points)
+    // and, of each, how many the magnitude cut keeps (the brightest, at the range's start).
+    struct Chunk {
+        glm::vec3 centre{0.0f};  // star-sphere frame; every star of the piece within `radius`
+        float radius = 0.0f;
+        int begin[2]{}, end[2]{}, shown[2]{};
+    };
+    const std::vector<Chunk>& Chunks() const { return chunks_; }
+    // The stars' positions in the buffers' order, read back from the GPU (tests).
+    std::vector<glm::vec3> DrawPositions() const;
+    // The vertex ranges (first, count) of one of the two draws (0 quads, 1 points) whose stars
+    // the view of `ctx` may show, neighbours joined. `rotation` is the draw's "_RotationMatrix".
+    void VisibleRanges(const engine::DrawContext& ctx, const glm::mat4& rotation, int draw,
+                       std::vector<glm::ivec2>& out) const;
     // Fits the draw to the camera's present field of view (on every sky-time update, with the
     // layer's fade).
     void UpdateVisible();
@@ -115,6 +134,8 @@ private:
     int _actualStarCount = 0;
     int drawnCount_ = 0, quadCount_ = 0;
     std::vector<float> sortedSizes_;
+    std::vector<Chunk> chunks_;
+    float shownLimit_ = -1.0f;  // the sprite size the shown counts were cut at
     std::shared_ptr<engine::ComputeBuffer> _starBuffer, _sizeBuffer, _colorBuffer;
     engine::Ref<engine::Mesh> mesh_;  // without storage buffers: one quad per star
     engine::Ref<engine::CommandBuffer> _commandBuffer;

@@ -6,12 +6,14 @@
 #include "engine/render/Camera.h"
 #include "engine/testing/App.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UITemplates.h"
 
+#include <cstring>
 #include <filesystem>
 
 using namespace engine;
@@ -123,6 +125,47 @@ TEST_F(UiRender, TemplateWithTextImageToggleAndSliderDrawsWhereTheLayoutPutsThem
     EXPECT_FALSE(t->isOn());
     const glm::ivec2 c = Centre(panel, "Toggle/Checkmark");
     EXPECT_FALSE(Px(c.x, c.y).Near({0x5E, 0xE6, 0xD0, 255}, 8));
+}
+
+// Transparent full-screen veils (a clear image, an image under a hidden group) cost no drawing:
+// the frame's pixels and quads are those without them, and a tap on the veil still hits it.
+TEST_F(UiRender, TransparentImagesDrawNothingAndStillCatchTaps) {
+    auto* tmpl = Resources::Load<GameObject>("UI/TestPanel/TestPanel");
+    ASSERT_NE(tmpl, nullptr);
+    Instantiate(tmpl, canvas->transform(), false);
+    app->Step(2);
+    Snap();
+    const engine::Image without = frame;
+    const int quadsWithout = UISystem::LastQuads();
+
+    const auto veil = [&](const char* name, glm::vec4 colour, float groupAlpha) {
+        GameObject* go = GameObject::Create(name, canvas->transform());
+        auto* rt = go->AddComponent<RectTransform>();
+        rt->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        go->AddComponent<engine::ui::Image>()->color = colour;
+        if (groupAlpha < 1) go->AddComponent<CanvasGroup>()->alpha = groupAlpha;
+        return go;
+    };
+    veil("Clear", {1, 1, 1, 0}, 1);
+    GameObject* hidden = veil("Hidden", {1, 0, 0, 1}, 0);
+    app->Step(2);
+    Snap();
+    EXPECT_EQ(UISystem::LastQuads(), quadsWithout);
+    ASSERT_EQ(frame.width, without.width);
+    ASSERT_EQ(frame.height, without.height);
+    int differing = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            differing += std::memcmp(frame.Pixel(x, y), without.Pixel(x, y), 4) != 0;
+    EXPECT_EQ(differing, 0);
+    const auto hits = RaycastAll({kW / 2.0f, kH / 2.0f});
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().gameObject, hidden) << "the topmost veil is hit first";
+
+    // Made visible, the veil is drawn again.
+    hidden->GetComponent<CanvasGroup>()->alpha = 1;
+    app->Step(2);
+    EXPECT_GT(UISystem::LastQuads(), quadsWithout);
 }
 
 TEST_F(UiRender, ACameraCanvasDrawsAfterItsCameraClearsAndBelowTheOverlays) {

@@ -1,6 +1,6 @@
 // The high-definition stars drawn procedurally from gl_VertexID and the three storage buffers
-// (brightest star first), turned with the sky by _RotationMatrix: six vertices (two triangles)
-// per star, or with _Points one point sprite per star from _FirstStar on.
+// turned with the sky by _RotationMatrix: six vertices (two triangles) per star, or with _Points
+// one point sprite per star (the draw's first vertex picks the star).
 #pragma version 430
 #pragma queue HdStars
 #pragma blend alpha
@@ -12,7 +12,6 @@ uniform float _Alpha;
 uniform vec4 engine_ScreenParams;
 uniform mat4 engine_MatrixVP;
 uniform mat4 engine_MatrixP;
-uniform int _FirstStar;
 uniform int _Points;
 
 #include "sky/StarSprite.inc"
@@ -28,7 +27,7 @@ out float v_glow;
 out vec4 v_color;
 const vec2 kCorners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
 void main() {
-    int star = _Points != 0 ? _FirstStar + gl_VertexID : gl_VertexID / 6;
+    int star = _Points != 0 ? gl_VertexID : gl_VertexID / 6;
     vec2 corner = _Points != 0 ? vec2(0.0) : kCorners[gl_VertexID % 6];
     vec3 p = vec3(starPositions[3 * star], starPositions[3 * star + 1], starPositions[3 * star + 2]);
     vec4 clip = engine_MatrixVP * (_RotationMatrix * vec4(p, 1.0));
