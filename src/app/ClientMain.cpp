@@ -262,8 +262,9 @@ void ClientMain::WireNeighbours() {
         // Over the home screen: the dial owns the bar's empty centre cell.
         DlgCompass::Instance().SetVisible(true);
         DlgMenu::Instance().SetVisible(true);
-        DlgRuler2::Instance().SetVisible(true);
+        // The eyepiece's wheels lie over the layer panel's button.
         DlgLayer::Instance().SetVisible(true);
+        DlgRuler2::Instance().SetVisible(true);
         Dlg3DView::Instance().SetVisible(true);
         DlgVIP::Instance().SetVisible(true);
         DlgVIP::Instance().SetVisible(false);

@@ -268,7 +268,7 @@ bool Overlap(const engine::ui::Rect& a, const engine::ui::Rect& b) {
 
 // The compass dial lies in the main bar's empty centre cell at every window shape, so the dial
 // takes the taps at the bottom centre and each bar button those where it is drawn; the layer row
-// hides the dial while it is up.
+// hides the dial while it is up. The time strip covers the time panel's compact bar.
 TEST(HomeScreen, TheDialOwnsTheBarsEmptyCentreCell) {
     HomeRun run;
     ASSERT_TRUE(run.Start());
@@ -289,6 +289,10 @@ TEST(HomeScreen, TheDialOwnsTheBarsEmptyCentreCell) {
         EXPECT_TRUE(Inside(face, empty)) << at;
         EXPECT_NEAR(face.center().x, size.width / 2.0f, 0.5f) << at;
         EXPECT_NEAR(empty.center().x, size.width / 2.0f, 0.5f) << at;
+        // One time strip is seen: the home screen's lies over the time panel's compact bar.
+        EXPECT_TRUE(
+            Inside(HomeRun::RectAt(DlgTimePanel::Instance(), "DefaultTime"), HomeRun::RectAt(home, "Time")))
+            << at;
         for (const char* button : bar) {
             EXPECT_FALSE(Overlap(HomeRun::RectAt(home, button), empty)) << at << " " << button;
             EXPECT_TRUE(Inside(HomeRun::RectAt(home, button), HomeRun::RectAt(home, "Bottom")))
@@ -480,6 +484,13 @@ TEST(HomeScreen, EyepieceZoomsToTheTrueFieldAndDrawsItsCircle) {
         auto [d, e] = radii();
         EXPECT_NEAR(d, e, 2.0f) << m.wheel;
     }
+
+    // The wheels lie over the layer panel's button: a tap there is the first wheel's.
+    const float apparent = eye.m_Value.Item1;
+    run.Tap(DlgLayer::Instance(), "LayerButton");
+    run.app->Step(40);
+    EXPECT_FALSE(DlgLayer::Instance().PanelOpen());
+    EXPECT_NE(eye.m_Value.Item1, apparent);
 
     // A tap on the sky hides only the wheels; the button switches the circle off, the zoom stays.
     run.app->Click({270, 500});
