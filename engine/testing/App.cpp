@@ -20,7 +20,7 @@ PlayerOptions ToPlayerOptions(const AppOptions& o, const std::string& dataDir) {
     PlayerOptions p;
     p.width = o.width;
     p.height = o.height;
-    p.headless = true;
+    p.headless = !o.window;
     p.clock = o.clock;
     p.fps = o.fps;
     p.dataDir = dataDir;

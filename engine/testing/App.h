@@ -31,6 +31,9 @@ struct AppOptions {
     std::string server;
     std::string params;
     int maxGlVersion = 45;  // 33: run on GL 3.3 core, without compute shaders
+    // A shown window on the display ($DISPLAY, SDL's default video driver) instead of the
+    // offscreen driver: for the desktop's own widgets laid over the window (the web view).
+    bool window = false;
 };
 
 // A fresh folder under the system's temporary folder, unique to this process and call (tests of
@@ -57,7 +60,8 @@ struct Pixel {
     glm::vec4 ToColor() const { return glm::vec4(r, g, b, a) / 255.0f; }
 };
 
-// The whole player, in-process and headless (SDL's offscreen driver), stepped by the test.
+// The whole player, in-process and headless (SDL's offscreen driver; AppOptions::window for a
+// shown window), stepped by the test.
 // Screen points are pixels with (0, 0) at the bottom-left and y up, as Input reports them.
 // Injected events are queued as SDL events and read by the next frame's input stage.
 //

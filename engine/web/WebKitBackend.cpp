@@ -225,6 +225,10 @@ bool WebKitBackendUsable() {
     return EnsureGtk();
 }
 
+bool WebKitInBuild() {
+    return true;
+}
+
 std::unique_ptr<IWebViewBackend> MakeWebKitBackend() {
     if (!EnsureGtk()) return nullptr;
     return std::make_unique<WebKitBackend>();
@@ -247,6 +251,10 @@ bool WebKitBackendUsable() {
 
 std::unique_ptr<IWebViewBackend> MakeWebKitBackend() {
     return nullptr;
+}
+
+bool WebKitInBuild() {
+    return false;
 }
 
 }  // namespace engine::web

@@ -51,5 +51,7 @@ using WebViewBackendFactory = std::function<std::unique_ptr<IWebViewBackend>()>;
 std::unique_ptr<IWebViewBackend> MakeWebKitBackend();
 // Whether MakeWebKitBackend can succeed in this run (checks once, without making a view).
 bool WebKitBackendUsable();
+// Whether this build has the WebKitGTK back-end at all.
+bool WebKitInBuild();
 
 }  // namespace engine::web

@@ -1,8 +1,8 @@
-// The encyclopedia page of the information page, on a scripted web view: one load per open,
-// each load's waits under its own cancellation, the indicator hidden when it finishes or fails,
-// only http(s) addresses loaded.
+// The encyclopedia page of the information page on the engine's web view (its headless back-end
+// and the loopback server): one load per open, each load's waits under its own cancellation, the
+// indicator hidden when it finishes or fails, only http(s) addresses loaded, and the system
+// browser offered where the run has no web view.
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,11 @@
 #include "engine/core/Prefs.h"
 #include "engine/host/RecordingHost.h"
 #include "engine/testing/App.h"
+#include "engine/ui/Graphic.h"
+#include "engine/web/HeadlessWebView.h"
+#include "engine/web/WebView.h"
 #include "sky/SunSystemManager.h"
+#include "support/LoopbackServer.h"
 #include "ui/info/DlgStarInfo.h"
 #include "ui/info/DlgStarInfoWebView.h"
 #include "ui/info/InfoLinks.h"
@@ -23,46 +27,47 @@
 
 namespace {
 
-// Pages answer after `delay` frames of polling; `fail` makes the load fail.
-struct ScriptedView : IInfoWebView {
-    static inline std::vector<std::string> loads;
-    static inline int delay = 3;
-    static inline bool fail = false;
-    int polls = 0;
-    bool visible = false;
-    std::string url;
-    bool Initialized() const override { return true; }
-    void LoadUrl(const std::string& u) override {
-        url = u;
-        polls = 0;
-        loads.push_back(u);
-    }
-    std::optional<bool> LoadFinished() const override {
-        if (url.empty() || const_cast<ScriptedView*>(this)->polls++ < delay) return std::nullopt;
-        return !fail;
-    }
-    void SetVisible(bool on) override { visible = on; }
-    std::string CurrentUrl() const override { return url; }
-};
+using engine::web::HeadlessWebBackend;
+using engine::web::HeadlessWebOptions;
+using engine::web::WebView;
 
 struct WebRun {
     WebRun() {
+        for (const char* id : {"42", "7"})
+            server.server.Get(std::string("/tag/") + id, [id](const httplib::Request&, httplib::Response& r) {
+                r.set_content(std::string("<title>entry ") + id + "</title>", "text/html");
+            });
+        server.Start();
         engine::Prefs::Close();
         engine::testing::AppOptions o;
         o.clock = "2026-12-30T14:00:00Z";
         app = std::make_unique<engine::testing::App>(
             o, AppScene::Hooks(std::make_shared<engine::RecordingHost>()));
-        DlgStarInfoWebView::makeView = [](engine::Transform*) { return std::make_unique<ScriptedView>(); };
-        ScriptedView::loads.clear();
-        ScriptedView::delay = 3;
-        ScriptedView::fail = false;
+        Use({});
     }
     ~WebRun() {
-        DlgStarInfoWebView::makeView = nullptr;
+        WebView::SetBackendFactory({});
         InfoLinks::tagDetailUrl = nullptr;
         app.reset();
         engine::Prefs::Close();
     }
+    // The back-end of the components made from now on.
+    static void Use(HeadlessWebOptions o) { WebView::SetBackendFactory(HeadlessWebBackend::Factory(o)); }
+    // The page of the component there is now.
+    static HeadlessWebBackend* Page() {
+        auto& web = DlgStarInfoWebView::Instance();
+        return web.webView ? dynamic_cast<HeadlessWebBackend*>(web.webView->backend()) : nullptr;
+    }
+    PlanetObject* Jupiter() {
+        InfoLinks::tagDetailUrl = [this] { return server.Url("/tag/"); };
+        PlanetObject* jupiter = SunSystemManager::Instance().Find(PlanetName::JUPITER);
+        if (jupiter) jupiter->dataId = 42;
+        return jupiter;
+    }
+    bool StepUntilShown(int frames = 300) {
+        return app->StepUntil([] { return DlgStarInfoWebView::Instance().IsVisible(); }, frames);
+    }
+    LoopbackServer server;
     engine::LogCapture log;
     std::unique_ptr<engine::testing::App> app;
 };
@@ -70,18 +75,21 @@ struct WebRun {
 TEST(InfoWebView, LoadsOncePerOpenRevealsThePageAndHidesTheIndicator) {
     WebRun run;
     ASSERT_TRUE(apptest::StartUp(*run.app, 300));
-    InfoLinks::tagDetailUrl = [] { return std::string("https://baike.example/tag/"); };
-    PlanetObject* jupiter = SunSystemManager::Instance().Find(PlanetName::JUPITER);
+    PlanetObject* jupiter = run.Jupiter();
     ASSERT_NE(jupiter, nullptr);
-    jupiter->dataId = 42;
     auto& web = DlgStarInfoWebView::Instance();
+    EXPECT_FALSE(web.IsVisible());
+    const int before = web.loadsStarted;
     DlgStarInfo::OpenPlanet(jupiter);
-    ASSERT_EQ(web.loadsStarted, 1);
+    ASSERT_EQ(web.loadsStarted, before + 1);
     ASSERT_TRUE(web.circleTransform);
     EXPECT_TRUE(web.circleTransform->gameObject()->activeSelf());
     EXPECT_FALSE(web.IsVisible());
-    ASSERT_TRUE(run.app->StepUntil([&] { return web.IsVisible(); }, 30));
-    EXPECT_EQ(ScriptedView::loads, std::vector<std::string>{"https://baike.example/tag/42"});
+    ASSERT_TRUE(run.StepUntilShown());
+    ASSERT_NE(WebRun::Page(), nullptr);
+    EXPECT_EQ(WebRun::Page()->history(), std::vector<std::string>{run.server.Url("/tag/42")});
+    EXPECT_EQ(WebRun::Page()->Title(), "entry 42");
+    EXPECT_TRUE(WebRun::Page()->shown());
     EXPECT_FALSE(web.circleTransform->gameObject()->activeSelf());
     EXPECT_FALSE(DlgStarInfo::Instance().Find("ScrollView")->gameObject()->activeSelf());
 
@@ -90,38 +98,45 @@ TEST(InfoWebView, LoadsOncePerOpenRevealsThePageAndHidesTheIndicator) {
     EXPECT_FALSE(web.IsVisible());
     EXPECT_FALSE(web.webViewObject);
     DlgStarInfo::Instance().OnClickInfoButton2();
-    ASSERT_TRUE(run.app->StepUntil([&] { return web.IsVisible(); }, 30));
-    EXPECT_EQ(ScriptedView::loads.size(), 2u);
+    ASSERT_TRUE(run.StepUntilShown());
+    EXPECT_EQ(web.loadsStarted, before + 2);
 
     // Closing during a load cancels its waits; the late answer brings nothing back.
-    ScriptedView::delay = 10;
+    HeadlessWebOptions slow;
+    slow.delayFrames = 30;
+    WebRun::Use(slow);
     DlgStarInfo::Instance().OnClickExit();
     DlgStarInfo::OpenPlanet(jupiter);
     run.app->Step(2);
     DlgStarInfo::Instance().OnClickExit();
     EXPECT_FALSE(web.webViewObject);
-    run.app->Step(20);
+    run.app->Step(60);
     EXPECT_FALSE(web.IsVisible());
     EXPECT_FALSE(web.webViewObject);
 
     // Two loads in quick succession: one component, the last address, each under its own token.
+    WebRun::Use({});
     DlgStarInfo::OpenPlanet(jupiter);
     auto first = web.LoadCancellationTokenSource;
-    web.LoadUrl("https://baike.example/tag/7").Forget();
+    web.LoadUrl(run.server.Url("/tag/7")).Forget();
     EXPECT_TRUE(first->IsCancellationRequested());
     EXPECT_FALSE(web.LoadCancellationTokenSource->IsCancellationRequested());
-    ASSERT_TRUE(run.app->StepUntil([&] { return web.IsVisible(); }, 40));
-    EXPECT_EQ(ScriptedView::loads.back(), "https://baike.example/tag/7");
+    ASSERT_TRUE(run.StepUntilShown());
+    EXPECT_EQ(WebRun::Page()->Url(), run.server.Url("/tag/7"));
+    int views = 0;
+    for (int i = 0; i < web.root->childCount(); ++i)
+        views += web.root->GetChild(i)->gameObject()->GetComponent<WebView>() != nullptr;
+    EXPECT_EQ(views, 1);
 
     // A failed load hides the indicator and leaves the page hidden.
-    ScriptedView::fail = true;
-    ScriptedView::delay = 1;
+    HeadlessWebOptions failing;
+    failing.failLoads = true;
+    WebRun::Use(failing);
     DlgStarInfo::Instance().OnClickExit();
     DlgStarInfo::OpenPlanet(jupiter);
-    run.app->Step(10);
+    ASSERT_TRUE(run.app->StepUntil(
+        [&] { return web.circleTransform && !web.circleTransform->gameObject()->activeSelf(); }));
     EXPECT_FALSE(web.IsVisible());
-    ASSERT_TRUE(web.circleTransform);
-    EXPECT_FALSE(web.circleTransform->gameObject()->activeSelf());
     EXPECT_TRUE(run.log.Contains("WebView loading error"));
 }
 
@@ -133,12 +148,30 @@ TEST(InfoWebView, OnlyWebAddressesAreLoaded) {
         EXPECT_FALSE(DlgStarInfoWebView::IsWebAddress(bad)) << bad;
     WebRun run;
     ASSERT_TRUE(apptest::StartUp(*run.app, 300));
+    PlanetObject* jupiter = run.Jupiter();
     InfoLinks::tagDetailUrl = [] { return std::string("file:///etc/"); };
-    PlanetObject* jupiter = SunSystemManager::Instance().Find(PlanetName::JUPITER);
-    jupiter->dataId = 42;
+    const int before = DlgStarInfoWebView::Instance().loadsStarted;
     DlgStarInfo::OpenPlanet(jupiter);
     run.app->Step(5);
-    EXPECT_TRUE(ScriptedView::loads.empty());
+    EXPECT_EQ(DlgStarInfoWebView::Instance().loadsStarted, before);
+    EXPECT_FALSE(DlgStarInfoWebView::Instance().webViewObject);
+}
+
+TEST(InfoWebView, WithoutAWebViewTheAreaOffersTheSystemBrowser) {
+    WebRun run;
+    WebView::SetBackendFactory({});  // a headless run has no desktop web view
+    ASSERT_FALSE(WebView::Available());
+    ASSERT_TRUE(apptest::StartUp(*run.app, 300));
+    DlgStarInfo::OpenPlanet(run.Jupiter());
+    ASSERT_TRUE(run.StepUntilShown(30));
+    auto& web = DlgStarInfoWebView::Instance();
+    EXPECT_FALSE(web.webView);
+    engine::Transform* text = web.webViewObject->transform()->Find("Page/Text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->gameObject()->activeInHierarchy());
+    EXPECT_NE(text->gameObject()->GetComponent<engine::ui::Text>()->text.find(run.server.Url("/tag/42")),
+              std::string::npos);
+    EXPECT_FALSE(web.circleTransform->gameObject()->activeSelf());
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/web/WebView.h"
 #include "ui/info/DlgStarInfo.h"
 
 extern char** environ;
 
 namespace {
+
+constexpr const char* kTemplate = "UI/DlgStarInfo/WebView";
 
 // Opens an http(s) address in the desktop's browser: xdg-open with the address as its one
 // argument (no shell), started through `setsid -f`, which returns at once, so nothing is left
@@ -33,36 +36,6 @@ void OpenInSystemBrowser(const std::string& url) {
     (void)::waitpid(pid, &status, 0);
 }
 
-// Without a web view of its own the page says where the entry is and opens it in the system
-// browser when tapped.
-class SystemBrowserView : public IInfoWebView {
-public:
-    explicit SystemBrowserView(engine::Transform* area) : area_(area) {}
-    bool Initialized() const override { return true; }
-    void LoadUrl(const std::string& url) override {
-        url_ = url;
-        if (!area_) return;
-        if (auto* t = area_->Find("Page/Text"))
-            if (auto* text = t->gameObject()->GetComponent<engine::ui::Text>())
-                text->text = "本机没有内置网页视图，点此在浏览器中打开百科页面：\n" + url;
-        if (auto* t = area_->Find("Page"))
-            if (auto* b = t->gameObject()->GetComponent<engine::ui::Button>()) {
-                b->onClick.Clear();
-                b->onClick.Add([url] { OpenInSystemBrowser(url); });
-            }
-    }
-    std::optional<bool> LoadFinished() const override { return true; }
-    void SetVisible(bool on) override {
-        if (!area_) return;
-        if (auto* t = area_->Find("Page")) t->gameObject()->SetActive(on);
-    }
-    std::string CurrentUrl() const override { return url_; }
-
-private:
-    engine::Ref<engine::Transform> area_;
-    std::string url_;
-};
-
 }  // namespace
 
 bool DlgStarInfoWebView::IsWebAddress(std::string_view url) {
@@ -76,15 +49,18 @@ bool DlgStarInfoWebView::IsWebAddress(std::string_view url) {
 }
 
 void DlgStarInfoWebView::Initialize(engine::Transform* r) {
+    webViewTemplate = engine::Resources::Load<engine::GameObject>(kTemplate);
     root = engine::Ref<engine::Transform>(r);
 }
 
 void DlgStarInfoWebView::InitWebView() {
     if (!root) return;
-    engine::GameObject* go = nullptr;
-    if (auto* tmpl = engine::Resources::Load<engine::GameObject>("UI/DlgStarInfo/WebView"))
-        go = engine::Instantiate(tmpl, root.get(), false);
+    webViewTemplate = engine::Resources::Load<engine::GameObject>(kTemplate);
+    engine::GameObject* go =
+        webViewTemplate ? engine::Instantiate(webViewTemplate.get(), root.get(), false) : nullptr;
     if (!go) {
+        engine::Log::Warning("<color=red>WebView: the template " + std::string(kTemplate) +
+                             " is missing</color>");
         go = engine::GameObject::Create("WebView", root.get());
         go->AddComponent<engine::ui::RectTransform>();
     }
@@ -93,23 +69,52 @@ void DlgStarInfoWebView::InitWebView() {
     go->transform()->SetLocalScale({1, 1, 1});
     go->SetActive(true);
     webViewObject = engine::Ref<engine::GameObject>(go);
-    webView = makeView ? makeView(go->transform()) : std::make_unique<SystemBrowserView>(go->transform());
-    if (webView) webView->SetVisible(false);
-    auto* circle = go->transform()->Find("Circle");
-    circleTransform = engine::Ref<engine::Transform>(circle);
+    // Without a web view in this run the component stays out, and the area's "Page" offers the
+    // address to the system browser instead.
+    auto* view = go->GetComponent<engine::web::WebView>();
+    if (view && !engine::web::WebView::Available()) {
+        engine::DestroyImmediate(view);
+        view = nullptr;
+    }
+    if (view) view->platformView = true;
+    webView = engine::Ref<engine::web::WebView>(view);
+    ShowComponent(false);
+    circleTransform = engine::Ref<engine::Transform>(go->transform()->Find("Circle"));
+}
+
+void DlgStarInfoWebView::ShowComponent(bool on) {
+    if (webView) {
+        webView->SetVisible(on);
+    } else if (webViewObject) {
+        if (auto* page = webViewObject->transform()->Find("Page")) page->gameObject()->SetActive(on);
+    }
+}
+
+void DlgStarInfoWebView::OfferSystemBrowser(const std::string& url) {
+    if (!webViewObject) return;
+    engine::Transform* area = webViewObject->transform();
+    if (auto* t = area->Find("Page/Text"))
+        if (auto* text = t->gameObject()->GetComponent<engine::ui::Text>())
+            text->text = "本机没有内置网页视图，点此在浏览器中打开百科页面：\n" + url;
+    if (auto* t = area->Find("Page"))
+        if (auto* b = t->gameObject()->GetComponent<engine::ui::Button>()) {
+            b->onClick.Clear();
+            b->onClick.Add([url] { OpenInSystemBrowser(url); });
+        }
 }
 
 void DlgStarInfoWebView::DestroyView() {
-    if (webView) webView->SetVisible(false);
-    webView.reset();
+    ShowComponent(false);
     if (webViewObject) engine::DestroyImmediate(webViewObject.get());
     webViewObject = {};
+    webView = {};
     circleTransform = {};
     isVisible = false;
 }
 
 bool DlgStarInfoWebView::IsVisible() const {
-    return webViewObject && webView && isVisible;
+    if (!webViewObject) return false;
+    return webView ? webView->visible() : isVisible;
 }
 
 void DlgStarInfoWebView::SetVisible(bool visible, bool tempHide) {
@@ -122,11 +127,11 @@ void DlgStarInfoWebView::SetVisible(bool visible, bool tempHide) {
         return;
     }
     if (!webViewObject) InitWebView();
-    if (!webView) return;
-    webView->SetVisible(true);
+    if (!webViewObject) return;
+    ShowComponent(true);
     isVisible = true;
     if (tempHide) {
-        webView->SetVisible(false);
+        ShowComponent(false);
         isVisible = false;
     }
 }
@@ -148,19 +153,31 @@ engine::Task<> DlgStarInfoWebView::LoadUrl(std::string url) {
     SetVisible(true, true);
     if (circleTransform) circleTransform->gameObject()->SetActive(true);
     co_await engine::NextFrame(engine::Stage::Update, token);
-    co_await engine::WaitUntil([this] { return !webView || webView->Initialized(); }, engine::Stage::Update,
-                               token);
-    if (!webView) co_return;
-    webView->LoadUrl(url);
-    co_await engine::WaitUntil([this] { return !webView || webView->LoadFinished().has_value(); },
-                               engine::Stage::Update, token);
-    if (!webView || token.IsCancellationRequested()) co_return;
+    if (!webViewObject) co_return;
+    if (!webView) {
+        // The system browser's stead: the address offered at once.
+        OfferSystemBrowser(url);
+        if (circleTransform) circleTransform->gameObject()->SetActive(false);
+        ShowComponent(true);
+        isVisible = true;
+        ++loadsFinished;
+        co_return;
+    }
+    engine::Ref<engine::web::WebView> view = webView;
+    // Named tasks: GCC 12 can destroy a co_await expression's temporaries twice.
+    auto ready = view->WaitUntilInitialized(token);
+    co_await ready;
+    if (!view || view != webView) co_return;
+    view->LoadUrl(url);
+    auto loaded = view->WaitForLoadFinish(token);
+    const engine::web::WebLoadResult result = co_await loaded;
+    if (!view || view != webView || token.IsCancellationRequested()) co_return;
     if (circleTransform) circleTransform->gameObject()->SetActive(false);
-    if (*webView->LoadFinished()) {
-        webView->SetVisible(true);
+    if (result.ok) {
+        view->SetVisible(true);
         isVisible = true;
         ++loadsFinished;
     } else {
-        engine::Log::Warning("<color=red>WebView loading error: " + url + "</color>");
+        engine::Log::Warning("<color=red>WebView loading error: " + result.error + "</color>");
     }
 }
