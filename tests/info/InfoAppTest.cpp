@@ -2,6 +2,7 @@
 // driven by pointer and text events as a user drives them; positions and times against the
 // PyEphem tables in fixtures/ (tools/fixtures/make_info_fixtures.py).
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -105,11 +106,13 @@ double Separation(double alt1, double az1, double alt2, double az2) {
 }
 
 struct InfoRun {
-    explicit InfoRun(const std::string& clock = "2026-12-30T14:00:00Z", std::string server = "") {
+    explicit InfoRun(const std::string& clock = "2026-12-30T14:00:00Z", std::string server = "",
+                     std::string assetsDir = "") {
         engine::Prefs::Close();
         engine::testing::AppOptions options;
         options.clock = clock;
         options.server = std::move(server);
+        options.assetsDir = std::move(assetsDir);
         app = std::make_unique<engine::testing::App>(options, AppScene::Hooks(host));
     }
     ~InfoRun() {
@@ -249,6 +252,46 @@ TEST(InfoApp, KindButtonsListAndTheSkyClosesThePanel) {
     EXPECT_FALSE(s.panelOpen);
 }
 
+// Where the set-up made no pictures, the Sun and the Moon show their own marks, not the planets'
+// ringed default.
+TEST(InfoApp, WithoutTheirPicturesTheSunAndTheMoonShowTheirOwnMarks) {
+    engine::testing::TempDir assets("orvanta-assets");
+    for (const char* f : {"csv.byte", "hip_data.bin", "ssystem_major.ini", "ssystem_minor.ini"})
+        std::filesystem::copy_file(std::filesystem::path(ORVANTA_ASSETS_DIR) / f, assets / f);
+    InfoRun run("2026-12-30T14:00:00Z", "", assets.path());
+    ASSERT_TRUE(run.StartUp());
+    auto& s = DlgSerch::Instance();
+    ASSERT_EQ(s.LoadPicture("SerchIcon/日"), nullptr);
+    engine::ui::Sprite* sun = s.LoadPicture("SerchIcon/sun");
+    ASSERT_NE(sun, nullptr);
+    run.ClickNode(s.Find("SerchButton"));
+    int sunRow = -1;
+    for (int i = 0; i < int(s.curSerchData.size()); ++i)
+        if (s.curSerchData[i].type == InfoType::Planet && s.curSerchData[i].planetObject->name_ch == "日")
+            sunRow = i;
+    ASSERT_GE(sunRow, 0);
+    engine::Transform* cell = s.loop->CellAt(sunRow);
+    ASSERT_NE(cell, nullptr);
+    auto* pic = cell->Find("BG/Pic")->gameObject();
+    EXPECT_TRUE(pic->activeSelf());
+    EXPECT_EQ(pic->GetComponent<engine::ui::Image>()->sprite.get(), sun);
+    EXPECT_NE(sun, s.LoadPicture(DlgSerch::DefaultPicPath(InfoType::Planet)));
+
+    // The pages of the Sun and the Moon.
+    const struct {
+        PlanetName body;
+        engine::ui::Sprite* want;
+    } pages[] = {{PlanetName::SUN, sun}, {PlanetName::MOON, s.LoadPicture("MoonPhase/7")}};
+    for (const auto& p : pages) {
+        ASSERT_NE(p.want, nullptr);
+        DlgStarInfo::OpenPlanet(SunSystemManager::Instance().Find(p.body));
+        auto* page = DlgStarInfo::Instance().UIAsset->transform()->Find("Grid/Info/ScrollView/Content/Pic");
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->gameObject()->GetComponent<engine::ui::Image>()->sprite.get(), p.want);
+        DlgStarInfo::Instance().OnClickExit();
+    }
+}
+
 // One moment per run of the app (the sky's managers live for the whole process).
 void CheckPageRows(const std::string& utc) {
     std::vector<Fixture> fixtures;
@@ -300,6 +343,8 @@ void CheckPageRows(const std::string& utc) {
             run->app->Step();
             atMoment();
             riseSet = UtilsAstro::GetIntersectionTime(StarManager::Instance().GetPosByVec(no->pos));
+            // Named by the IAU boundaries: the nearest label point would say 天兔座.
+            EXPECT_EQ(InfoRun::Row("RootOther", 2), "猎户座");
         } else if (kind == "constellation") {
             ConstellationObject* co = nullptr;
             for (ConstellationObject* c : ConstellationLine::Instance().Stars)

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "SourceCsv.h"
+#include "data/ConstellationBounds.h"
 #include "data/DataManager.h"
 #include "data/GameTables.h"
 
@@ -135,6 +136,28 @@ std::vector<uint8_t> PackTables(const std::filesystem::path& sources) {
                                   {"Nebula.csv", &nebulae},
                                   {"StarLevel.csv", &levels},
                                   {"SunSystem.csv", &sunSystem}});
+}
+
+std::vector<uint8_t> PackConstellationBounds(const std::filesystem::path& sources) {
+    const auto csv = SourceCsv::Read(sources / "ConstellationBoundary.csv");
+    std::vector<ConstellationBounds::Ring> rings;
+    std::string lastRing;
+    for (std::size_t r = 0; r < csv.rows.size(); ++r) {
+        const auto& row = csv.rows[r];
+        const std::string where = "ConstellationBoundary.csv row " + std::to_string(r + 2);
+        if (rings.empty() || csv.Cell(row, "RING") != lastRing) {
+            lastRing = csv.Cell(row, "RING");
+            rings.push_back({csv.Cell(row, "ALIAS"), {}});
+        }
+        rings.back().corners.emplace_back(ParseNumber<double>(csv.Cell(row, "RA1875"), where),
+                                          ParseNumber<double>(csv.Cell(row, "DEC1875"), where));
+    }
+    const auto bytes = ConstellationBounds(std::move(rings)).Serialize();
+    // What the app will read must read back.
+    std::string error;
+    if (!ConstellationBounds::Parse(bytes, error))
+        throw std::runtime_error("ConstellationBoundary.csv: " + error);
+    return bytes;
 }
 
 std::vector<uint8_t> PackHipCatalogue(const std::filesystem::path& sources) {

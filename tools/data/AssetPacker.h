@@ -1,6 +1,7 @@
 #pragma once
 // Packs the committed sources (assets/sources) into the files the app ships:
-// "csv.byte" (the eight tables), "hip_data.bin" (the Hipparcos catalogue) and the two ini files.
+// "csv.byte" (the eight tables), "hip_data.bin" (the Hipparcos catalogue), the two ini files
+// and "constellation_bounds.bin" (the IAU boundaries, data/ConstellationBounds.h).
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@ inline constexpr float kDefaultBv = 0.61f;
 
 std::vector<uint8_t> PackTables(const std::filesystem::path& sources);
 std::vector<uint8_t> PackHipCatalogue(const std::filesystem::path& sources);
+std::vector<uint8_t> PackConstellationBounds(const std::filesystem::path& sources);
 std::string MajorIni(const std::filesystem::path& sources);
 std::string MinorIni(const std::filesystem::path& sources);
 

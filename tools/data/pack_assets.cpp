@@ -1,5 +1,6 @@
-// orvanta_pack_assets SOURCES_DIR OUT_DIR: writes csv.byte, hip_data.bin, ssystem_major.ini and
-// ssystem_minor.ini from the committed sources. Any bad source cell fails the build.
+// orvanta_pack_assets SOURCES_DIR OUT_DIR: writes csv.byte, hip_data.bin, ssystem_major.ini,
+// ssystem_minor.ini and constellation_bounds.bin from the committed sources. Any bad source cell fails the
+// build.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         AssetPacker::WriteWhole(out / "ssystem_major.ini", major.data(), major.size());
         const auto minor = AssetPacker::MinorIni(sources);
         AssetPacker::WriteWhole(out / "ssystem_minor.ini", minor.data(), minor.size());
+        const auto bounds = AssetPacker::PackConstellationBounds(sources);
+        AssetPacker::WriteWhole(out / "constellation_bounds.bin", bounds.data(), bounds.size());
         std::printf("packed %zu bytes of tables, %zu stars\n", tables.size(), hip.size() / 20);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvanta_pack_assets: %s\n", e.what());

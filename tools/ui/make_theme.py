@@ -267,6 +267,15 @@ def planet_icon():
     return union(circle(15), subtract(ring_band, circle(17)))
 
 
+def sun_icon():
+    # A disc with eight rays: the Sun's own mark where its picture is missing.
+    rays = []
+    for k in range(8):
+        a = k * math.pi / 4
+        rays.append(capsule(20 * math.cos(a), 20 * math.sin(a), 27 * math.cos(a), 27 * math.sin(a), 2.4))
+    return union(circle(14), *rays)
+
+
 def constellation_icon():
     pts = [(-22, -14), (-8, 4), (8, -2), (22, 16), (4, 20)]
     parts = [circle(4.5)] if False else []
@@ -324,6 +333,7 @@ SEARCH_ICONS = {
     "SerchIcon/star": (64, polygon(star_points(28, 12))),
     "SerchIcon/nebula": (64, nebula_icon()),
     "SerchIcon/planet": (64, planet_icon()),
+    "SerchIcon/sun": (64, sun_icon()),
     "SerchIcon/constellation": (64, constellation_icon()),
     "SerchIcon/comet": (64, comet_icon()),
     "satellite_icon": (64, satellite_icon()),

@@ -249,7 +249,9 @@ std::string DlgSerch::GetPicPath(InfoType type, const std::string& name) {
     }
 }
 
-std::string DlgSerch::DefaultPicPath(InfoType type) {
+std::string DlgSerch::DefaultPicPath(InfoType type, std::string_view name) {
+    if (type == InfoType::Planet && name == "日") return "SerchIcon/sun";
+    if (type == InfoType::Planet && (name == "月" || name == "月1")) return "MoonPhase/7";  // full
     switch (type) {
         case InfoType::Star:
             return "SerchIcon/star";
@@ -298,7 +300,7 @@ engine::ui::Sprite* DlgSerch::LoadPicture(const std::string& path) {
 
 engine::ui::Sprite* DlgSerch::RowPicture(InfoType type, const std::string& iconName) {
     if (auto* s = LoadPicture(GetPicPath(type, iconName))) return s;
-    return LoadPicture(DefaultPicPath(type));
+    return LoadPicture(DefaultPicPath(type, iconName));
 }
 
 void DlgSerch::SetPicture(engine::Transform* cell, engine::ui::Sprite* sprite) {

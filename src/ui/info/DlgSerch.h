@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,8 +63,9 @@ public:
     void SelectPlanet(PlanetObject* po);
 
     static std::string GetPicPath(InfoType type, const std::string& name);
-    // The picture a kind shows when its own is missing.
-    static std::string DefaultPicPath(InfoType type);
+    // The picture a kind shows when its own is missing; the Sun and the Moon, bodies like no
+    // planet, have their own marks (`name` is the row's icon name).
+    static std::string DefaultPicPath(InfoType type, std::string_view name = {});
     // Scale of an x by y picture in a max_x by max_y box; 1 for an empty picture.
     static float ResizeImage(int x, int y, int max_x, int max_y);
     // The Moon phase picture number 1..14 for a phase fraction.

@@ -1,6 +1,7 @@
 #include "ui/info/DlgStarInfo.h"
 
 #include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -8,7 +9,10 @@
 #include "app/base/Global.h"
 #include "app/base/LoginURL.h"
 #include "astro/CelestialCoordinates.h"
+#include "astro/Precession.h"
 #include "astro/UtilsAstro.h"
+#include "data/ConstellationBounds.h"
+#include "data/DataAssets.h"
 #include "data/GameTables.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -43,7 +47,33 @@ std::string WithoutQuestionMarks(std::string s) {
     return s;
 }
 
-std::string ConstellationAt(glm::vec3 scenePos) {
+// The IAU boundaries shipped with the data, read once; nothing when the file is missing or
+// damaged (logged once).
+const ConstellationBounds* Bounds() {
+    static std::optional<ConstellationBounds> bounds;
+    static bool read = false;
+    if (!read) {
+        read = true;
+        std::string error;
+        const auto file = DataAssets::PathOf("constellation_bounds.bin");
+        if (auto bytes = DataAssets::ReadFile(file, error))
+            bounds = ConstellationBounds::Parse(*bytes, error);
+        if (!bounds)
+            engine::Log::Warning("constellation boundaries: " + error +
+                                 "; the page names the constellation by its nearest label");
+    }
+    return bounds ? &*bounds : nullptr;
+}
+
+// The constellation holding a place (right ascension in hours, declination in degrees, of the
+// equinox `jd`), by the IAU boundaries; by the nearest label point where those are missing.
+std::string ConstellationAt(double raHours, double decDeg, glm::vec3 scenePos, double jd = kJdJ2000) {
+    if (const ConstellationBounds* bounds = Bounds()) {
+        const RaDecDeg b1875 = PrecessToB1875(raHours * 15.0, decDeg, jd);
+        const std::string abbr = bounds->Find(b1875.ra, b1875.dec);
+        for (const auto& row : Game::DataConstellationNameManager::Instance().Rows())
+            if (row && row->ALIAS == abbr) return row->CH;
+    }
     return ConstellationLine::Instance().GetConstellationNameByPos(scenePos).value_or("");
 }
 
@@ -325,7 +355,8 @@ void DlgStarInfo::ShowData(NebulaObject* n) {
     const std::string objName = n->trans ? n->trans->gameObject()->name : n->path;
     const glm::vec3 scenePos = n->trans ? n->trans->position() : StarManager::Instance().GetPosByVec(n->pos);
     SetTitle(n->addName.empty() ? objName : objName + " (" + n->addName + ")", "星云", scenePos);
-    ShowOtherInfo(objName + " 星云", ConstellationAt(StarManager::Instance().GetPosByVec(n->pos)));
+    ShowOtherInfo(objName + " 星云",
+                  ConstellationAt(n->ra, n->dec, StarManager::Instance().GetPosByVec(n->pos)));
     UtilsSkyMap::Instance().ShowByRaDec(n->ra, n->dec);
     // A nebula has a description of its own facts (written by the data tools): it shows and
     // reads like a star's.
@@ -368,7 +399,8 @@ void DlgStarInfo::ShowData(PlanetObject* p) {
     const glm::vec3 scenePos = p->gameObject ? p->gameObject->transform()->position() : glm::vec3(0);
     const char* kind = p->name_ch == "月" ? "卫星" : p->name_ch == "日" ? "恒星" : "行星";
     SetTitle(p->name_ch, kind, scenePos);
-    ShowOtherInfo(p->name_ch, ConstellationAt(scenePos));
+    ShowOtherInfo(p->name_ch, ConstellationAt(p->data.ra / 15.0, p->data.dec, scenePos,
+                                              UtilsAstro::SkyTime().JulianDate()));
     UtilsSkyMap::Instance().ShowByRaDec(float(p->data.ra / 15.0), float(p->data.dec));
     description = p->planetTips;
     if (UIAsset) {
@@ -382,7 +414,7 @@ void DlgStarInfo::ShowData(PlanetObject* p) {
         auto& serch = DlgSerch::Instance();
         engine::ui::Sprite* s =
             serch.LoadPicture("SerchIcon/" + (p->name_ch == "月" ? std::string("月1") : p->name_ch));
-        if (!s) s = serch.LoadPicture(DlgSerch::DefaultPicPath(InfoType::Planet));
+        if (!s) s = serch.LoadPicture(DlgSerch::DefaultPicPath(InfoType::Planet, p->name_ch));
         if (auto* img = pic->gameObject()->GetComponent<engine::ui::Image>())
             img->sprite = engine::Ref<engine::ui::Sprite>(s);
         pic->gameObject()->SetActive(s != nullptr);
@@ -401,7 +433,8 @@ void DlgStarInfo::ShowData(StarObject* s) {
     GetCollectState(uuid);
     const glm::vec3 scenePos = s->trans ? s->trans->position() : s->GetCurrentStarPosition();
     SetTitle(s->name, GetStarTypeText(*s), scenePos);
-    const std::string constellation = ConstellationAt(StarManager::Instance().GetPosByVec(s->pos));
+    const std::string constellation =
+        ConstellationAt(s->ra, s->dec, StarManager::Instance().GetPosByVec(s->pos));
     if (s->data)
         ShowStarInfo(s->name, constellation, s->data->ApparentMagnitude,
                      AbsoluteMagnitudeText(s->data->ApparentMagnitude, s->data->Distance), s->data->Distance,
@@ -426,7 +459,7 @@ void DlgStarInfo::ShowDataHip(StarObject* s) {
     Show("Grid/Title/Collection", false);
     Show("Grid/Title/CollectionCancel", false);
     SetTitle(s->name, "恒星", s->GetCurrentStarPosition());
-    ShowOtherInfo(s->name, ConstellationAt(StarManager::Instance().GetPosByVec(s->pos)));
+    ShowOtherInfo(s->name, ConstellationAt(s->ra, s->dec, StarManager::Instance().GetPosByVec(s->pos)));
     UtilsSkyMap::Instance().ShowByRaDec(s->ra, s->dec);
     SetTips(s->starDesc);
     islockToggle = s->starDesc.empty();
