@@ -38,6 +38,7 @@
 #include "ui/info/DlgSerch.h"
 #include "ui/info/DlgStarInfo.h"
 #include "ui/info/UtilsSkyMap.h"
+#include "view/DlgCompass.h"
 #include "view/InputManager.h"
 
 #include "../app/ApiServer.h"
@@ -250,6 +251,31 @@ TEST(InfoApp, KindButtonsListAndTheSkyClosesThePanel) {
     run.app->Click({270, 150});
     run.app->Step();
     EXPECT_FALSE(s.panelOpen);
+}
+
+// In compass mode a chosen row points the compass's aim marker at the object; the view stays.
+TEST(InfoApp, InCompassModeAChosenRowAimsTheMarkerInsteadOfTurningTheView) {
+    InfoRun run;
+    ASSERT_TRUE(run.StartUp());
+    auto& compass = DlgCompass::Instance();
+    compass.m_compassState = true;
+    auto& s = DlgSerch::Instance();
+    for (const char* text : {"木星", "M42", "天狼", "猎户"}) {
+        SCOPED_TRACE(text);
+        compass.CloseAim();
+        run.Search(text);
+        ASSERT_FALSE(s.curSerchData.empty());
+        const SerchData first = s.curSerchData[0];
+        const glm::vec3 before = InfoRun::ViewDirection();
+        run.ClickNode(s.loop->CellAt(0)->Find("BG"));
+        run.app->Step(60);
+        EXPECT_LT(AngleDeg(InfoRun::ViewDirection(), before), 0.01);
+        EXPECT_TRUE(compass.AimActive());
+        EXPECT_LT(AngleDeg(compass.GetAimPos(), ObjectPosition(first)), 0.1);
+        EXPECT_TRUE(DlgStarInfo::Instance().IsVisible());
+        run.ClickNode(DlgStarInfo::Instance().Find("DownButton"));
+    }
+    compass.m_compassState = false;
 }
 
 // Where the set-up made no pictures, the Sun and the Moon show their own marks, not the planets'

@@ -138,21 +138,31 @@ void DlgCollect::ChooseRow(int idx) {
     switch (row.type) {
         case InfoType::Star:
             input.SetView(10.0f);
-            input.SetLookAt(StarPosition(row.starObject), false);
+            if (DlgSerch::CompassMode())
+                DlgSerch::AimAt(row.starObject->trans.get(), row.starObject->pos);
+            else
+                input.SetLookAt(StarPosition(row.starObject), false);
             click.ResetStateAll();
             click.ShowStarPanel(row.starObject);
             break;
         case InfoType::Nebula:
             input.SetView(10.0f);
-            input.SetLookAt(StarManager::Instance().GetPosByVec(row.nebulaObject->pos), false);
+            if (DlgSerch::CompassMode())
+                DlgSerch::AimAt(nullptr, row.nebulaObject->pos);
+            else
+                input.SetLookAt(StarManager::Instance().GetPosByVec(row.nebulaObject->pos), false);
             click.ResetStateAll();
             click.curNebula = row.nebulaObject;
             if (row.nebulaObject->cricleMR) row.nebulaObject->cricleMR->gameObject()->SetActive(true);
             click.ShowNebulaPanel(row.nebulaObject);
             break;
         case InfoType::Planet:
-            if (row.planetObject->gameObject)
-                input.SetLookAt(row.planetObject->gameObject->transform()->position(), false);
+            if (row.planetObject->gameObject) {
+                if (DlgSerch::CompassMode())
+                    DlgSerch::AimAt(row.planetObject->gameObject->transform(), {});
+                else
+                    input.SetLookAt(row.planetObject->gameObject->transform()->position(), false);
+            }
             click.ResetStateAll();
             click.ShowPlanetPanel(row.planetObject);
             break;
@@ -162,9 +172,12 @@ void DlgCollect::ChooseRow(int idx) {
             if (con->textureTransform && con->textureTransform->position().y < 0 &&
                 InfoLinks::landscapeShown && InfoLinks::landscapeShown() && InfoLinks::toggleLandscape)
                 InfoLinks::toggleLandscape();
-            input.SetLookAt(
-                con->position ? con->position->position() : StarManager::Instance().GetPosByVec(con->pos),
-                false);
+            if (DlgSerch::CompassMode())
+                DlgSerch::AimAt(con->position.get(), con->pos);
+            else
+                input.SetLookAt(
+                    con->position ? con->position->position() : StarManager::Instance().GetPosByVec(con->pos),
+                    false);
             click.ResetStateAll();
             ConstellationClick::Instance().ExitConstellation();
             ConstellationClick::Instance().EntryConstellation(con);

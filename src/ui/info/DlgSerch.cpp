@@ -31,6 +31,7 @@
 #include "ui/info/DlgStarInfo.h"
 #include "ui/info/InfoLinks.h"
 #include "view/DlgBG.h"
+#include "view/DlgCompass.h"
 #include "view/InputManager.h"
 
 namespace {
@@ -405,6 +406,18 @@ void DlgSerch::RefreshCell(engine::Transform* cell, int idx) {
 
 // ---------------------------------------------------------------- choosing a row
 
+bool DlgSerch::CompassMode() {
+    return DlgCompass::Instance().m_compassState;
+}
+
+void DlgSerch::AimAt(engine::Transform* target, glm::vec3 spherePos) {
+    auto& compass = DlgCompass::Instance();
+    if (target)
+        compass.SetAimActive(target);
+    else
+        compass.SetAimActive(spherePos);
+}
+
 void DlgSerch::ChooseRow(int idx) {
     if (idx < 0 || idx >= int(curSerchData.size())) return;
     const SerchData row = curSerchData[idx];
@@ -417,8 +430,12 @@ void DlgSerch::ChooseRow(int idx) {
             StarObject* so = row.starObject;
             engine::HostBridge::Default().Call("searchCount");
             input.SetView(row.starType == "satellite" ? 3.0f : 6.0f);
-            input.SetLookAt(StarPosition(so), false);
-            input.SetLookAt(so).Forget();
+            if (CompassMode()) {
+                AimAt(so->trans.get(), so->pos);
+            } else {
+                input.SetLookAt(StarPosition(so), false);
+                input.SetLookAt(so).Forget();
+            }
             click.ResetStateAll();
             click.ShowStarPanel(so);
             break;
@@ -427,7 +444,10 @@ void DlgSerch::ChooseRow(int idx) {
             NebulaObject* neb = row.nebulaObject;
             engine::HostBridge::Default().Call("searchCount");
             input.SetView(3.0f);
-            input.SetLookAt(StarManager::Instance().GetPosByVec(neb->pos), false);
+            if (CompassMode())
+                AimAt(nullptr, neb->pos);
+            else
+                input.SetLookAt(StarManager::Instance().GetPosByVec(neb->pos), false);
             click.ResetStateAll();
             click.curNebula = neb;
             if (neb->cricleMR) neb->cricleMR->gameObject()->SetActive(true);
@@ -438,7 +458,12 @@ void DlgSerch::ChooseRow(int idx) {
             PlanetObject* body = row.planetObject;
             engine::HostBridge::Default().Call("searchCount");
             input.SetView(3.0f);
-            if (body->gameObject) input.SetLookAt(body->gameObject->transform()->position(), false);
+            if (body->gameObject) {
+                if (CompassMode())
+                    AimAt(body->gameObject->transform(), {});
+                else
+                    input.SetLookAt(body->gameObject->transform()->position(), false);
+            }
             click.ResetStateAll();
             click.ShowPlanetPanel(body);
             break;
@@ -450,9 +475,13 @@ void DlgSerch::ChooseRow(int idx) {
             if (con->textureTransform && con->textureTransform->position().y < 0 &&
                 InfoLinks::landscapeShown && InfoLinks::landscapeShown() && InfoLinks::toggleLandscape)
                 InfoLinks::toggleLandscape();
-            const glm::vec3 at =
-                con->position ? con->position->position() : StarManager::Instance().GetPosByVec(con->pos);
-            input.SetLookAt(at, false);
+            if (CompassMode()) {
+                AimAt(con->position.get(), con->pos);
+            } else {
+                const glm::vec3 at =
+                    con->position ? con->position->position() : StarManager::Instance().GetPosByVec(con->pos);
+                input.SetLookAt(at, false);
+            }
             click.ResetStateAll();
             auto& choose = ConstellationClick::Instance();
             choose.ExitConstellation();
@@ -470,7 +499,10 @@ void DlgSerch::ChooseRow(int idx) {
 void DlgSerch::SelectMyStar(StarObject* so) {
     if (!so) return;
     InputManager::Instance().SetView(2.0f);
-    InputManager::Instance().SetLookAt(StarPosition(so), false);
+    if (CompassMode())
+        AimAt(so->trans.get(), so->pos);
+    else
+        InputManager::Instance().SetLookAt(StarPosition(so), false);
     ClickStar::Instance().ResetStateAll();
     DlgStarInfo::isShowInfo = false;
     ClickStar::Instance().ShowStarPanelImmediately(so);

@@ -62,6 +62,13 @@ public:
     void SelectStar(StarObject* so);
     void SelectPlanet(PlanetObject* po);
 
+    // Compass mode (the compass panel's switch): a chosen object is aimed at by the compass's
+    // marker instead of turning the view.
+    static bool CompassMode();
+    // The marker towards an object: its scene object when it has one, else its star-sphere
+    // direction `spherePos`.
+    static void AimAt(engine::Transform* target, glm::vec3 spherePos);
+
     static std::string GetPicPath(InfoType type, const std::string& name);
     // The picture a kind shows when its own is missing; the Sun and the Moon, bodies like no
     // planet, have their own marks (`name` is the row's icon name).
