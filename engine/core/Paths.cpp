@@ -188,6 +188,14 @@ void Paths::SetDataDir(fs::path dir) {
 }
 
 FileWriteResult Paths::WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+    return WriteWhole(path, bytes, true);
+}
+
+FileWriteResult Paths::WriteNewFileAtomic(const fs::path& path, std::string_view bytes) {
+    return WriteWhole(path, bytes, false);
+}
+
+FileWriteResult Paths::WriteWhole(const fs::path& path, std::string_view bytes, bool replace) {
     if (path.filename().empty())
         return {false, fmt::format("Cannot write {}: not a file name", path.string())};
     fs::path folder = path.parent_path();
@@ -210,7 +218,18 @@ FileWriteResult Paths::WriteFileAtomic(const fs::path& path, std::string_view by
     const int closeResult = ::close(fd);
     fd = -1;
     if (closeResult != 0) return fail("close");
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
+    if (replace) {
+        if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
+    } else {
+        // A hard link is made only where no file is: the complete file or none, never over another.
+        if (::link(temp.c_str(), path.c_str()) != 0) {
+            const bool taken = errno == EEXIST;
+            FileWriteResult r = fail("link");
+            r.exists = taken;
+            return r;
+        }
+        ::unlink(temp.c_str());
+    }
 
     // Make the rename itself durable; a failure here leaves a complete file either way.
     int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

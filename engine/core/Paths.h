@@ -14,7 +14,8 @@ namespace engine {
 
 struct FileWriteResult {
     bool ok = false;
-    std::string error;  // why the write failed; empty when ok
+    std::string error;    // why the write failed; empty when ok
+    bool exists = false;  // WriteNewFileAtomic: a file of that name is there already
     explicit operator bool() const { return ok; }
 };
 
@@ -43,10 +44,16 @@ public:
     // flushed to disk, then renamed over `path`. On failure `path` is untouched, no temporary
     // file is left and the result says why. Does not log; the caller knows what the file is.
     static FileWriteResult WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+    // The same, but never over a file that exists: then it fails with `exists` set.
+    static FileWriteResult WriteNewFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
     // Deletes, below `folder`, the temporaries of WriteFileAtomic whose writing process is gone
     // (killed mid-save); those of live processes stay. Logs one line when any went; returns how many.
     static size_t RemoveStaleTemporaries(const std::filesystem::path& folder);
+
+private:
+    static FileWriteResult WriteWhole(const std::filesystem::path& path, std::string_view bytes,
+                                      bool replace);
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/device/Attitude.h"
+#include "engine/device/Camera.h"
 #include "engine/device/Location.h"
 #include "engine/input/Input.h"
 #include "engine/player/Application.h"
@@ -92,6 +93,11 @@ std::optional<PlayerOptions> ParsePlayerOptions(int argc, char** argv, int& exit
                     ->check(CLI::Range(-180.0, 180.0));
     app.add_option("--motion-trace", o.motionTrace,
                    "replay this file of motion-sensor readings as the device's attitude sensors");
+    app.add_option("--camera", o.camera,
+                   "the device camera: auto (a V4L2 webcam when present, else a test pattern), v4l2, "
+                   "a device node /dev/videoN, pattern, none, or a PNG or JPEG picture to show as the "
+                   "camera's picture; a missing or busy camera is a refused camera permission")
+        ->capture_default_str();
     lat->needs(lon);
     lon->needs(lat);
     try {
@@ -141,6 +147,7 @@ bool Player::Start() {
 #endif
     device::SetLocationFromOptions(options_.latitude, options_.longitude);
     device::SetAttitudeFromOptions(options_.motionTrace, options_.headless);
+    if (!device::SetCameraFromOptions(options_.camera)) return false;
     if (!options_.dataDir.empty()) Paths::SetDataDir(options_.dataDir);
     if (!options_.assetsDir.empty()) Paths::SetAssetsDir(options_.assetsDir);
     if (!options_.resourcesDir.empty()) Paths::SetResourcesDir(options_.resourcesDir);

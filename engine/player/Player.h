@@ -38,6 +38,9 @@ struct PlayerOptions {
     // Attitude.h). Without it: SDL's sensors when the machine has them, else in a window the
     // simulation (left Alt held, mouse moves tilt and turn the "phone").
     std::string motionTrace;
+    // --camera SPEC: the device camera (engine/device/Camera.h): auto, v4l2, /dev/videoN, pattern,
+    // none, or a picture file [auto: a V4L2 webcam when present, else the test pattern].
+    std::string camera = "auto";
     std::string title = "Orvanta";
     int maxGlVersion = 45;  // highest GL version asked for (tests of the 3.3 path)
     // Keep the frame readable after it was shown in a windowed run (ReadScreen); headless runs

@@ -170,6 +170,17 @@ VorelEntry* CreateScene(engine::Player& player) {
         return t ? t->gameObject() : engine::GameObject::Create(name, ui->transform());
     };
     engine::GameObject* dialogs = child("Dialogs");
+    // The camera canvas: what the main camera draws behind the sky (the sky background and the
+    // device camera's picture).
+    engine::GameObject* camCanvas = nullptr;
+    if (auto* tpl = engine::Resources::Load<engine::GameObject>("UI/UIRoot/Canvas_Cam"))
+        camCanvas = engine::Instantiate(tpl);
+    if (!camCanvas) {
+        engine::Log::Error("UI/UIRoot/Canvas_Cam: the camera canvas template is missing; no camera picture");
+    } else {
+        camCanvas->name = "Canvas_Cam";
+        if (auto* c = camCanvas->GetComponent<engine::ui::Canvas>()) c->SetWorldCamera(camera);
+    }
     engine::GameObject* debug1 = child("DebugRoot");
     engine::GameObject* debug2 = child("DebugRoot2");
 

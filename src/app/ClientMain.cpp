@@ -10,6 +10,7 @@
 #include "app/base/LoginURL.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/device/Camera.h"
 #include "engine/host/HostBridge.h"
 #include "engine/player/Application.h"
 #include "net/DlgSetting.h"
@@ -49,6 +50,7 @@
 #include "view/AutoPositionManager.h"
 #include "view/CompassManager.h"
 #include "view/DlgBG.h"
+#include "view/DlgCloseCamera.h"
 #include "view/DlgCompass.h"
 #include "view/InputManager.h"
 #include "view/MainCameraManager.h"
@@ -203,6 +205,50 @@ void ClientMain::WireNeighbours() {
     auto& sun = SunSystemManager::Instance();
     if (!sun.showLabelDialog) sun.showLabelDialog = [] { DlgStarTips::Instance().SetVisible(true); };
     if (!sun.addLabel) sun.addLabel = [](PlanetObject* p) { DlgStarTips::Instance().AddStar(p); };
+
+    // The AR mode: the home screen's AR button asks for the camera (granted when the device's
+    // camera exists and opens), starts the camera watchdog and shows the AR bar, whose toggles
+    // act through the home screen; the sky's daylight tint follows the Sun while the bar is up.
+    auto arVisible = [] { return DlgCloseCamera::Instance().IsVisible(); };
+    if (!home.requestCameraPermission)
+        home.requestCameraPermission = []() -> engine::Task<bool> {
+            std::string why;
+            const bool granted = engine::device::CameraPermission(&why);
+            if (granted) {
+                DlgBG::Instance().SetHidePermission();
+            } else {
+                engine::Log::Warning("Camera permission refused: " + why);
+                DlgBG::Instance().SetShowPermission2();
+            }
+            co_return granted;
+        };
+    if (!home.waitOpenCamera) home.waitOpenCamera = [] { CompassManager::Instance().WaitOpenCamera(); };
+    if (!home.showARScreen) home.showARScreen = [] { DlgCloseCamera::Instance().SetVisible(true); };
+    if (!home.setStarYCheck) home.setStarYCheck = [](bool on) { DlgCloseCamera::SetStarYCheck(on); };
+    auto& ar = DlgCloseCamera::hooks;
+    ar.onClickConstellation = [] { DlgHomeNew::Instance().OnClickConstellation(); };
+    ar.onClickTips = [] { DlgHomeNew::Instance().OnClickTips(); };
+    ar.onClickMyStar = [] { DlgHomeNew::Instance().OnClickMyStar(); };
+    ar.constellationOn = [] { return DlgHomeNew::Instance().bConstellation; };
+    ar.tipsOn = [] { return DlgHomeNew::Instance().bTips; };
+    ar.showOnlyTimePanel = [](bool v) { DlgHomeNew::Instance().ShowOnlyTimePanel(v); };
+    ar.clearCamOpen = [] { DlgHomeNew::Instance().isCamOpen = false; };
+    ar.setLandscapeActive = [](bool on) { DlgHomeNew::Instance().SetLandscapeActive(on); };
+    ar.hideLabelsBelowHorizon = [](bool on) { DlgStarTips::IsHideBottomForce = on; };
+    ar.showPop = [](const std::string& text) { DlgPopWindow::ShowPop(text, "确定", nullptr); };
+    auto& camera = CompassManager::Instance().hooks;
+    camera.isCamOpen = [] { return DlgHomeNew::Instance().isCamOpen; };
+    camera.trySetLandscapeActive = [](bool on) { DlgHomeNew::Instance().TrySetLandscapeActive(on); };
+    camera.trySetAtmosphereActive = [](bool on) { DlgHomeNew::Instance().TrySetAtmosphereActive(on); };
+    camera.closeTimePanel = [] { DlgTimePanel::Instance().ClickCloseButton(); };
+    camera.cameraRefused = [] { DlgBG::Instance().SetShowPermission2(); };
+    auto& bg = DlgBG::Instance().hooks;
+    bg.showPop4 = [] { DlgPopWindow::Instance().ShowPop4(); };
+    bg.askLocationPermission = [] { ClientMain::Instance().clickGetLocationPermissionButton(); };
+    if (!atmosphere.hooks.arCameraVisible) atmosphere.hooks.arCameraVisible = arVisible;
+    if (!atmosphere.hooks.setBlueMaskRoot)
+        atmosphere.hooks.setBlueMaskRoot = [](float v) { DlgCloseCamera::Instance().SetBlueMaskRoot(v); };
+    if (!sun.arCameraVisible) sun.arCameraVisible = arVisible;
 
     DlgMenu::hooks.openAboutPage = [] { ClientMain::Instance().OpenURL(); };
     DlgMenu::hooks.quit = [] { engine::Application::Quit(); };

@@ -208,12 +208,16 @@ void SkyAtmosphereManager::SetEmissionBasedOnIsSun(bool isSun) {
 void SkyAtmosphereManager::UpdateSunEle(float ele, float) {
     if (!hooks.arCameraVisible || !hooks.arCameraVisible()) return;
     const float v = std::clamp((ele + 0.15f) / 0.2f, 0.0f, 1.0f);
-    engine::Log::Debug(fmt::format("{}", v));
+    // Logged when it changes, not with every step of the Sun.
+    if (v != lastSunEle_) engine::Log::Debug(fmt::format("{}", v));
+    lastSunEle_ = v;
     if (hooks.setBlueMaskRoot) hooks.setBlueMaskRoot(v);
 }
 
 void SkyAtmosphereManager::SunMoved(glm::vec3 sunScenePosition) {
     if (glm::dot(sunScenePosition, sunScenePosition) > 1e-6f) sunDir_ = glm::normalize(sunScenePosition);
+    // The Sun's elevation as the height of its direction (the sine of its altitude).
+    UpdateSunEle(sunDir_.y, 0);
     skyRenderController.coefficients = skymodel::Coefficients(sunDir_, skyWeatherController.profile);
     engine::Material* m = skyRenderController.material.get();
     if (!m) return;

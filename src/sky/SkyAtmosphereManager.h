@@ -106,6 +106,7 @@ private:
     void UpdateMilkyWayFrame();
     glm::vec3 sunDir_{0, -1, 0};
     bool started_ = false;
+    float lastSunEle_ = -1;  // the daylight value last handed to the AR screen
     uint64_t fadeId_ = 0;
     engine::Ref<engine::Texture> milkyWay_;
     // Scene -> J2000 equatorial for the Milky Way, and the sky time and place it was made for.

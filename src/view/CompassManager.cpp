@@ -5,11 +5,15 @@
 
 #include <glm/glm.hpp>
 
+#include "app/base/AppEntry.h"
 #include "app/base/Global.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/device/Attitude.h"
+#include "engine/device/Camera.h"
 #include "engine/input/Input.h"
+#include "engine/render/Screen.h"
 #include "view/DlgBG.h"
 #include "view/GyroAttitude.h"
 #include "view/InputManager.h"
@@ -104,4 +108,91 @@ bool CompassManager::IsValidTouchSlide() const {
         if (glm::length(d) > kSlideThresholdPx) return true;
     }
     return false;
+}
+
+void CompassManager::WaitOpenCamera() {
+    Watchdog(++watchdogRun_).Forget();
+}
+
+engine::Task<> CompassManager::Watchdog(int run) {
+    watchdogRunning_ = true;
+    struct Done {
+        CompassManager& m;
+        int run;
+        ~Done() {
+            if (run == m.watchdogRun_) m.watchdogRunning_ = false;
+        }
+    } done{*this, run};
+    auto current = [this, run] {
+        return AppEntry::Alive() && run == watchdogRun_ && hooks.isCamOpen && hooks.isCamOpen();
+    };
+    while (current()) {
+        if (camTexture && camTexture->isPlaying()) {
+            co_await engine::NextFrame();
+            continue;
+        }
+        if (!OpenCamera()) {
+            engine::Log::Warning(
+                "AR camera: {}; it is not asked for again until the AR screen is opened anew", cameraError_);
+            if (hooks.cameraRefused) hooks.cameraRefused();
+            co_return;
+        }
+        co_await engine::Delay(0.5);
+        co_await engine::NextFrame();
+    }
+}
+
+void CompassManager::DropTexture() {
+    if (!camTexture) return;
+    camTexture->Stop();
+    engine::Destroy(camTexture.get());
+    camTexture.reset();
+}
+
+bool CompassManager::OpenCamera() {
+    cameraError_.clear();
+    try {
+        std::string name;
+        for (const auto& d : engine::WebCamTexture::devices())
+            if (!d.isFrontFacing) {
+                name = d.name;
+                break;
+            }
+        DropTexture();
+        if (name.empty()) {
+            cameraError_ = "the device has no camera";
+        } else {
+            // The picture is asked for with the screen's sides swapped, as a phone's camera delivers it.
+            auto* tex = engine::NewObject<engine::WebCamTexture>(name, engine::Screen::height(),
+                                                                 engine::Screen::width());
+            camTexture = tex;
+            // Started before it is shown: a camera that does not start leaves nothing behind.
+            if (!tex->Play()) cameraError_ = tex->error().empty() ? "the camera did not start" : tex->error();
+        }
+        if (!cameraError_.empty()) {
+            DropTexture();
+            CameraState = false;
+            return false;
+        }
+        DlgBG::Instance().SetCamTex(true, camTexture.get());
+        if (hooks.trySetLandscapeActive) hooks.trySetLandscapeActive(false);
+        if (hooks.trySetAtmosphereActive) hooks.trySetAtmosphereActive(false);
+        if (hooks.closeTimePanel) hooks.closeTimePanel();
+        CameraState = true;
+        return true;
+    } catch (const std::exception& e) {
+        cameraError_ = e.what();
+    }
+    DlgBG::Instance().SetCamTex(false, nullptr);
+    DropTexture();
+    CameraState = false;
+    return false;
+}
+
+void CompassManager::CloseCamera() {
+    DlgBG::Instance().SetCamTex(false, nullptr);
+    DropTexture();
+    if (hooks.trySetLandscapeActive) hooks.trySetLandscapeActive(true);
+    if (hooks.trySetAtmosphereActive) hooks.trySetAtmosphereActive(true);
+    CameraState = false;
 }

@@ -7,10 +7,17 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/base/Singleton.h"
+#include "engine/core/Object.h"
+#include "engine/task/Task.h"
+
+namespace engine {
+class WebCamTexture;
+}
 
 class CompassManager : public Singleton<CompassManager> {
 public:
@@ -39,16 +46,43 @@ public:
     // The blend factor towards an attitude `angleDegrees` away, for a frame of `dt` seconds.
     static float BlendFactor(float angleDegrees, float dt);
 
+    // The camera watchdog: while the home screen's camera flag is set, the back camera is opened
+    // when it is not playing, and checked again half a second later. A camera that cannot open
+    // (none, busy, refused) counts as a refused permission: the watchdog stops and the AR tip is
+    // shown once; the next opening of the AR screen tries again.
+    void WaitOpenCamera();
+    bool WatchdogRunning() const { return watchdogRunning_; }
+    // Opens the first camera that is not front-facing and shows its picture behind the sky, with
+    // the landscape and the atmosphere off and the time panel closed. False, with nothing shown
+    // and CameraState false, when it cannot (LastCameraError says why).
+    bool OpenCamera();
+    // Safe without an open camera.
+    void CloseCamera();
+    const std::string& LastCameraError() const { return cameraError_; }
+
     struct Hooks {
         std::function<void()> clickCompass;               // tell the host the mode was switched on
         std::function<void(bool)> setCompassPanelActive;  // the compass panel's switch
+        // The home screen's camera flag (unset: the watchdog does not run), its landscape and
+        // atmosphere switches, the time panel's close, and the AR tip for a refused camera.
+        std::function<bool()> isCamOpen;
+        std::function<void(bool)> trySetLandscapeActive;
+        std::function<void(bool)> trySetAtmosphereActive;
+        std::function<void()> closeTimePanel;
+        std::function<void()> cameraRefused;
     } hooks;
 
     bool CompassState = false;  // the device-attitude mode drives the view
     glm::quat offsetQ{1, 0, 0, 0};
     static inline bool CameraState = false;  // the back camera is open
+    engine::Ref<engine::WebCamTexture> camTexture;
 
 private:
     friend class Singleton<CompassManager>;
     CompassManager() = default;
+    engine::Task<> Watchdog(int run);
+    void DropTexture();
+    int watchdogRun_ = 0;
+    bool watchdogRunning_ = false;
+    std::string cameraError_;
 };

@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "sky/ClickStar.h"
 #include "sky/StarManager.h"
@@ -76,6 +77,18 @@ void DlgCompass::Update() {
 
 void DlgCompass::SetPanelActive(bool active) {
     if (m_Rotation) m_Rotation->SetActive(active);
+}
+
+void DlgCompass::SetAsLastSibling() {
+    if (IsVisible() && UIAsset) UIAsset->transform()->SetAsLastSibling();
+}
+
+void DlgCompass::SetPanelPosition(bool isCenter) {
+    if (!m_Rotation) return;
+    auto* rt = engine::ui::RectOf(m_Rotation.get());
+    if (!rt) return;
+    rt->SetAnchoredPosition(isCenter ? glm::vec2(0, 128.5f) : glm::vec2(68.5f, 127));
+    rt->SetLocalScale(isCenter ? glm::vec3(0.3f, 0.3f, 0.5f) : glm::vec3(0.27f, 0.27f, 0.5f));
 }
 
 void DlgCompass::SetCompassState(bool state) {

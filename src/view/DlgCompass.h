@@ -36,6 +36,10 @@ public:
     // The dial follows the view's yaw.
     void Update();
     void SetPanelActive(bool active);
+    // Drawn over the other dialogs (only while it is shown).
+    void SetAsLastSibling();
+    // The dial's place: centred over the home bar, or (false) the AR screen's, in its bar's gap.
+    void SetPanelPosition(bool isCenter);
     // The switch without the prompt (the home screen's buttons, the end of the mode by a drag).
     void SetCompassActive(bool active);
     // The dial's button.

@@ -15,6 +15,7 @@
 #include "engine/host/RecordingHost.h"
 #include "engine/testing/App.h"
 #include "engine/ui/RectTransform.h"
+#include "support/UiPoints.h"
 #include "ui/home/DlgLoading.h"
 
 namespace apptest {
@@ -102,13 +103,7 @@ struct AppRun {
     std::unique_ptr<engine::testing::App> app;
 };
 
-// The centre of a UI element on the screen (pixels, origin lower left, as the harness takes them).
-inline glm::vec2 ScreenCentre(const engine::Transform* t) {
-    auto* rt = dynamic_cast<const engine::ui::RectTransform*>(t);
-    if (!rt) return {-1, -1};
-    const auto c = rt->GetWorldCorners();
-    return glm::vec2(c[0] + c[2]) * 0.5f;
-}
+using testsupport::ScreenCentre;
 
 // A mouse click on the centre of a UI element that is shown; false when it is not.
 inline bool ClickOn(engine::testing::App& app, const engine::Transform* t) {

@@ -128,6 +128,23 @@ TEST(Paths, WriteFileAtomicReplacesWholeAndLeavesNothingBehind) {
     fs::remove_all(dir);
 }
 
+// A new file is written whole beside the others and never over one that is there: the second
+// write of a name fails, saying so, and leaves the first file as it was and no temporary.
+TEST(Paths, WriteNewFileAtomicNeverReplaces) {
+    const fs::path dir = MakeTempDir();
+    const fs::path file = dir / "MyStarPhoto_20240131_214501.png";
+    ASSERT_TRUE(Paths::WriteNewFileAtomic(file, "first"));
+    const auto again = Paths::WriteNewFileAtomic(file, "second");
+    EXPECT_FALSE(again);
+    EXPECT_TRUE(again.exists);
+    EXPECT_EQ(ReadText(file), "first");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    const auto missing = Paths::WriteNewFileAtomic(dir / "no such folder" / "x.png", "x");
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(missing.exists);
+    fs::remove_all(dir);
+}
+
 // A save killed between the temporary's creation and its rename leaves ".<file>.tmp-<pid>-…";
 // the first use of the data folder removes those of writers that are gone, in subfolders too,
 // and leaves the files themselves, live writers' temporaries and look-alikes alone.

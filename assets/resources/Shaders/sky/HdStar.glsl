@@ -8,6 +8,7 @@
 
 uniform mat4 _RotationMatrix;
 uniform float _Alpha;
+uniform float _EnableYCheck;  // 1: nothing below the horizon plane is drawn
 uniform vec4 engine_ScreenParams;
 uniform mat4 engine_MatrixVP;
 uniform mat4 engine_MatrixP;
@@ -25,7 +26,8 @@ out float v_corePx;
 out float v_glow;
 out vec4 v_color;
 void main() {
-    vec4 clip = engine_MatrixVP * (_RotationMatrix * vec4(a_position, 1.0));
+    vec4 world = _RotationMatrix * vec4(a_position, 1.0);
+    vec4 clip = engine_MatrixVP * world;
     float m = (1.0 - a_normal.x) / 0.04 - 5.0;
     float mEff = StarEffectiveMagnitude(m, engine_MatrixP);
     StarSpriteSize(mEff, engine_ScreenParams, v_radiusPx, v_corePx, v_glow);
@@ -34,7 +36,7 @@ void main() {
     float intensity = clamp(pow(10.0, -0.3 * (mEff - 4.0)), 0.0, 1.0);
     vec2 corner = a_uv * 2.0 - 1.0;
     clip.xy += corner * radiusPx * 2.0 * engine_ScreenParams.zw * clip.w;
-    gl_Position = clip;
+    gl_Position = _EnableYCheck > 0.5 && world.y < 0.0 ? vec4(2.0, 2.0, 2.0, 1.0) : clip;
     v_uv = corner;
     v_color = vec4(a_color.rgb, intensity);
 }

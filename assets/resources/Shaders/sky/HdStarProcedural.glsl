@@ -9,6 +9,7 @@
 
 uniform mat4 _RotationMatrix;
 uniform float _Alpha;
+uniform float _EnableYCheck;  // 1: nothing below the horizon plane is drawn
 uniform vec4 engine_ScreenParams;
 uniform mat4 engine_MatrixVP;
 uniform mat4 engine_MatrixP;
@@ -30,14 +31,17 @@ void main() {
     int star = _Points != 0 ? gl_VertexID : gl_VertexID / 6;
     vec2 corner = _Points != 0 ? vec2(0.0) : kCorners[gl_VertexID % 6];
     vec3 p = vec3(starPositions[3 * star], starPositions[3 * star + 1], starPositions[3 * star + 2]);
-    vec4 clip = engine_MatrixVP * (_RotationMatrix * vec4(p, 1.0));
+    vec4 world = _RotationMatrix * vec4(p, 1.0);
+    vec4 clip = engine_MatrixVP * world;
     float m = (1.0 - starSizes[star]) / 0.04 - 5.0;
     float mEff = StarEffectiveMagnitude(m, engine_MatrixP);
     StarSpriteSize(mEff, engine_ScreenParams, v_radiusPx, v_corePx, v_glow);
     float radiusPx = v_radiusPx;
     float intensity = clamp(pow(10.0, -0.3 * (mEff - 4.0)), 0.0, 1.0);
     clip.xy += corner * radiusPx * 2.0 * engine_ScreenParams.zw * clip.w;
-    gl_Position = intensity < 0.004 ? vec4(2.0, 2.0, 2.0, 1.0) : clip;  // culled: outside the view
+    // Culled (outside the view): too faint, or below the horizon while the check is on.
+    bool hidden = intensity < 0.004 || (_EnableYCheck > 0.5 && world.y < 0.0);
+    gl_Position = hidden ? vec4(2.0, 2.0, 2.0, 1.0) : clip;
     gl_PointSize = 2.0 * radiusPx;  // the quad's side
     v_uv = corner;
     v_color = vec4(starColors[star].rgb, intensity);

@@ -10,13 +10,14 @@ uniform vec4 _Color;
 uniform float _Alpha;
 uniform float _LinePixels;  // core width in pixels; 0 takes 2
 
-#include "engine/FlatVertex.inc"
+#include "sky/HorizonVertex.inc"
 
 #ifdef FRAGMENT
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 fragColor;
 void main() {
+    HorizonClip();
     float across = abs(v_uv.y - 0.5) * 2.0;  // 0 in the middle, 1 at the strip's edges
     float perPixel = max(fwidth(v_uv.y) * 2.0, 1e-6);
     float halfPx = 0.5 * (_LinePixels > 0.0 ? _LinePixels : 2.0);

@@ -9,12 +9,13 @@ uniform sampler2D _Texture;
 uniform float _Alpha;
 uniform float _BrightnessBoost;
 
-#include "engine/FlatVertex.inc"
+#include "sky/HorizonVertex.inc"
 
 #ifdef FRAGMENT
 in vec2 v_uv;
 out vec4 fragColor;
 void main() {
+    HorizonClip();
     vec4 t = texture(_Texture, v_uv);
     // Faint over the stars: 0.4 at the resting boost (0.3), 0.6 highlighted (0.5).
     float k = clamp(_Alpha, 0.0, 1.0) * (0.1 + _BrightnessBoost);

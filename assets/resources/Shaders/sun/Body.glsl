@@ -24,6 +24,7 @@ uniform vec4 _Color = vec4(1.0, 0.95, 0.85, 1.0);
 uniform float _Lerp = 0.0;
 uniform float _Alpha = 1.0;
 uniform float _BlueMask = 0.0;
+uniform float _EnableYCheck = 0.0;  // 1: a body below the horizon plane is not drawn
 uniform float _MinPixels = 5.0;
 uniform vec4 _SunDirection = vec4(0.0, 1.0, 0.0, 0.0);
 uniform vec4 _PoleDirection = vec4(0.0, 1.0, 0.0, 0.0);  // the body's north (world): its map stands upright to it
@@ -46,6 +47,7 @@ out vec2 v_uv;  // disc coordinates: |v_uv| = 1 on the disc's edge, x to the scr
 out vec3 v_right;
 out vec3 v_up;
 out vec3 v_toViewer;
+out float v_worldY;
 void main() {
     vec3 center = (engine_ObjectToWorld * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
     float worldR = 0.5 * length(engine_ObjectToWorld[0].xyz);
@@ -57,6 +59,7 @@ void main() {
     vec2 corner = a_uv * 2.0 - 1.0;
     clip.xy += corner * discPx * margin * 2.0 * engine_ScreenParams.zw * clip.w;
     gl_Position = clip;
+    v_worldY = center.y;
     v_uv = corner * margin;
     v_right = vec3(engine_MatrixV[0][0], engine_MatrixV[1][0], engine_MatrixV[2][0]);
     v_up = vec3(engine_MatrixV[0][1], engine_MatrixV[1][1], engine_MatrixV[2][1]);
@@ -69,6 +72,7 @@ in vec2 v_uv;
 in vec3 v_right;
 in vec3 v_up;
 in vec3 v_toViewer;
+in float v_worldY;
 out vec4 fragColor;
 const float PI = 3.14159265;
 const vec3 BLUE = vec3(0.25, 0.55, 1.0);
@@ -140,6 +144,7 @@ vec4 moon(float r) {
 }
 
 void main() {
+    if (_EnableYCheck > 0.5 && v_worldY < 0.0) discard;
     float r = length(v_uv);
     vec4 c = _Kind == 1 ? sun(r) : (_Kind == 2 ? moon(r) : planet(r));
     if (c.a < 0.003 && dot(c.rgb, c.rgb) < 1e-5) discard;
