@@ -392,6 +392,9 @@ void CheckPageRows(const std::string& utc) {
             riseSet = UtilsAstro::GetPlantsIntersectionTime(PlanetName::JUPITER);
         }
         page.RefreshLiveRows();
+        // Above the horizon or not, as the object stands.
+        EXPECT_EQ(InfoRun::TextOf(page.UIAsset->transform()->Find("Grid/Title/Visible")),
+                  fx.d("alt") > 0 ? "当前可见" : "当前不可见");
         const int off = std::string(root) == "RootStar" ? 4 : 0;
         const std::string ha = InfoRun::Row(root, 3 + off), radec = InfoRun::Row(root, 4 + off),
                           azalt = InfoRun::Row(root, 5 + off);

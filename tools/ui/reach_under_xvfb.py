@@ -33,9 +33,14 @@ COMPASS, AR, TIME = (488, 702), (488, 788), (270, 39)
 COMPASS_BOX = (460, 675, 56, 56)  # x, y, width, height
 POP_OK, POP_CANCEL = (362, 582), (178, 582)
 SKY = (270, 260)
+# The search panel and the information page.
+SEARCH_FIELD, FIRST_ROW, SUN_ROW = (250, 93), (270, 228), (270, 303)  # the Sun: under the heading
+KIND = {"solar": (48, 152)}
+PAGE = {"info": (155, 551), "data": (385, 551), "close": (495, 480)}
+TIME_BOX = (95, 17, 350, 44)
 
 # Each step: (what, action, expectation, screenshot name or None).
-# action: ("tap", x, y) | ("drag", x0, y0, x1, y1) | ("key", name)
+# action: ("tap", x, y) | ("drag", x0, y0, x1, y1) | ("key", name) | ("type", text)
 # expectation: ("log", regex) | ("changes", None or (x, y, w, h)) | None
 STEPS = [
     ("the home screen", None, None, "home"),
@@ -92,6 +97,24 @@ STEPS = [
     ("audio paused", ("tap", 422, 792), ("log", r"Host call: pauseVoice"), "audio-paused"),
     ("audio continued", ("tap", 422, 792), ("log", r"Host call: continueVoice"), None),
     ("audio closed", ("tap", 488, 792), ("log", r"Host call: stopVoice"), "audio-closed"),
+    ("search: the time strip makes way", ("tap", *BAR["search"]), ("changes", None), None),
+    ("the field", ("tap", *SEARCH_FIELD), None, None),
+    ("typed 猎户: the constellation first", ("type", "猎户"), ("changes", None), "search-typed"),
+    ("its row: the page, the constellation drawn", ("tap", *FIRST_ROW), ("log", r"Host call: searchCount"),
+     "constellation-page"),
+    ("data tab: the rows and the chart", ("tap", *PAGE["data"]), ("changes", None), "data-tab"),
+    ("chart dragged: the sky time moves", ("drag", 400, 880, 300, 880), ("changes", TIME_BOX), "chart-dragged"),
+    ("info tab", ("tap", *PAGE["info"]), ("changes", None), None),
+    ("page closed", ("tap", *PAGE["close"]), ("changes", None), None),
+    ("search again", ("tap", *BAR["search"]), ("changes", None), None),
+    ("the field", ("tap", *SEARCH_FIELD), None, None),
+    ("typed M42: the nebula", ("type", "M42"), ("changes", None), None),
+    ("its row: the nebula's page", ("tap", *FIRST_ROW), ("log", r"Host call: searchCount"), "nebula-page"),
+    ("page closed", ("tap", *PAGE["close"]), ("changes", None), None),
+    ("search again", ("tap", *BAR["search"]), ("changes", None), None),
+    ("kind button: the solar system", ("tap", *KIND["solar"]), ("changes", None), "solar-system"),
+    ("the Sun's row: its page", ("tap", *SUN_ROW), ("log", r"Host call: searchCount"), "sun-page"),
+    ("page closed", ("tap", *PAGE["close"]), ("changes", None), None),
 ]
 
 
@@ -184,6 +207,8 @@ def main():
                 run("xdotool", "mouseup", "1", env=env)
             elif action and action[0] == "key":
                 run("xdotool", "key", "--window", window, action[1], env=env)
+            elif action and action[0] == "type":
+                run("xdotool", "type", "--delay", "150", action[1], env=env)
             ok, detail = True, ""
             if expect and expect[0] == "log":
                 ok = False

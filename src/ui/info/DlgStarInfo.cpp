@@ -353,7 +353,9 @@ void DlgStarInfo::ShowData(NebulaObject* n) {
     uuid = n->uuid;
     GetCollectState(uuid);
     const std::string objName = n->trans ? n->trans->gameObject()->name : n->path;
-    const glm::vec3 scenePos = n->trans ? n->trans->position() : StarManager::Instance().GetPosByVec(n->pos);
+    // The picture's object stands at the sphere's centre (its mesh carries the corners), so its
+    // position says nothing of the nebula's height: the picture's centre direction does.
+    const glm::vec3 scenePos = StarManager::Instance().GetPosByVec(n->pos);
     SetTitle(n->addName.empty() ? objName : objName + " (" + n->addName + ")", "星云", scenePos);
     ShowOtherInfo(objName + " 星云",
                   ConstellationAt(n->ra, n->dec, StarManager::Instance().GetPosByVec(n->pos)));
@@ -418,6 +420,12 @@ void DlgStarInfo::ShowData(PlanetObject* p) {
         if (auto* img = pic->gameObject()->GetComponent<engine::ui::Image>())
             img->sprite = engine::Ref<engine::ui::Sprite>(s);
         pic->gameObject()->SetActive(s != nullptr);
+        // The picture goes under the text, not over it.
+        auto* tips = engine::ui::RectOf(UIAsset->transform()->Find("Grid/Info/ScrollView/Content/Tips"));
+        auto* text = tips ? tips->gameObject()->GetComponent<engine::ui::Text>() : nullptr;
+        if (auto* rt = engine::ui::RectOf(pic); rt && text)
+            rt->SetAnchoredPosition(
+                {rt->anchoredPosition().x, tips->anchoredPosition().y - text->preferredHeight() - 20});
     }
     SetVoice(p->planetTips);
     isShowInfo = true;
