@@ -303,7 +303,9 @@ bool Player::SaveScreenshot(const std::string& path) const {
 void Player::Shutdown() {
     if (!started_) return;
     if (hooks_.shutdown) hooks_.shutdown(*this);
+    for (auto& fn : shutdownCalls_) fn();
     Frame::ResetEngine();
+    for (auto& fn : shutdownCalls_) fn();  // for what the scene's OnDestroy handlers started
     RenderPipeline::Reset();
     TextureStreamer::Reset();
     Input::Reset();

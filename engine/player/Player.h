@@ -113,6 +113,8 @@ public:
 
     // Adds a per-frame call after input (engine subsystems such as the UI).
     void AddAfterInput(std::function<void()> fn) { afterInputCalls_.push_back(std::move(fn)); }
+    // Adds a call for the end of the run, made before the scene goes and again after it went.
+    void AddShutdown(std::function<void()> fn) { shutdownCalls_.push_back(std::move(fn)); }
 
 private:
     void PumpEvents();
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<GraphicsDevice> device_;
     std::unique_ptr<ManualClock> fixedClock_;
     std::vector<std::function<void()>> afterInputCalls_;
+    std::vector<std::function<void()>> shutdownCalls_;
     bool started_ = false;
     bool quit_ = false;
     long long framesRun_ = 0;

@@ -1,8 +1,12 @@
 #include "engine/render/GraphicsDevice.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 #include "engine/core/Log.h"
 #include "engine/render/Image.h"
 
@@ -24,6 +28,32 @@ void GLAPIENTRY OnGlMessage(GLenum source, GLenum type, GLuint id, GLenum severi
     if (logged >= 20) return;
     ++logged;
     Log::Error("OpenGL error {}: {}", id, message ? message : "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANTA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANTA_ASAN 1
+#endif
+#endif
+
+// Under LeakSanitizer: keeps every library loaded by now (the GL driver that the context brought
+// in and its own dependencies) mapped until exit. The driver is unloaded when the context goes,
+// and the memory that its globals still held would then be reported as leaked from an unknown
+// module, where no suppression can name it.
+void KeepLibrariesMappedForLeakCheck() {
+#ifdef ORVANTA_ASAN
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const auto& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 
 }  // namespace
@@ -74,6 +104,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptio
         Log::Error("GraphicsDevice: no OpenGL 3.3 core context: {}", SDL_GetError());
         return nullptr;
     }
+    KeepLibrariesMappedForLeakCheck();
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);

@@ -353,6 +353,9 @@ void UISystem::UpdateFromEngineInput() {
 void UISystem::Install(Player& player) {
     RegisterUIComponents();
     player.AddAfterInput([] { UpdateFromEngineInput(); });
+    // Tweens end with the scene they animate: the tasks awaiting them are cancelled and run to
+    // their end instead of staying suspended, and none steps the next run's scene.
+    player.AddShutdown([] { TweenRunner::Default().KillAll(); });
     RenderPipeline::AddScreenOverlay(100, [](int w, int h) { Render(w, h); });
     RenderPipeline::AddCameraUnderlay([](Camera& camera, int w, int h) { RenderForCamera(camera, w, h); });
 }

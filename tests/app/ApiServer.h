@@ -5,6 +5,7 @@
 // code and refuses any other.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -75,8 +76,10 @@ public:
             {
                 std::lock_guard lock(mutex_);
                 received_.push_back(r);
-                auto it = replies_.find(req.path);
-                if (it != replies_.end()) reply = it->second;
+                if (auto c = computed_.find(req.path); c != computed_.end())
+                    reply = c->second(r);
+                else if (auto it = replies_.find(req.path); it != replies_.end())
+                    reply = it->second;
             }
             Answer(reply, res);
         });
@@ -144,6 +147,12 @@ public:
         std::lock_guard lock(mutex_);
         replies_[name] = std::move(r);
     }
+    // A GET path answered by `fn` from each request (called on the server's thread, under the
+    // records' lock: it must not call back into this server).
+    void SetComputedReply(const std::string& path, std::function<Reply(const Received&)> fn) {
+        std::lock_guard lock(mutex_);
+        computed_[path] = std::move(fn);
+    }
     std::vector<Received> ReceivedAll() const {
         std::lock_guard lock(mutex_);
         return received_;
@@ -174,6 +183,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Received> received_;
     std::map<std::string, Reply> replies_;
+    std::map<std::string, std::function<Reply(const Received&)>> computed_;
     std::optional<Account> account_;
     LoopbackServer loopback_;
 };

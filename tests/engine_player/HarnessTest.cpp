@@ -7,7 +7,10 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/player/DeviceClock.h"
+#include "engine/task/Task.h"
 #include "engine/testing/App.h"
+#include "engine/ui/Tween.h"
+#include "engine/ui/UISystem.h"
 
 namespace {
 
@@ -210,6 +213,41 @@ TEST_F(HarnessTest, ScreenshotOfTheEmptySceneIsBlack) {
     const auto img = app->ReadPixels();
     EXPECT_EQ(img.width, 540);
     EXPECT_EQ(img.height, 960);
+}
+
+engine::Task<> Animate(int* steps, bool* ended) {
+    try {
+        co_await engine::ui::AsTask(
+            engine::ui::TweenRunner::Default().To(0, 1, 60, [steps](float) { ++*steps; }));
+    } catch (const engine::TaskCanceled&) {
+    }
+    *ended = true;
+}
+
+// A run that ends while a tween is running ends the tween too: the task awaiting it runs to its
+// end (cancelled) instead of staying suspended, and no setter of the old scene is stepped later.
+TEST(HarnessShutdown, EndsRunningTweensAndTheTasksAwaitingThem) {
+    bool ended = false;
+    int steps = 0;
+    {
+        engine::testing::AppOptions o;
+        o.width = 32;
+        o.height = 32;
+        o.resourcesDir = ORVANTA_RESOURCES_DIR;
+        engine::AppHooks hooks;
+        hooks.registerTypes = [](engine::Player& p) { engine::ui::UISystem::Install(p); };
+        engine::testing::App app(o, hooks);
+        ASSERT_TRUE(app.ok());
+        Animate(&steps, &ended).Forget();
+        app.Step(3);
+        ASSERT_GT(steps, 0);
+        EXPECT_FALSE(ended);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(engine::ui::TweenRunner::Default().ActiveCount(), 0u);
+    const int before = steps;
+    engine::ui::TweenRunner::Default().Update(1.0f);
+    EXPECT_EQ(steps, before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The search dialog, the information page and the favourites list in the whole app, headless,
 // driven by pointer and text events as a user drives them; positions and times against the
 // PyEphem tables in fixtures/ (tools/fixtures/make_info_fixtures.py).
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -504,6 +505,30 @@ TEST(InfoApp, AltitudeChartPeaksAtTheMeridianTransit) {
     // The curve texture is highest in its middle column, which stands under the cursor there.
     const int mid = UtilsSkyMap::CurveRow(256, chart.m_alt.x, chart.m_alt.y, Global::SphereRadius);
     EXPECT_GT(mid, UtilsSkyMap::CurveRow(0, chart.m_alt.x, chart.m_alt.y, Global::SphereRadius));
+}
+
+// Every opened page draws the chart's curve into a new texture: the one it replaces is freed,
+// and the last goes with the app.
+TEST(InfoApp, TheChartKeepsOneCurveTextureAndFreesItWithTheApp) {
+    InfoRun run;
+    ASSERT_TRUE(run.StartUp());
+    const auto& stars = StarManager::Instance().Stars;
+    const auto it =
+        std::find_if(stars.begin(), stars.end(), [](StarObject* s) { return s->name == "天狼星"; });
+    ASSERT_NE(it, stars.end());
+    StarObject* so = *it;
+    DlgStarInfo::OpenStar(so);
+    auto& chart = UtilsSkyMap::Instance();
+    for (int page = 0; page < 3; ++page) {
+        const engine::Ref<engine::Texture2D> before = chart.m_tex;
+        ASSERT_TRUE(before);
+        chart.ShowByRaDec(so->ra, so->dec);
+        EXPECT_FALSE(before) << "the replaced curve texture is still alive";
+        ASSERT_TRUE(chart.m_tex);
+    }
+    const engine::Ref<engine::Texture2D> last = chart.m_tex;
+    run.app.reset();
+    EXPECT_FALSE(last) << "the last curve texture outlived the app";
 }
 
 TEST(InfoApp, DraggingTheScaleByOneHourMovesTheSkyByOneHour) {

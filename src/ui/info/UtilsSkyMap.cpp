@@ -153,7 +153,9 @@ void UtilsSkyMap::InitData(float ra, float dec) {
 }
 
 void UtilsSkyMap::GenerateTex() {
-    auto* tex = new engine::Texture2D(CurveImage(m_alt.x, m_alt.y, Global::SphereRadius), false);
+    // Owned by the object store, so the one it replaces is freed and the last goes with the scene.
+    auto* tex =
+        engine::NewObject<engine::Texture2D>(CurveImage(m_alt.x, m_alt.y, Global::SphereRadius), false);
     if (m_tex) engine::DestroyImmediate(m_tex.get());
     m_tex = engine::Ref<engine::Texture2D>(tex);
 }
