@@ -211,6 +211,25 @@ private:
     std::vector<std::pair<void*, size_t>> buffers_;
 };
 
+// The picture sizes a webcam lists for the formats this stream reads (discrete sizes only).
+std::vector<glm::ivec2> FrameSizes(const std::string& path) {
+    std::vector<glm::ivec2> sizes;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return sizes;
+    for (uint32_t format : {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_RGB24, V4L2_PIX_FMT_MJPEG}) {
+        for (uint32_t i = 0; i < 64; ++i) {
+            v4l2_frmsizeenum f{};
+            f.index = i;
+            f.pixel_format = format;
+            if (Xioctl(fd, VIDIOC_ENUM_FRAMESIZES, &f) < 0 || f.type != V4L2_FRMSIZE_TYPE_DISCRETE) break;
+            sizes.emplace_back(int(f.discrete.width), int(f.discrete.height));
+        }
+        if (!sizes.empty()) break;
+    }
+    ::close(fd);
+    return sizes;
+}
+
 bool CanCapture(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
@@ -335,11 +354,11 @@ std::vector<CameraInfo> V4l2CameraSource::Devices() {
     std::vector<CameraInfo> out;
     if (!only_.empty()) {
         // A named node is listed even when it is missing: opening it says why.
-        out.push_back({only_, false});
+        out.push_back({only_, false, FrameSizes(only_)});
         return out;
     }
     for (const std::string& node : VideoNodes())
-        if (CanCapture(node)) out.push_back({node, false});
+        if (CanCapture(node)) out.push_back({node, false, FrameSizes(node)});
     return out;
 }
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 
@@ -30,6 +32,7 @@ namespace engine::device {
 struct CameraInfo {
     std::string name;
     bool isFrontFacing = false;
+    std::vector<glm::ivec2> availableResolutions;  // pixels; empty when the camera lists none
 };
 
 // One opened camera delivering frames.

@@ -21,9 +21,11 @@ void SetLocation(std::unique_ptr<LocationSource> source) {
     Current() = std::move(source);
 }
 
-void SetLocationFromOptions(std::optional<double> lat, std::optional<double> lon) {
+void SetLocationFromOptions(std::optional<double> lat, std::optional<double> lon, bool headless) {
     if (lat && lon)
         SetLocation(std::make_unique<FixedLocationSource>(LocationFix{*lat, *lon}));
+    else if (!headless && GeoClueLocationSource::Built())
+        SetLocation(std::make_unique<GeoClueLocationSource>());
     else
         SetLocation(std::make_unique<NoLocationSource>(kNoService));
 }

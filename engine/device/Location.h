@@ -63,10 +63,32 @@ private:
     bool started_ = false;
 };
 
+// GeoClue2, the desktop's location service, over the system message bus (its address from
+// DBUS_SYSTEM_BUS_ADDRESS when set). Start asks the service for a client at city accuracy and
+// waits for its first position without blocking: State() is Starting until it comes, then
+// Running with it, or Failed with the reason (no bus, no service, refused). Built where the
+// system has GIO; otherwise Start fails at once, saying so.
+class GeoClueLocationSource : public LocationSource {
+public:
+    GeoClueLocationSource();
+    ~GeoClueLocationSource() override;
+    static bool Built();
+    void Start() override;
+    void Stop() override;
+    Status State() const override;
+    std::optional<LocationFix> LastFix() const override;
+    std::string FailureReason() const override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // The process's location service; a NoLocationSource until one is set.
 LocationSource* Location();
 void SetLocation(std::unique_ptr<LocationSource> source);
-// The player's choice for a run: the fixed place when both are given, else none.
-void SetLocationFromOptions(std::optional<double> lat, std::optional<double> lon);
+// The player's choice for a run: the fixed place when both are given, else GeoClue2 where it is
+// built, in a window (headless runs stay reproducible: no service), else none.
+void SetLocationFromOptions(std::optional<double> lat, std::optional<double> lon, bool headless = true);
 
 }  // namespace engine::device

@@ -85,7 +85,7 @@ std::optional<PlayerOptions> ParsePlayerOptions(int argc, char** argv, int& exit
         ->capture_default_str();
     auto* lat = app.add_option("--lat", o.latitude,
                                "latitude in degrees (north positive) that the location service reports: "
-                               "the desktop's stand-in for a GPS fix")
+                               "the desktop's stand-in for a GPS fix (without it a window asks GeoClue2)")
                     ->check(CLI::Range(-90.0, 90.0));
     auto* lon = app.add_option("--lon", o.longitude,
                                "longitude in degrees (east positive) that the location service reports, "
@@ -145,7 +145,7 @@ bool Player::Start() {
     mallopt(M_MMAP_THRESHOLD, 512 << 10);
     mallopt(M_TRIM_THRESHOLD, 4 << 20);
 #endif
-    device::SetLocationFromOptions(options_.latitude, options_.longitude);
+    device::SetLocationFromOptions(options_.latitude, options_.longitude, options_.headless);
     device::SetAttitudeFromOptions(options_.motionTrace, options_.headless);
     if (!device::SetCameraFromOptions(options_.camera)) return false;
     if (!options_.dataDir.empty()) Paths::SetDataDir(options_.dataDir);

@@ -14,6 +14,7 @@
 #include "engine/device/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/RectTransform.h"
 #include "view/DlgBG.h"
 #include "view/GyroAttitude.h"
 #include "view/InputManager.h"
@@ -187,6 +188,20 @@ bool CompassManager::OpenCamera() {
     DropTexture();
     CameraState = false;
     return false;
+}
+
+engine::WebCamTexture* CompassManager::AdjustImageSize(engine::ui::RectTransform* rt) {
+    engine::WebCamTexture* cam = camTexture.get();
+    if (!cam || !rt || cam->requestedHeight() <= 0) return cam;
+    const float r = float(cam->requestedWidth()) / float(cam->requestedHeight());
+    const float w = float(engine::Screen::width()), h = float(engine::Screen::height());
+    rt->SetSizeDelta(w / h < r ? glm::vec2(h, r * h) : glm::vec2(w / r, w));
+    return cam;
+}
+
+glm::ivec2 CompassManager::SelectBestResolution(const engine::device::CameraInfo& device) {
+    if (!device.availableResolutions.empty()) return device.availableResolutions.front();
+    return {engine::Screen::width(), engine::Screen::height()};
 }
 
 void CompassManager::CloseCamera() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
 
 #include "app/base/Singleton.h"
 #include "engine/core/Object.h"
@@ -17,7 +18,13 @@
 
 namespace engine {
 class WebCamTexture;
+namespace device {
+struct CameraInfo;
 }
+namespace ui {
+class RectTransform;
+}
+}  // namespace engine
 
 class CompassManager : public Singleton<CompassManager> {
 public:
@@ -59,6 +66,10 @@ public:
     // Safe without an open camera.
     void CloseCamera();
     const std::string& LastCameraError() const { return cameraError_; }
+    // Not called by the app: an element sized after the camera texture's requested shape, and a
+    // camera's first listed resolution (the screen's size when it lists none).
+    engine::WebCamTexture* AdjustImageSize(engine::ui::RectTransform* rt);
+    static glm::ivec2 SelectBestResolution(const engine::device::CameraInfo& device);
 
     struct Hooks {
         std::function<void()> clickCompass;               // tell the host the mode was switched on

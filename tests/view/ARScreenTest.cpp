@@ -31,6 +31,7 @@
 #include "view/DlgBG.h"
 #include "view/DlgCloseCamera.h"
 #include "view/DlgCompass.h"
+#include "view/InputManager.h"
 #include "view/PhotoCapture.h"
 
 namespace {
@@ -230,6 +231,37 @@ TEST(ARScreen, TheHomeButtonOpensItOverTheCameraAndItsButtonsAct) {
     EXPECT_FALSE(ar.bIsHorizon);
     EXPECT_EQ(dial->anchoredPosition(), glm::vec2(0, 128.5f));
     EXPECT_LT(PatternShare(screen, w, h, picture), 0.2f);
+}
+
+// The horizon check keeps what lies below the horizon from being drawn: looking down with the
+// ground off, the stars there are seen with the check off and none with it on.
+TEST(ARScreen, TheHorizonCheckHidesTheSkyBelowTheHorizon) {
+    ARRun run;
+    ASSERT_TRUE(run.Start());
+    DlgHomeNew::Instance().SetLandscapeActive(false);
+    InputManager::Instance().SetLookAt(glm::vec3(0, -0.6f, -0.8f), true);
+    run.app->Step(30);
+    ASSERT_LT(Global::GetCameraRoot()->forward().y, -0.4f);
+    const int w = run.app->width(), h = run.app->height();
+    auto bright = [&] {
+        const engine::Image frame = run.app->ReadPixels();
+        int n = 0;
+        for (int y = h / 5; y < h * 4 / 5; y += 2)
+            for (int x = w / 5; x < w * 4 / 5; x += 2) {
+                const std::uint8_t* p = frame.Pixel(x, y);
+                n += p[0] + p[1] + p[2] > 240;
+            }
+        return n;
+    };
+    const int shown = bright();
+    DlgCloseCamera::SetStarYCheck(true);
+    run.app->Step(2);
+    const int hidden = bright();
+    DlgCloseCamera::SetStarYCheck(false);
+    run.app->Step(2);
+    EXPECT_GT(shown, 20);
+    EXPECT_LE(hidden, shown / 20);
+    EXPECT_GT(bright(), shown / 2);
 }
 
 // Without a camera the AR button asks, is refused and shows the AR permission tip; the AR

@@ -110,6 +110,11 @@ TEST(Camera, TheCommandLineChoosesTheSource) {
     EXPECT_EQ(log.Count("not a camera"), 1);
 }
 
+TEST(Camera, TheBestResolutionIsTheFirstListed) {
+    engine::device::CameraInfo webcam{"/dev/video0", false, {{1280, 720}, {640, 480}}};
+    EXPECT_EQ(CompassManager::SelectBestResolution(webcam), glm::ivec2(1280, 720));
+}
+
 // The picture covers the screen with its proportions kept, turned pictures with their sides
 // swapped.
 TEST(Camera, ThePictureCoversTheScreenKeepingItsProportions) {
