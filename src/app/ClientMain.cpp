@@ -218,7 +218,9 @@ void ClientMain::WireNeighbours() {
                 DlgBG::Instance().SetHidePermission();
             } else {
                 engine::Log::Warning("Camera permission refused: " + why);
+                // Over the dialogs loaded after the background, where the user sees it.
                 DlgBG::Instance().SetShowPermission2();
+                DlgBG::Instance().SetPermissionAsLast();
             }
             co_return granted;
         };
@@ -241,7 +243,10 @@ void ClientMain::WireNeighbours() {
     camera.trySetLandscapeActive = [](bool on) { DlgHomeNew::Instance().TrySetLandscapeActive(on); };
     camera.trySetAtmosphereActive = [](bool on) { DlgHomeNew::Instance().TrySetAtmosphereActive(on); };
     camera.closeTimePanel = [] { DlgTimePanel::Instance().ClickCloseButton(); };
-    camera.cameraRefused = [] { DlgBG::Instance().SetShowPermission2(); };
+    camera.cameraRefused = [] {
+        DlgBG::Instance().SetShowPermission2();
+        DlgBG::Instance().SetPermissionAsLast();
+    };
     auto& bg = DlgBG::Instance().hooks;
     bg.showPop4 = [] { DlgPopWindow::Instance().ShowPop4(); };
     bg.askLocationPermission = [] { ClientMain::Instance().clickGetLocationPermissionButton(); };

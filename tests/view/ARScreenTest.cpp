@@ -1,6 +1,7 @@
 // The AR screen, whole app headless over the test-pattern camera: entered by the home screen's
 // AR button, the pattern drawn behind the sky, the toggles switching the horizon check, the
 // daylight tint and the constellations, photographs written as PNG files, and the way back.
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -277,6 +278,19 @@ TEST(ARScreen, WithoutACameraThePermissionTipShows) {
     EXPECT_FALSE(DlgHomeNew::Instance().isCamOpen);
     EXPECT_TRUE(DlgBG::Instance().PermissionTipShown());
     EXPECT_EQ(run.log.Count("Camera permission refused: the device has no camera"), 1);
+    // Drawn over the home screen (under the pop-up that says the same), saying what is missing.
+    const auto& dialogs = DlgHomeNew::Instance().UIAsset->transform()->parent()->children();
+    auto place = [&](const std::string& name) {
+        return std::find_if(dialogs.begin(), dialogs.end(),
+                            [&](engine::Transform* t) { return t->gameObject()->name == name; }) -
+               dialogs.begin();
+    };
+    ASSERT_LT(place("TipsRect"), std::ssize(dialogs));
+    EXPECT_GT(place("TipsRect"), place("DlgHomeNew"));
+    engine::Transform* tip = dialogs[size_t(place("TipsRect"))];
+    auto* text = tip->Find("Root/Tips")->gameObject()->GetComponent<engine::ui::Text>();
+    EXPECT_EQ(text->text, "授权开启“位置”、“相机”权限，才能使用AR实时星空功能！");
+    run.app->SaveScreenshot("ar-refused.png");
 }
 
 }  // namespace
