@@ -132,7 +132,8 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) 
     return bytes;
 }
 
-std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std::string* why) {
+std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std::string* why,
+                                        int sideLimit) {
     using R = PixelBuffer;
     if (bytes.empty()) return Refuse<R>(why, "no bytes");
     if (bytes.size() > kMaxFileBytes)
@@ -145,7 +146,7 @@ std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels) || w <= 0 || h <= 0 || channels <= 0)
         return Refuse<R>(why, "not a picture of a known format");
-    const int limit = ImageSideLimit();
+    const int limit = sideLimit > 0 ? std::min(sideLimit, ImageSideLimit()) : ImageSideLimit();
     if (w > limit || h > limit)
         return Refuse<R>(why,
                          fmt::format("{}x{} pixels is larger than the limit of {}x{}", w, h, limit, limit));
@@ -195,8 +196,8 @@ std::optional<Image> ToImage(const std::optional<PixelBuffer>& pixels, std::stri
 }
 }  // namespace
 
-std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* why) {
-    return ToImage(DecodePixels(bytes, why), why);
+std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* why, int sideLimit) {
+    return ToImage(DecodePixels(bytes, why, sideLimit), why);
 }
 
 std::optional<Image> LoadImageFile(const std::string& path, std::string* why) {

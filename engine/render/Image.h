@@ -47,11 +47,14 @@ void SetImageSideLimit(int glMaxTextureSize);
 // PNG and JPEG from memory, flipped to bottom row first in place by the decoder. Safe on any
 // thread. nullopt for damaged data, for a picture wider or higher than ImageSideLimit(), for
 // one whose header declares far more pixels than its bytes can hold, and when memory runs out;
-// `why` (when given) says which. The header is read before anything is allocated.
-std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
+// `why` (when given) says which. The header is read before anything is allocated. A `sideLimit`
+// above 0 lowers the size limit for this picture (downloads bound what they accept).
+std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std::string* why = nullptr,
+                                        int sideLimit = 0);
 std::optional<PixelBuffer> LoadPixelsFile(const std::string& path, std::string* why = nullptr);
 // The same into an Image (one copy, for pixels read and written on the CPU).
-std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
+std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* why = nullptr,
+                                 int sideLimit = 0);
 std::optional<Image> LoadImageFile(const std::string& path, std::string* why = nullptr);
 // PNG bytes of the image; empty for an empty image.
 std::vector<std::uint8_t> EncodePng(const Image& image);

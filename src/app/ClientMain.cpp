@@ -18,6 +18,7 @@
 #include "net/DlgVIP.h"
 #include "net/DlgWeb.h"
 #include "net/StarDataStorage.h"
+#include "net/VipStarData.h"
 #include "sky/ClickStar.h"
 #include "sky/ConstellationLine.h"
 #include "sky/LookAtManager.h"
@@ -29,6 +30,7 @@
 #include "sky/SkyLinks.h"
 #include "sky/StarManager.h"
 #include "sky/SunSystemManager.h"
+#include "sky/VipStarDataProcessor.h"
 #include "ui/frame/UIManager.h"
 #include "ui/home/Dlg3DView.h"
 #include "ui/home/DlgAgreement.h"
@@ -295,6 +297,17 @@ void ClientMain::WireNeighbours() {
         if (VorelEntry::Instance) VorelEntry::Instance->WaitSetHD();
     };
 
+    // The special stars: cleared, then fetched again, at start-up, log-in and log-out.
+    setting.reloadSpecialStars = [] { ClientMain::Instance().ReloadSpecialStars(); };
+    VipStarDataProcessor::Instance().onCleared = [] { VipStarDataUpdater::Instance().CancelRunning(); };
+    VipStarDataUpdater::hooks.showAddStarVip = [](std::function<void()> onConfirm) {
+        DlgPopWindow::Instance().ShowAddStar_Vip(std::move(onConfirm));
+    };
+    VipStarDataUpdater::hooks.setProgress = [](float p) { DlgSerch::Instance().SetProgress(p); };
+    VipStarDataUpdater::hooks.showPop = [](const std::string& text) {
+        DlgPopWindow::ShowPop(text, "确定", nullptr);
+    };
+
     auto& pop = DlgPopWindow::hooks;
     pop.askLocationPermission = [] { ClientMain::Instance().clickGetLocationPermissionButton(); };
     pop.hideSettings = [] { DlgSetting::Instance().SetVisible(false); };
@@ -418,6 +431,8 @@ engine::Task<> ClientMain::StartAsync() {
 
     initSucceed = true;
     Step("initSucceed");
+    // The account's state is known now (a stored uid or none).
+    ReloadSpecialStars();
     co_await engine::NextFrame();
 
     DlgLoading::Instance().SetVisible(false);
@@ -436,7 +451,16 @@ void ClientMain::Update() {
     ScreenToRADecConverter::Instance().Update();
 }
 
+void ClientMain::ReloadSpecialStars() {
+    VipStarDataProcessor::Instance().ClearAllVipStarDataAndObjects();
+    VipStarDataUpdater::Instance().GetVipStarData().Forget();
+}
+
 void ClientMain::Reset() {
+    VipStarDataProcessor::Instance().Reset();
+    VipStarDataUpdater::Instance().Reset();
+    DlgVIP::settingsApplied = false;
+    DlgVIP::starUpdateVersion = 0;
     initSucceed = false;
     skyState = SkyState::AllShow;
     updateCount = 0;

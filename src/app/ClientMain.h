@@ -26,6 +26,8 @@ public:
     int updateCount = 0;  // per-frame routine runs (the frame loop's gating is observable)
     // Back to the state before start-up (the end of a run).
     void Reset();
+    // Clears the special stars and fetches them again (start-up, log-in, log-out).
+    void ReloadSpecialStars();
 
     // Calls out to the host (never fail for the caller).
     void openVorelApp() { CallHost("openVorelApp"); }

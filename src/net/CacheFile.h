@@ -7,9 +7,15 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CacheFile {
 
@@ -91,5 +97,34 @@ private:
     std::string_view bytes_;
     size_t pos_ = 0;
 };
+
+// Appends to `cached` each record of `fresh` whose id `cached` did not hold before the merge, in
+// order; with `replace`, a record of an id it held takes the place of the first cached one of
+// that id. Returns how many were appended.
+template <class T>
+size_t MergeById(std::vector<T>& cached, const std::vector<T>& fresh, bool replace = false) {
+    std::map<int32_t, size_t> at;
+    for (size_t i = 0; i < cached.size(); ++i) at.emplace(cached[i].id, i);
+    size_t added = 0;
+    for (const auto& s : fresh) {
+        if (auto it = at.find(s.id); it == at.end()) {
+            cached.push_back(s);
+            ++added;
+        } else if (replace) {
+            cached[it->second] = s;
+        }
+    }
+    return added;
+}
+
+// The whole file; nullopt when it cannot be read.
+inline std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return s.str();
+}
 
 }  // namespace CacheFile

@@ -24,6 +24,8 @@ engine::Task<> DlgVIP::SetDataAsync(LoginURL::StarSystem system) {
     userAgreementUrl = settings.userAgreementUrl;
     privateAgreementUrl = settings.privateAgreementUrl;
     tempOpenLogin = settings.openLogin;
+    starUpdateVersion = settings.starUpdateVersion;
+    settingsApplied = true;
     gpuState = IsGpuBlocked(engine::GraphicsDevice::Caps().renderer, settings.shieldGpu) ? 2 : 1;
     weather = 1;  // the answer's own weather number is not used
     SkyAtmosphereManager::Instance().SetWeather(weather);

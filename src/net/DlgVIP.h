@@ -24,6 +24,10 @@ public:
     // 1 hides the settings page's login row; 1 until the settings arrive.
     static inline int tempOpenLogin = 1;
     static inline std::optional<LoginURL::StarInfo> starInfo;
+    // Version of the special-star data; 0 until the settings arrive.
+    static inline int32_t starUpdateVersion = 0;
+    // The server's settings have been applied in this run.
+    static inline bool settingsApplied = false;
 
     // The account record of the last login, in memory only.
     std::optional<LoginURL::ShippingInfo> shippingInfo;

@@ -17,32 +17,15 @@
 #include "engine/net/FormEncoding.h"
 #include "engine/net/WebClient.h"
 #include "net/CacheFile.h"
+#include "net/JsonFields.h"
 
+using jsonfields::Read;
 using nlohmann::json;
 
 namespace {
 constexpr size_t kMinRecordBytes = 4 + 8 * 3 + 3 + 1;  // id, three floats, three empty texts, flag
 constexpr double kFreshDays = 7.0;
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
-}
-
-template <class T>
-void Read(const json& j, const char* key, T& out) {
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return;
-    if constexpr (std::is_same_v<T, std::string>) {
-        if (it->is_string()) out = it->get<std::string>();
-    } else {
-        if (it->is_number()) out = it->get<T>();
-    }
-}
 }  // namespace
 
 std::optional<std::string> DecodeBase64(std::string_view text) {
@@ -128,7 +111,7 @@ std::optional<StarDataStorage::UserStarRoot> StarDataStorage::LoadStarDataFromBi
         engine::Log::Warning("星星数据文件不存在，无法加载");
         return std::nullopt;
     }
-    auto bytes = ReadWholeFile(StarDataPath());
+    auto bytes = CacheFile::ReadWholeFile(StarDataPath());
     if (!bytes) {
         engine::Log::Error("从二进制文件加载星星数据失败: the file cannot be read");
         return std::nullopt;
@@ -162,14 +145,7 @@ void StarDataStorage::SaveStarDataToBinary(const std::optional<UserStarRoot>& st
         if (auto old = LoadStarDataFromBinary(); old && old->data) {
             auto merged = old->data->allStar;
             engine::Log::Debug(fmt::format("<color=cyan>合并前: 现有数据有{}个</color>", merged.size()));
-            std::set<int32_t> known;
-            for (const auto& s : merged) known.insert(s.id);
-            added = 0;
-            for (const auto& s : fresh)
-                if (!known.count(s.id)) {
-                    merged.push_back(s);
-                    ++added;
-                }
+            added = CacheFile::MergeById(merged, fresh);
             engine::Log::Debug(fmt::format("<color=cyan>合并后: 总数据有{}个</color>", merged.size()));
             target = std::move(merged);
         }
@@ -207,7 +183,7 @@ bool StarDataStorage::CheckTimeObsolete() {
 bool StarDataStorage::HasValidLocalData() {
     if (engine::Prefs::GetInt("maxStarId", 0) <= 0 || CheckTimeObsolete()) return false;
     // A missing or unreadable cache is stale, whatever the preferences say.
-    auto bytes = ReadWholeFile(StarDataPath());
+    auto bytes = CacheFile::ReadWholeFile(StarDataPath());
     if (!bytes) return false;
     try {
         Decode(*bytes);

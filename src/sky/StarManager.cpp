@@ -150,7 +150,7 @@ StarObject* StarManager::InstantiateStarAdd(int id, float raHours, float decDeg,
 StarObject* StarManager::InstantiateStarAdd_Texture(engine::GameObject* obj, int starId, int data_id,
                                                     float raHours, float decDeg, const std::string& name,
                                                     const std::string& starDesc, float magnitude, bool,
-                                                    const std::string&, const std::string&) {
+                                                    const std::string& constellation, const std::string&) {
     if (!obj) {
         engine::Log::Error("obj is null");
         return nullptr;
@@ -169,6 +169,10 @@ StarObject* StarManager::InstantiateStarAdd_Texture(engine::GameObject* obj, int
     so->uuid = starId;
     so->dataId = data_id;
     so->starDesc = starDesc;
+    so->ra = raHours;
+    so->dec = decDeg;
+    so->constellationAddStar = constellation;
+    so->tipsAddStar = starDesc;
     const float m = std::clamp(magnitude, -5.0f, 8.0f);
     so->scale = 1.0f + (m + 5.0f) * (0.2f - 1.0f) / 25.0f;
     obj->transform()->SetLocalScale(glm::vec3(so->scale));

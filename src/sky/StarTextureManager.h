@@ -12,20 +12,13 @@
 #include "app/base/Singleton.h"
 #include "engine/core/Object.h"
 #include "sky/SceneRecords.h"
+#include "sky/VipStarRecords.h"
 
 namespace engine {
 class Material;
 class MeshRenderer;
 class Texture;
 }  // namespace engine
-
-// One special-star entry, as far as the dressing uses it.
-struct VipStarItem {
-    int starId = 0;  // the target object's uuid
-    std::string starName;
-    std::string starDesc;
-    int dataId = 0;  // information page identifier
-};
 
 class StarTextureManager : public Singleton<StarTextureManager> {
 public:

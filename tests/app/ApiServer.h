@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -54,6 +55,39 @@ struct Reply {
         return {200, std::move(body), Fault::Drop};
     }
 };
+
+// Base64 (standard alphabet, padded), as the server sends its downloads.
+inline std::string Base64(std::string_view in) {
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        uint32_t n = uint8_t(in[i]) << 16;
+        if (i + 1 < in.size()) n |= uint8_t(in[i + 1]) << 8;
+        if (i + 2 < in.size()) n |= uint8_t(in[i + 2]);
+        out += abc[n >> 18 & 63];
+        out += abc[n >> 12 & 63];
+        out += i + 1 < in.size() ? abc[n >> 6 & 63] : '=';
+        out += i + 2 < in.size() ? abc[n & 63] : '=';
+    }
+    return out;
+}
+
+// Every way a download's answer can go wrong, by name: `good` is the answer the dropped
+// connection cuts in half.
+struct NamedReply {
+    const char* what;
+    Reply reply;
+};
+inline std::vector<NamedReply> FailedDownloads(const std::string& good) {
+    return {
+        {"HTTP 500", Reply::Http500()},
+        {"garbage", Reply::Garbage()},
+        {"empty body", Reply::Empty()},
+        {"code other than 0", Reply::Refused(5, "no")},
+        {"dropped connection", Reply::Drop(good)},
+        {"slow trickle of garbage", Reply::Trickle("<not json at all>")},
+    };
+}
 
 // The account that "login" knows: the SMS code it accepts and the data it answers with.
 struct Account {

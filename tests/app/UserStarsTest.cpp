@@ -22,20 +22,7 @@ namespace {
 
 using Item = StarDataStorage::DataItem;
 
-std::string Base64(std::string_view in) {
-    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < in.size(); i += 3) {
-        uint32_t n = uint8_t(in[i]) << 16;
-        if (i + 1 < in.size()) n |= uint8_t(in[i + 1]) << 8;
-        if (i + 2 < in.size()) n |= uint8_t(in[i + 2]);
-        out += abc[n >> 18 & 63];
-        out += abc[n >> 12 & 63];
-        out += i + 1 < in.size() ? abc[n >> 6 & 63] : '=';
-        out += i + 2 < in.size() ? abc[n & 63] : '=';
-    }
-    return out;
-}
+using apptest::Base64;
 
 Item Id(int32_t id) {
     Item s;
@@ -212,18 +199,7 @@ TEST(UserStars, EveryFailedDownloadKeepsTheOldCache) {
         before.assign(std::istreambuf_iterator<char>(in), {});
     }
     ASSERT_FALSE(before.empty());
-    struct Case {
-        const char* what;
-        apptest::Reply reply;
-    } cases[] = {
-        {"HTTP 500", apptest::Reply::Http500()},
-        {"garbage", apptest::Reply::Garbage()},
-        {"empty body", apptest::Reply::Empty()},
-        {"code other than 0", apptest::Reply::Refused(5, "no")},
-        {"dropped connection", apptest::Reply::Drop(kStarsJson)},
-        {"slow trickle of garbage", apptest::Reply::Trickle("<not json at all>")},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : apptest::FailedDownloads(kStarsJson)) {
         server.SetReply("/celvane/getStar", c.reply);
         // A stale stamp, so that every run asks.
         engine::Paths::SetDataDir(data.path());

@@ -25,6 +25,16 @@
 
 namespace {
 
+// A special-star entry as the dressing reads it.
+VipStarItem Entry(int starId, std::string starName, std::string starDesc, int dataId) {
+    VipStarItem v;
+    v.starId = starId;
+    v.starName = std::move(starName);
+    v.starDesc = std::move(starDesc);
+    v.dataId = dataId;
+    return v;
+}
+
 engine::MeshRenderer* RendererOf(engine::GameObject* go) {
     return go ? go->GetComponentInChildren<engine::MeshRenderer>(true) : nullptr;
 }
@@ -94,13 +104,13 @@ protected:
     // One round of entries as the special-star data brings them.
     void ApplyAll() {
         auto& tm = StarTextureManager::Instance();
-        EXPECT_TRUE(tm.ApplyTextureToStar(10, picture, {10, "特别的星", "一段说明", 42}));
-        EXPECT_TRUE(tm.ApplyTextureToStar(10, other, {10, "", "", 0}));  // a second entry for it
-        EXPECT_TRUE(tm.ApplyTextureToStar(50005, picture, {50005, "新名", "", 7}));
-        EXPECT_TRUE(tm.ApplyTextureToStar(80040, picture, {80040, "x", "", 0}));
-        EXPECT_FALSE(tm.ApplyTextureToStar(80001, nullptr, {80001, "", "", 0}));
-        EXPECT_TRUE(tm.ApplyTextureToStar(90005, picture, {90005, "", "", 0}));
-        EXPECT_TRUE(tm.ApplyTextureToStar(110002, other, {110002, "空间站", "", 9}));
+        EXPECT_TRUE(tm.ApplyTextureToStar(10, picture, Entry(10, "特别的星", "一段说明", 42)));
+        EXPECT_TRUE(tm.ApplyTextureToStar(10, other, Entry(10, "", "", 0)));  // a second entry for it
+        EXPECT_TRUE(tm.ApplyTextureToStar(50005, picture, Entry(50005, "新名", "", 7)));
+        EXPECT_TRUE(tm.ApplyTextureToStar(80040, picture, Entry(80040, "x", "", 0)));
+        EXPECT_FALSE(tm.ApplyTextureToStar(80001, nullptr, Entry(80001, "", "", 0)));
+        EXPECT_TRUE(tm.ApplyTextureToStar(90005, picture, Entry(90005, "", "", 0)));
+        EXPECT_TRUE(tm.ApplyTextureToStar(110002, other, Entry(110002, "空间站", "", 9)));
     }
     std::unique_ptr<engine::testing::App> app;
     engine::Texture2D *picture = nullptr, *other = nullptr;
@@ -152,25 +162,25 @@ TEST_F(StarTextures, RangesAndEntriesWithoutPictures) {
     EXPECT_FALSE(tm.IsIdInKnownRange(90000));
     EXPECT_TRUE(tm.IsIdInKnownRange(90001));
     EXPECT_TRUE(tm.IsIdInKnownRange(110005)) << "a satellite's uuid";
-    EXPECT_FALSE(tm.ApplyTextureToStar(9763, picture, {}));
-    EXPECT_FALSE(tm.ApplyTextureToStar(90000, picture, {}));
+    EXPECT_FALSE(tm.ApplyTextureToStar(9763, picture, VipStarItem{}));
+    EXPECT_FALSE(tm.ApplyTextureToStar(90000, picture, VipStarItem{}));
     // The two tests agree on the processor's own range: neither takes it.
     for (int id : {100001, 100045, 100089})
-        EXPECT_EQ(tm.IsIdInKnownRange(id), tm.ApplyTextureToStar(id, picture, {})) << id;
+        EXPECT_EQ(tm.IsIdInKnownRange(id), tm.ApplyTextureToStar(id, picture, VipStarItem{})) << id;
 
     // Without a picture a star is renamed and its page changed, its look kept.
     StarObject* so = Star(10);
     auto* r = RendererOf(so->trans->gameObject());
     engine::Material* look = r->sharedMaterial();
     const std::string name = so->name;
-    EXPECT_TRUE(tm.ApplyTextureToStar(10, nullptr, {10, "改名", "", 5}));
+    EXPECT_TRUE(tm.ApplyTextureToStar(10, nullptr, Entry(10, "改名", "", 5)));
     EXPECT_EQ(so->name, "改名");
     EXPECT_EQ(so->dataId, 5);
     EXPECT_EQ(r->sharedMaterial(), look);
     // ... and a nebula stays as it was.
     auto* nr = RendererOf(Nebula(80040)->trans->gameObject());
     engine::Texture* own = nr->sharedMaterial()->GetTexture("_Texture");
-    tm.ApplyTextureToStar(80040, nullptr, {});
+    tm.ApplyTextureToStar(80040, nullptr, VipStarItem{});
     EXPECT_EQ(nr->sharedMaterial()->GetTexture("_Texture"), own);
     tm.RestoreAllChanges();
     EXPECT_EQ(so->name, name);
