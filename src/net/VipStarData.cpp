@@ -262,8 +262,11 @@ VipStarDataUpdater::DataSource VipStarDataUpdater::DetermineDataSource() {
 engine::Task<std::optional<VipStarRoot>> VipStarDataUpdater::RequestVipStarDataFromServer() {
     const int32_t m = engine::Prefs::GetInt(MaxStarIdKey, 0);
     engine::Log::Debug("<color=yellow>vip star data quest url:" + VipStarDataUrl(m, true) + "</color>");
-    const engine::WebResponse r = co_await engine::GetAsync(
-        engine::WebClient::Default(), VipStarDataUrl(m, false), running_, engine::WebKind::Data);
+    // Every awaited thing is a named local: GCC 12 destroys a co_await expression's temporaries
+    // with non-trivial parts twice.
+    auto request = engine::GetAsync(engine::WebClient::Default(), VipStarDataUrl(m, false), running_,
+                                    engine::WebKind::Data);
+    const engine::WebResponse r = co_await request;
     if (!r.success)
         throw std::runtime_error(r.error.empty() ? fmt::format("HTTP {}", r.statusCode) : r.error);
     std::string text = r.body;
@@ -295,17 +298,22 @@ engine::Task<std::optional<VipStarRoot>> VipStarDataUpdater::RequestVipStarDataF
 
 engine::Task<std::optional<VipStarRoot>> VipStarDataUpdater::FetchAndProcessVipStarData(std::string) {
     engine::Log::Debug("版本已更新或无本地数据，从服务器获取VIP星星数据");
-    auto data = co_await RequestVipStarDataFromServer();
-    co_await VipStarDataProcessor::Instance().ProcessVipStarData(
-        data, [](float p) { Instance().ReportTextureDownloadProgress(p); });
+    auto request = RequestVipStarDataFromServer();
+    auto data = co_await request;
+    auto process = VipStarDataProcessor::Instance().ProcessVipStarData(data, Progress());
+    co_await process;
     co_return data;
+}
+
+std::function<void(float)> VipStarDataUpdater::Progress() {
+    return [](float p) { Instance().ReportTextureDownloadProgress(p); };
 }
 
 engine::Task<std::optional<VipStarRoot>> VipStarDataUpdater::ProcessLocal(engine::CancellationToken ct) {
     auto local = VipStarDataStorage::LoadVipStarDataFromBinary();
     if (ct.IsCancellationRequested()) co_return std::nullopt;
-    co_await VipStarDataProcessor::Instance().ProcessVipStarData(
-        local, [](float p) { Instance().ReportTextureDownloadProgress(p); });
+    auto process = VipStarDataProcessor::Instance().ProcessVipStarData(local, Progress());
+    co_await process;
     co_return local;
 }
 
@@ -317,22 +325,25 @@ engine::Task<std::optional<VipStarRoot>> VipStarDataUpdater::Update(engine::Canc
     // The satellites first (a record may re-skin one), then the server's settings (the version),
     // each for a bounded time: a failed satellite download must not hold the special stars back.
     const double until = engine::Time::realtimeSinceStartup() + waitLimitSeconds;
-    co_await engine::WaitUntil(
+    auto wait1 = engine::WaitUntil(
         [until] {
             return StarManager::SatelliteInitFinish || LoginURL::ServerBase.empty() ||
                    engine::Time::realtimeSinceStartup() >= until;
         },
         engine::Stage::Update, ct);
+    co_await wait1;
     if (!StarManager::SatelliteInitFinish && !LoginURL::ServerBase.empty())
         engine::Log::Warning(fmt::format(
             "Special stars: the satellites did not load within {} s; going on without", waitLimitSeconds));
-    co_await engine::WaitUntil(
+    auto wait2 = engine::WaitUntil(
         [until] {
             return DlgVIP::settingsApplied || !LoginURL::starSystemFailure.empty() ||
                    LoginURL::ServerBase.empty() || engine::Time::realtimeSinceStartup() >= until;
         },
         engine::Stage::Update, ct);
-    co_await engine::WaitUntil([] { return !Instance()._isUpdating; }, engine::Stage::Update, ct);
+    co_await wait2;
+    auto wait3 = engine::WaitUntil([] { return !Instance()._isUpdating; }, engine::Stage::Update, ct);
+    co_await wait3;
     _isUpdating = true;
     running_ = ct;
     // A clear hands the flag to the next update; only a pass that was not cleared gives it back.
@@ -361,12 +372,16 @@ engine::Task<std::optional<VipStarRoot>> VipStarDataUpdater::Update(engine::Canc
 
     if (DetermineDataSource() == DataSource::Local) {
         engine::Log::Debug("版本未变更，使用本地VIP星星数据");
-        co_return co_await ProcessLocal(ct);
+        auto local = ProcessLocal(ct);
+        co_return co_await local;
     }
 
     if (DlgVIP::Instance().IsVisible()) {
-        co_await engine::WaitUntil([] { return !DlgVIP::Instance().IsVisible(); }, engine::Stage::Update, ct);
-        co_await engine::Delay(2.0, engine::TimeKind::Scaled, engine::Stage::Update, ct);
+        auto wait4 =
+            engine::WaitUntil([] { return !DlgVIP::Instance().IsVisible(); }, engine::Stage::Update, ct);
+        co_await wait4;
+        auto settle = engine::Delay(2.0, engine::TimeKind::Scaled, engine::Stage::Update, ct);
+        co_await settle;
     }
     // The prompt is shown once per run; a later update waits for that one answer, and once the
     // user has installed in this run no further prompt is needed.
@@ -376,12 +391,15 @@ engine::Task<std::optional<VipStarRoot>> VipStarDataUpdater::Update(engine::Canc
             promptQueued_ = true;
             hooks.showAddStarVip([] { Instance().installConfirmed_ = true; });
         }
-        co_await engine::WaitUntil([] { return Instance().installConfirmed_; }, engine::Stage::Update, ct);
+        auto wait5 =
+            engine::WaitUntil([] { return Instance().installConfirmed_; }, engine::Stage::Update, ct);
+        co_await wait5;
     }
 
     std::string failure;
     try {
-        co_return co_await FetchAndProcessVipStarData(UpdateVersion());
+        auto fetch = FetchAndProcessVipStarData(UpdateVersion());
+        co_return co_await fetch;
     } catch (const engine::TaskCanceled&) {
         throw;
     } catch (const std::exception& e) {
@@ -390,5 +408,6 @@ engine::Task<std::optional<VipStarRoot>> VipStarDataUpdater::Update(engine::Canc
     engine::Log::Error("从服务器获取VIP星星数据失败: " + failure);
     // The user asked for the installation: say that it did not happen.
     if (hooks.showPop) hooks.showPop("特殊星库更新失败，请稍后重试");
-    co_return co_await ProcessLocal(ct);
+    auto local = ProcessLocal(ct);
+    co_return co_await local;
 }

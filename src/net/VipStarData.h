@@ -96,6 +96,7 @@ private:
     VipStarDataUpdater() = default;
     engine::Task<std::optional<VipStarRoot>> Update(engine::CancellationToken ct);
     engine::Task<std::optional<VipStarRoot>> ProcessLocal(engine::CancellationToken ct);
+    static std::function<void(float)> Progress();  // to ReportTextureDownloadProgress
     bool _isUpdating = false;
     bool promptQueued_ = false;
     bool installConfirmed_ = false;

@@ -148,8 +148,11 @@ engine::Task<engine::Ref<engine::Texture2D>> VipStarDataProcessor::GetTextureFro
         engine::Prefs::DeleteKey(url);
     }
     engine::Log::Debug("从URL下载图片： " + url);
-    const engine::WebResponse r = co_await engine::GetAsync(
-        engine::WebClient::Default(), url, engine::CancellationToken{}, engine::WebKind::Picture);
+    // Every awaited thing is a named local: GCC 12 destroys a co_await expression's temporaries
+    // with non-trivial parts twice.
+    auto download = engine::GetAsync(engine::WebClient::Default(), url, engine::CancellationToken{},
+                                     engine::WebKind::Picture);
+    const engine::WebResponse r = co_await download;
     if (!r.success) {
         engine::Log::Error("从 " + url + " 下载图片失败： " +
                            (r.error.empty() ? fmt::format("HTTP {}", r.statusCode) : r.error));
@@ -247,7 +250,8 @@ engine::Task<> VipStarDataProcessor::Pass(std::optional<VipStarRoot> starData, P
     std::map<std::string, engine::Ref<engine::Texture2D>> loaded;
     for (size_t done = 0; done < total; ++done) {
         const std::string& address = pictures[done];
-        auto t = co_await GetTextureFromUrl(address);
+        auto fetch = GetTextureFromUrl(address);
+        auto t = co_await fetch;
         if (ct.IsCancellationRequested()) break;
         if (t)
             loaded[address] = t;
@@ -275,9 +279,10 @@ engine::Task<> VipStarDataProcessor::Pass(std::optional<VipStarRoot> starData, P
             continue;
         }
         // A record at ra or dec 0 is a real place (the vernal equinox, the equator): placed.
-        StarObject* star = co_await InstantiateStarAndApplyPreloadedTextureAsync(
+        auto place = InstantiateStarAndApplyPreloadedTextureAsync(
             desc, r.starId, r.dataId, float(r.ra), float(r.dec), r.starName, r.starDesc, float(r.mag), false,
             r.constellation, r.imgUrl, texture);
+        StarObject* star = co_await place;
         if (ct.IsCancellationRequested()) {
             // The clear came while this star was waiting for its frame: it goes too.
             if (star) {
