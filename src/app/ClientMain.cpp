@@ -236,6 +236,11 @@ void ClientMain::WireNeighbours() {
     ar.constellationOn = [] { return DlgHomeNew::Instance().bConstellation; };
     ar.tipsOn = [] { return DlgHomeNew::Instance().bTips; };
     ar.showOnlyTimePanel = [](bool v) { DlgHomeNew::Instance().ShowOnlyTimePanel(v); };
+    // The eyepiece first: closing an open layer panel shows the eyepiece dialog again.
+    ar.setARLayout = [](bool on) {
+        DlgRuler2::Instance().SetARLayout(on);
+        DlgLayer::Instance().SetARLayout(on);
+    };
     ar.clearCamOpen = [] { DlgHomeNew::Instance().isCamOpen = false; };
     ar.setLandscapeActive = [](bool on) { DlgHomeNew::Instance().SetLandscapeActive(on); };
     ar.hideLabelsBelowHorizon = [](bool on) { DlgStarTips::IsHideBottomForce = on; };

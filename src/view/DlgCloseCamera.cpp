@@ -43,6 +43,7 @@ void DlgCloseCamera::SetVisible(bool bIsVisible) {
         SetStarYCheck(false);
         compass.SetPanelPosition(true);
     }
+    if (hooks.setARLayout) hooks.setARLayout(bIsVisible);
     if (hooks.setLandscapeActive) hooks.setLandscapeActive(!bIsVisible);
     engine::Log::Debug(fmt::format("SetLandscapeActive: {}", !bIsVisible ? "True" : "False"));
     compass.SetPanelActive(true);

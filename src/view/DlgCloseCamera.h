@@ -56,6 +56,8 @@ public:
         std::function<void()> onClickConstellation, onClickTips, onClickMyStar;
         std::function<bool()> constellationOn, tipsOn;
         std::function<void(bool)> showOnlyTimePanel;
+        // The other dialogs' own buttons over the sky, hidden while the bar is up.
+        std::function<void(bool)> setARLayout;
         std::function<void()> clearCamOpen;  // ends the camera watchdog
         std::function<void(bool)> setLandscapeActive;
         std::function<void(bool)> hideLabelsBelowHorizon;

@@ -26,7 +26,9 @@
 #include "sky/SunSystemManager.h"
 #include "support/UiPoints.h"
 #include "ui/home/DlgHomeNew.h"
+#include "ui/home/DlgLayer.h"
 #include "ui/home/DlgPopWindow.h"
+#include "ui/home/DlgRuler2.h"
 #include "ui/home/DlgStarTips.h"
 #include "view/CompassManager.h"
 #include "view/DlgBG.h"
@@ -291,6 +293,52 @@ TEST(ARScreen, WithoutACameraThePermissionTipShows) {
     auto* text = tip->Find("Root/Tips")->gameObject()->GetComponent<engine::ui::Text>();
     EXPECT_EQ(text->text, "授权开启“位置”、“相机”权限，才能使用AR实时星空功能！");
     run.app->SaveScreenshot("ar-refused.png");
+}
+
+// The layer panel's and the eyepiece's own buttons give way to the AR screen as the home
+// screen's do: hidden while it is up, whatever else is tapped meanwhile, and back when it closes.
+TEST(ARScreen, TheOtherDialogsButtonsAreHiddenWhileItIsUp) {
+    ARRun run;
+    ASSERT_TRUE(run.Start());
+    engine::device::SetCamera(std::make_unique<engine::device::PatternCameraSource>());
+    engine::Prefs::SetInt("clickHide", 1);
+    auto& layer = DlgLayer::Instance();
+    auto& eyepiece = DlgRuler2::Instance();
+    auto shown = [](const DlgBaseCore& dlg, const char* path) {
+        engine::Transform* t = dlg.UIAsset ? dlg.UIAsset->transform()->Find(path) : nullptr;
+        return t && t->gameObject()->activeInHierarchy();
+    };
+    ASSERT_TRUE(shown(layer, "LayerButton"));
+    ASSERT_TRUE(shown(eyepiece, "Button"));
+    const glm::vec2 layerButton = run.At(layer, "LayerButton");
+    // The layer panel is open when the AR screen is entered: it closes with it.
+    layer.OnClickLayer();
+    ASSERT_TRUE(layer.PanelOpen());
+    ASSERT_FALSE(eyepiece.IsVisible());
+    DlgHomeNew::Instance().OnClickHide2();
+    ASSERT_TRUE(run.app->StepUntil([] { return DlgCloseCamera::Instance().IsVisible(); }, 60));
+    run.app->Step(3);
+    EXPECT_FALSE(layer.PanelOpen());
+    EXPECT_FALSE(shown(layer, "LayerButton"));
+    EXPECT_FALSE(shown(eyepiece, "Button"));
+    EXPECT_FALSE(shown(eyepiece, "Rect"));
+
+    // A tap on the sky, and one where the layer button was, bring neither back.
+    run.app->Click({run.app->width() / 2.0f, run.app->height() / 3.0f});
+    run.app->Step(2);
+    run.app->Click(layerButton);
+    run.app->Step(2);
+    EXPECT_FALSE(layer.PanelOpen());
+    EXPECT_FALSE(shown(layer, "LayerButton"));
+    EXPECT_FALSE(shown(eyepiece, "Button"));
+
+    run.Tap(DlgCloseCamera::Instance(), "BottomRight/Hide");
+    run.app->Step(3);
+    EXPECT_TRUE(shown(layer, "LayerButton"));
+    EXPECT_TRUE(shown(eyepiece, "Button"));
+    EXPECT_FALSE(shown(eyepiece, "Rect"));
+    run.Tap(layer, "LayerButton");
+    EXPECT_TRUE(layer.PanelOpen());
 }
 
 }  // namespace

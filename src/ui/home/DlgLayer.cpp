@@ -86,14 +86,23 @@ void DlgLayer::ShowPanel() {
 }
 
 void DlgLayer::HidePanel() {
-    if (engine::Transform* b = Find("LayerButton")) b->gameObject()->SetActive(true);
+    if (engine::Transform* b = Find("LayerButton")) b->gameObject()->SetActive(!arLayout_);
     if (engine::Transform* r = Find("Rect")) r->gameObject()->SetActive(false);
     DlgRuler2::Instance().SetVisible(true);
 }
 
 void DlgLayer::SetDefault() {
-    if (engine::Transform* b = Find("LayerButton")) b->gameObject()->SetActive(true);
+    if (engine::Transform* b = Find("LayerButton")) b->gameObject()->SetActive(!arLayout_);
     if (engine::Transform* r = Find("Rect")) r->gameObject()->SetActive(false);
+}
+
+void DlgLayer::SetARLayout(bool ar) {
+    arLayout_ = ar;
+    if (PanelOpen()) {
+        if (ar) HidePanel();
+        return;
+    }
+    if (engine::Transform* b = Find("LayerButton")) b->gameObject()->SetActive(!ar);
 }
 
 void DlgLayer::OnClickReturn(engine::ui::PointerEventData& eventData) {

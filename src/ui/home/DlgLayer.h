@@ -32,7 +32,10 @@ public:
     // Colours every toggle after the home screen's layer state (and the grid label).
     void RefreshButtons();
     bool PanelOpen() const;
+    // The AR screen's layout: while it is up the layer button is hidden and the panel closed.
+    void SetARLayout(bool ar);
 
 private:
+    bool arLayout_ = false;
     void SetButtonColor(const char* name, bool on);
 };

@@ -89,8 +89,15 @@ engine::Transform* DlgRuler2::Telrad() {
     return m_telrad.get();
 }
 
+void DlgRuler2::SetARLayout(bool ar) {
+    arLayout_ = ar;
+    if (auto* b = Find("Button")) b->gameObject()->SetActive(!ar);
+    if (auto* rect = Find("Rect"); rect && ar) rect->gameObject()->SetActive(false);
+}
+
 void DlgRuler2::Init2() {
     FindTelrad();
+    if (auto* b = Find("Button")) b->gameObject()->SetActive(!arLayout_);
     if (auto* b = Find("Button"))
         UIEventListener::Get(b->gameObject())->_OnPointerClick = [this](engine::ui::PointerEventData&) {
             OnClickButton();

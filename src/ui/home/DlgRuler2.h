@@ -57,10 +57,15 @@ public:
     void OnSelectionChanged2(int index);
     void OnSelectionChanged3(int index);
 
+    // The AR screen's layout: while it is up the simulator's button and wheels are hidden (the
+    // finder circle stays as it is).
+    void SetARLayout(bool ar);
+
     // The finder circle (made under the main camera when the scene has none).
     engine::Transform* Telrad();
 
 private:
     void FindTelrad();
     float lastView_ = 0;  // the field of view the circle was last sized for
+    bool arLayout_ = false;
 };
