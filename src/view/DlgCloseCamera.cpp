@@ -16,6 +16,7 @@
 #include "sky/SatelliteManager.h"
 #include "sky/SceneRecords.h"
 #include "sky/SunSystemManager.h"
+#include "sky/VipStarDataProcessor.h"
 #include "ui/frame/UIEventListener.h"
 #include "ui/frame/UIFind.h"
 #include "view/CompassManager.h"
@@ -201,6 +202,7 @@ void DlgCloseCamera::SetStarYCheck(bool bIsEnable) {
             if (m) m->SetFloat("_EnableYCheck", x);
     CelestialManager::Instance().SetStarYCheck(bIsEnable);
     SatelliteManager::Instance().SetStarYCheck(bIsEnable);
+    VipStarDataProcessor::Instance().SetStarYCheck(bIsEnable);
     for (PlanetObject* po : SunSystemManager::Instance().planets)
         if (engine::Material* m = PlanetMaterial(po)) m->SetFloat("_EnableYCheck", x);
     for (ConstellationObject* co : ConstellationLine::Instance().Stars)
@@ -214,6 +216,7 @@ void DlgCloseCamera::SetBlueMaskRoot(float v) {
 }
 
 void DlgCloseCamera::ApplyBlueMask(float v) {
+    VipStarDataProcessor::Instance().SetBlueMask(v);
     CelestialManager::Instance().SetBlueMask(v);
     SatelliteManager::Instance().SetBlueMask(v);
     for (PlanetObject* po : SunSystemManager::Instance().planets) {

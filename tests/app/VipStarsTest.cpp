@@ -24,6 +24,7 @@
 #include "sky/StarManager.h"
 #include "sky/VipStarDataProcessor.h"
 #include "ui/home/DlgPopWindow.h"
+#include "view/DlgCloseCamera.h"
 
 namespace {
 
@@ -283,6 +284,13 @@ TEST(VipStars, InstalledPlacedPicturedAndShownOfflineFromTheCaches) {
             EXPECT_EQ(r->material()->GetFloat("_EnableYCheck"), 1.0f);
             EXPECT_EQ(r->material()->GetFloat("_BlueMask"), 0.25f);
             EXPECT_EQ(r->material()->GetTexture("_MainTex")->width(), 8);
+        }
+        // Through the AR screen's own switches: the horizon check off, the daylight tint half on.
+        DlgCloseCamera::SetStarYCheck(false);
+        DlgCloseCamera::Instance().SetBlueMaskRoot(0.5f);
+        for (auto& r : proc.blackBG_meshRenderers) {
+            EXPECT_EQ(r->material()->GetFloat("_EnableYCheck"), 0.0f);
+            EXPECT_EQ(r->material()->GetFloat("_BlueMask"), 0.5f);
         }
         bool renamed = false;
         for (auto* so : sm.Stars) renamed |= so->uuid == 10 && so->name == "改名星";
