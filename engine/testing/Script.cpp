@@ -113,7 +113,36 @@ private:
     bool failed_ = false;
 };
 
+// std::regex builds states for every repetition (nested ones multiply) and reads a count past 18
+// digits with a signed overflow: counts are kept to what a log line can need.
+constexpr double kMaxRepetitions = 100000;
+
+bool RepeatsTooOften(std::string_view pattern) {
+    double product = 1;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (pattern[i] != '{') continue;
+        double count = 0;
+        for (size_t j = i + 1; j < pattern.size() && count <= kMaxRepetitions; ++j) {
+            if (pattern[j] == ',') continue;  // the upper bound, when given, is the one that counts
+            if (pattern[j] < '0' || pattern[j] > '9') break;
+            if (pattern[j - 1] == ',') count = 0;
+            count = count * 10 + (pattern[j] - '0');
+        }
+        product *= std::max(count, 1.0);
+        if (product > kMaxRepetitions) return true;
+    }
+    return false;
+}
+
 std::optional<std::regex> Compile(std::string_view pattern, LineReader& r) {
+    if (RepeatsTooOften(pattern)) {
+        r.Fail(fmt::format("'{}' repeats more than {} times", pattern, kMaxRepetitions));
+        return std::nullopt;
+    }
     try {
         return std::regex(pattern.begin(), pattern.end(), std::regex::ECMAScript);
     } catch (const std::regex_error& e) {

@@ -5,6 +5,7 @@
 // left and throws CacheFile::Damaged, so a damaged file can never make it allocate or read wildly.
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -61,6 +62,12 @@ public:
     double Double() {
         double v;
         Raw(&v, 8);
+        return v;
+    }
+    // A coordinate or magnitude: one that is not a number (or infinite) is damage.
+    double FiniteDouble() {
+        const double v = Double();
+        if (!std::isfinite(v)) throw Damaged("a value that is not a number");
         return v;
     }
     uint8_t Byte() {

@@ -93,9 +93,9 @@ std::vector<StarDataStorage::DataItem> StarDataStorage::Decode(std::string_view 
         for (int32_t i = 0; i < count; ++i) {
             DataItem s;
             s.id = r.Int32();
-            s.ra = r.Double();
-            s.dec = r.Double();
-            s.mag = r.Double();
+            s.ra = r.FiniteDouble();
+            s.dec = r.FiniteDouble();
+            s.mag = r.FiniteDouble();
             s.constellation = r.Text();
             s.starName = r.Text();
             s.starDesc = r.Text();

@@ -63,9 +63,9 @@ VipStarItem VipStarDataStorage::ReadVipStarData(CacheFile::Reader& r) {
     VipStarItem s;
     s.id = r.Int32();
     s.starId = r.Int32();
-    s.ra = r.Double();
-    s.dec = r.Double();
-    s.mag = r.Double();
+    s.ra = r.FiniteDouble();
+    s.dec = r.FiniteDouble();
+    s.mag = r.FiniteDouble();
     s.track = r.Text();
     s.constellation = r.Text();
     s.starName = r.Text();

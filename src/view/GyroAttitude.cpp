@@ -34,6 +34,22 @@ glm::quat GyroAttitude::CaculateAttitude() const {
     return SceneAttitude(glm::quat(q[0], q[1], q[2], q[3]));
 }
 
+const engine::device::MotionReading* GyroAttitude::Feed(
+    ::AHRS::MadgwickAHRS& filter, double& lastReading,
+    const std::vector<engine::device::MotionReading>& readings, float frame) {
+    const engine::device::MotionReading* used = nullptr;
+    for (const auto& r : readings) {
+        const double dt = lastReading >= 0 ? r.t - lastReading : frame;
+        lastReading = r.t;
+        if (dt <= 0) continue;
+        filter.SamplePeriod = float(dt);
+        filter.Update(r.gyro.x, r.gyro.y, r.gyro.z, r.accel.x, r.accel.y, r.accel.z, r.mag.x, r.mag.y,
+                      r.mag.z);
+        used = &r;
+    }
+    return used;
+}
+
 bool GyroAttitude::Update() {
     auto* source = engine::device::Attitude();
     if (!source) return false;
@@ -43,15 +59,8 @@ bool GyroAttitude::Update() {
         lastReading_ = -1;
     }
     const float frame = engine::Time::deltaTime();
-    for (const auto& r : source->Poll(engine::Time::unscaledTime())) {
-        // Each reading advances the filter by its own interval; the first by a frame.
-        const double dt = lastReading_ >= 0 ? r.t - lastReading_ : frame;
-        lastReading_ = r.t;
-        if (dt <= 0) continue;
-        AHRS.SamplePeriod = float(dt);
-        AHRS.Update(r.gyro.x, r.gyro.y, r.gyro.z, r.accel.x, r.accel.y, r.accel.z, r.mag.x, r.mag.y, r.mag.z);
-        lowPassValue = r.accel;
-    }
+    const auto readings = source->Poll(engine::Time::unscaledTime());
+    if (const auto* last = Feed(AHRS, lastReading_, readings, frame)) lowPassValue = last->accel;
     const glm::quat attitude = CaculateAttitude();
     const float yawOffset = glm::eulerAngles(CompassManager::Instance().offsetQ).y;
     const glm::quat target = glm::angleAxis(-yawOffset, glm::vec3(0, 1, 0)) * attitude;

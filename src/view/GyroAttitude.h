@@ -4,10 +4,16 @@
 // orientation filter, in scene terms: the rotation of the camera root that looks through the
 // device's back camera, top of the screen up.
 
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/base/Singleton.h"
 #include "view/MadgwickAHRS.h"
+
+namespace engine::device {
+struct MotionReading;
+}
 
 class GyroAttitude : public Singleton<GyroAttitude> {
 public:
@@ -20,6 +26,12 @@ public:
     // Feeds the readings since the last frame to the filter and eases `result` towards it.
     // False when there is no attitude source.
     bool Update();
+    // Advances `filter` by each reading's own interval since the one before (`lastReading`, its
+    // time; below 0 before the first, which advances by `frame` seconds). The last reading that
+    // advanced it, or null.
+    static const engine::device::MotionReading* Feed(
+        ::AHRS::MadgwickAHRS& filter, double& lastReading,
+        const std::vector<engine::device::MotionReading>& readings, float frame);
     // The filter's present attitude in scene terms.
     glm::quat CaculateAttitude() const;
     // Sensor-to-earth orientation (earth: x magnetic north, y west, z up) to the camera root's

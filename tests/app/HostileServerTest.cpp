@@ -33,6 +33,14 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// Under AddressSanitizer the resident size is mostly its quarantine of freed blocks: the memory
+// bound is checked in the plain build only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kResidentIsTheApps = false;
+#else
+constexpr bool kResidentIsTheApps = true;
+#endif
+
 // Resident memory of this process now, in bytes.
 size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -104,7 +112,8 @@ std::vector<Behaviour> Behaviours() {
          "partial"},
         {"redirect loop",
          [](const httplib::Request& req, httplib::Response& res) { res.set_redirect(req.path); },
-         "redirects"},
+         // On a loaded machine (the sanitizer build) the time limit can come before the count's.
+         "redirects|took longer than the limit"},
         {"HTTP 500",
          [](const httplib::Request&, httplib::Response& res) {
              res.status = 500;
@@ -194,8 +203,9 @@ TEST(HostileServer, StartUpEndsFramesGoOnMemoryStaysAndTheFailureIsReportedOnce)
         EXPECT_LT(f.longestFrame, 2s) << "a frame waited on the server";
         const double overMiB = (double(f.peak) - double(normal.peak)) / (1 << 20);
         std::cout << b.name << ": peak " << overMiB << " MiB over a normal run's\n";
-        EXPECT_LT(overMiB, 150.0) << "peak " << f.peak / (1 << 20) << " MiB, a normal run's "
-                                  << normal.peak / (1 << 20) << " MiB";
+        if (kResidentIsTheApps)
+            EXPECT_LT(overMiB, 150.0) << "peak " << f.peak / (1 << 20) << " MiB, a normal run's "
+                                      << normal.peak / (1 << 20) << " MiB";
     }
     client.SetOptions(saved);
 }

@@ -148,8 +148,22 @@ public:
         ::kill(pid_, SIGKILL);
         return Wait() == -SIGKILL;
     }
+    // Waits until `seconds` into the run; false (with `endedAt` set) when it ended before.
+    bool RunsUntil(double seconds, double& endedAt) {
+        while (Seconds() < seconds) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                endedAt = Seconds();
+                ended_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                return false;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
     // The exit code, or minus the signal that ended it.
     int Wait() {
+        if (ended_) return *ended_;
         int status = 0;
         if (::waitpid(pid_, &status, 0) != pid_) return -1000;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
@@ -159,6 +173,7 @@ private:
     std::vector<std::string> args_;
     pid_t pid_ = -1;
     Clock::time_point started_;
+    std::optional<int> ended_;
 };
 
 // What the data folder holds now, checked whole: prefs.json one JSON object, the cache the stars
@@ -241,11 +256,17 @@ TEST(ProgramKill, EveryKillLeavesWholeFilesAndTheNextRunStartsClean) {
         } else {
             // The frames after the download and the exit's save, to the end of the run.
             if (!server.WaitAnswer(seen, 120s)) ADD_FAILURE() << "no download in run " << run;
-            at = p.Seconds() + std::uniform_real_distribution<double>(0.25, runTime - answerAt + 0.2)(rng);
+            answerAt = p.Seconds();
+            at = answerAt +
+                 std::uniform_real_distribution<double>(0.25, std::max(0.5, runTime - answerAt + 0.2))(rng);
         }
-        const double wait = at - p.Seconds();
-        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-        if (p.Kill()) {
+        // A run that ends first sets the length the next moments are drawn from: the first run,
+        // on an empty folder, can take much longer than the later ones.
+        double endedAt = 0;
+        if (!p.RunsUntil(at, endedAt)) {
+            runTime = endedAt;
+            EXPECT_EQ(p.Wait(), 0) << ReadFile(log).value_or("");
+        } else if (p.Kill()) {
             ++killedInRun;
             ++byKind[kind];
         }

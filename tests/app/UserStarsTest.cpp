@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -63,8 +64,13 @@ TEST(UserStarCache, LayoutBlocksAndBounds) {
     huge.Int32(0x7FFFFFFF);
     std::string longText = bytes;
     longText[4 + 4 + 24] = '\x7F';  // the first text claims 127 bytes
+    // A position or magnitude that is not a number (as fuzzing found: all-0xFF bytes).
+    std::string nanRa = bytes, infMag = bytes;
+    nanRa.replace(4 + 4, 8, std::string(8, '\xFF'));
+    const double inf = std::numeric_limits<double>::infinity();
+    infMag.replace(4 + 4 + 16, 8, std::string(reinterpret_cast<const char*>(&inf), 8));
     for (const std::string& bad :
-         {huge.Bytes(), longText, bytes.substr(0, bytes.size() - 1), std::string("\x01")})
+         {huge.Bytes(), longText, bytes.substr(0, bytes.size() - 1), std::string("\x01"), nanRa, infMag})
         EXPECT_THROW(StarDataStorage::Decode(bad), CacheFile::Damaged);
 }
 
@@ -115,6 +121,24 @@ TEST(UserStarCache, Base64OrPlain) {
     EXPECT_EQ(DecodeBase64(Base64("ab")), "ab");
     for (const char* bad : {"{\"code\":0}", "abc", "ab=c", "", "a==="})
         EXPECT_FALSE(DecodeBase64(bad)) << bad;
+}
+
+// Found by fuzzing: an id outside int (or a fraction) was converted regardless, which is undefined.
+// Such a value is skipped like a wrong type; whole and in-range ones are read as before.
+TEST(UserStarCache, AnswerIdsOutsideTheirTypeAreSkipped) {
+    struct Case {
+        const char* id;
+        int32_t read;  // 0: skipped, the default kept
+    } cases[] = {{"7", 7},          {"-7", -7},         {"7.9", 7},        {"2147483647", 2147483647},
+                 {"2147483648", 0}, {"-2147483649", 0}, {"1.11111e59", 0}, {"18446744073709551615", 0},
+                 {"-1e300", 0},     {"\"7\"", 0}};
+    for (const auto& c : cases) {
+        const auto root = StarDataStorage::ParseRoot(std::string(R"({"code":0,"data":{"allStar":[{"id":)") +
+                                                     c.id + R"(,"ra":1.5}]}})");
+        ASSERT_TRUE(root && root->data && root->data->allStar.size() == 1) << c.id;
+        EXPECT_EQ(root->data->allStar[0].id, c.read) << c.id;
+        EXPECT_EQ(root->data->allStar[0].ra, 1.5) << c.id;
+    }
 }
 
 const char* kStarsJson =

@@ -72,6 +72,11 @@ TEST(VipStarCache, LayoutOneBlockAndBounds) {
     EXPECT_THROW(Storage::Decode(longText), CacheFile::Damaged);
     for (size_t cut = 1; cut < bytes.size(); cut += 7)
         EXPECT_THROW(Storage::Decode(bytes.substr(0, cut)), CacheFile::Damaged) << cut;
+    // A position that is not a number is damage too (all-0xFF bytes, as fuzzing found in the
+    // user-star cache of the same layout).
+    std::string nanDec = bytes;
+    nanDec.replace(4 + 8 + 8, 8, std::string(8, '\xFF'));
+    EXPECT_THROW(Storage::Decode(nanDec), CacheFile::Damaged);
 }
 
 TEST(VipStarCache, MergeKeepsOrReplacesById) {

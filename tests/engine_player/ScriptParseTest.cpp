@@ -77,6 +77,11 @@ TEST(ScriptParse, EachMalformedLineIsReportedWithItsNumber) {
         {"wait-log many Start", "'many' is not a whole number"},
         {"wait-log 0 x", "outside 1..1000000"},
         {"expect-log (unclosed", "is not a regular expression"},
+        // Found by fuzzing: std::regex overflows reading a huge count, and builds states for
+        // every repetition.
+        {"expect-log a{4804444444444444444}", "repeats more than 100000 times"},
+        {"wait-log 10 (x{500}){500}", "repeats more than 100000 times"},
+        {"expect-log a{2,9999999}", "repeats more than"},
         {"screenshot", "the path is missing"},
         {"clock tomorrow", "'tomorrow' is not an ISO 8601 date-time"},
         {"clock 2025-02-30T00:00:00Z", "is not an ISO 8601 date-time"},
