@@ -175,7 +175,7 @@ bool Texture2D::resident() const {
 
 size_t Texture2D::gpuBytes() const {
     if (!tex_ || generation_ != GraphicsDevice::Generation()) return 0;
-    const size_t base = static_cast<size_t>(width_) * height_ * 4;
+    const size_t base = static_cast<size_t>(width_) * height_ * (redOnly_ ? 1 : 4);
     return mipChain_ ? base + base / 3 : base;
 }
 
@@ -211,10 +211,26 @@ void Texture2D::AcceptDecoded(std::optional<PixelBuffer> pixels) {
     pending_ = std::move(pixels);
 }
 
+void Texture2D::SetGpuRedOnly(bool on) {
+    if (redOnly_ == on) return;
+    redOnly_ = on;
+    dirty_ = true;
+}
+
 void Texture2D::Upload(const std::uint8_t* pixels) {
     glBindTexture(GL_TEXTURE_2D, tex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (redOnly_) {
+        std::vector<std::uint8_t> red;
+        if (pixels) {
+            red.resize(static_cast<size_t>(width_) * height_);
+            for (size_t i = 0; i < red.size(); ++i) red[i] = pixels[4 * i];
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width_, height_, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     red.empty() ? nullptr : red.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
     if (mipChain_) glGenerateMipmap(GL_TEXTURE_2D);
     dirty_ = false;
 }

@@ -84,6 +84,11 @@ public:
     unsigned NativeTexture() override;
     bool ReadyToDraw() override;
 
+    // The GPU copy keeps only the red channel (for shaders that read .r of a grey picture): a
+    // quarter of the memory; sampled, green and blue read 0 and alpha 1.
+    void SetGpuRedOnly(bool on);
+    bool gpuRedOnly() const { return redOnly_; }
+
     // --- pictures streamed from files ---
     bool streamed() const { return streamed_; }
     // The GPU copy is up to date (streamed pictures: decoded and uploaded).
@@ -117,6 +122,7 @@ private:
     bool streamed_ = false;
     bool loading_ = false;  // queued or decoding on a worker
     bool failed_ = false;
+    bool redOnly_ = false;
     double lastUsed_ = 0.0;
     unsigned tex_ = 0;
     unsigned generation_ = 0;

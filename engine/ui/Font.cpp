@@ -168,7 +168,8 @@ bool Font::Render(uint32_t glyph, int pixelSize, Bitmap& out) {
     return true;
 }
 
-GlyphAtlas::GlyphAtlas(int size) : size_(size), pixels_(static_cast<size_t>(size) * size, 0) {}
+GlyphAtlas::GlyphAtlas(int size)
+    : size_(size), pixels_(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) * size, 1))) {}
 
 GlyphAtlas& GlyphAtlas::Shared() {
     static GlyphAtlas atlas;
@@ -177,7 +178,7 @@ GlyphAtlas& GlyphAtlas::Shared() {
 
 void GlyphAtlas::Reset() {
     entries_.clear();
-    std::fill(pixels_.begin(), pixels_.end(), 0);
+    pixels_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size_) * size_, 1)));
     shelfX_ = shelfY_ = shelfH_ = 0;
     dirtyMin_ = 0;
     dirtyMax_ = size_;

@@ -3,6 +3,7 @@
 // and FreeType renders the glyphs into a shared atlas. The rest of the UI sees only these types.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,7 +91,8 @@ public:
     const Entry* Get(Font& font, uint32_t glyph, int pixelSize);
 
     int Size() const { return size_; }
-    const std::vector<uint8_t>& Pixels() const { return pixels_; }
+    // Size() × Size() bytes, row by row.
+    const uint8_t* Pixels() const { return pixels_.get(); }
     uint32_t Generation() const { return generation_; }
     // Rows changed since the last TakeDirtyRows (to upload); empty range when none.
     bool TakeDirtyRows(int& firstRow, int& rowCount);
@@ -98,7 +100,12 @@ public:
 private:
     void Reset();
     int size_;
-    std::vector<uint8_t> pixels_;
+    // Zeroed by the system as pages are first touched (calloc), so rows no glyph reached take
+    // no memory.
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], Free> pixels_;
     std::unordered_map<uint64_t, Entry> entries_;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
     int dirtyMin_ = 0, dirtyMax_ = 0;  // [min, max) rows

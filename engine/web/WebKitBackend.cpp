@@ -2,21 +2,14 @@
 // so the page sits on the element's rectangle, moves with the window and takes its own mouse
 // and keyboard input. GTK's main context is pumped from the views' per-frame poll; every signal
 // is queued and handed to the component from its own back-end's Poll.
-#include "engine/web/WebViewBackend.h"
-
-#ifdef ORVANTA_HAVE_WEBKIT
-
+//
+// Built as a module of its own (liborvanta_webkit.so) that WebKitModule.cpp loads when a page is
+// first asked for; it reaches the program only through the host table it is given.
 #include <memory>
 #include <vector>
 
-// The engine's headers first: X11's headers define macros (None, Status...) that clash with them.
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/player/Application.h"
-#include "engine/render/GraphicsDevice.h"
-
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
+#include "engine/web/WebKitModule.h"
+#include "engine/web/WebViewBackend.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -25,25 +18,10 @@
 namespace engine::web {
 namespace {
 
-// The app window's X11 id, or 0 (logged once) when there is none to lay a page over.
-unsigned long ParentWindow() {
-    static bool told = false;
-    auto tell = [](const char* why) {
-        if (!told) Log::Debug("WebView: {}; pages open in the system browser", why);
-        told = true;
-        return 0ul;
-    };
-    GraphicsDevice* gd = GraphicsDevice::Current();
-    if (Application::isHeadless() || !gd || !gd->window()) return tell("no window in this run");
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(gd->window(), &info) || info.subsystem != SDL_SYSWM_X11)
-        return tell("the window is not an X11 window");
-    return info.info.x11.window;
-}
+const OrvantaWebKitHost* g_host = nullptr;
 
 bool EnsureGtk() {
-    if (!ParentWindow()) return false;
+    if (!g_host || !g_host->parentWindow) return false;
     static bool tried = false, ok = false;
     if (tried) return ok;
     tried = true;
@@ -51,14 +29,14 @@ bool EnsureGtk() {
     gtk_disable_setlocale();
     gdk_set_allowed_backends("x11");
     ok = gtk_init_check(nullptr, nullptr);
-    if (!ok) Log::Warning("WebView: GTK cannot open the display; pages open in the system browser");
+    if (!ok) g_host->warning("WebView: GTK cannot open the display; pages open in the system browser");
     return ok;
 }
 
 // Once per frame, whichever view polls first.
 void Pump() {
     static long long lastFrame = -1;
-    const long long frame = Time::frameCount();
+    const long long frame = g_host->frameCount();
     if (frame == lastFrame) return;
     lastFrame = frame;
     for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE); ++i) {
@@ -81,7 +59,7 @@ public:
         gtk_widget_realize(window_);
         GdkWindow* gw = gtk_widget_get_window(window_);
         Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gw));
-        XReparentWindow(dpy, GDK_WINDOW_XID(gw), ParentWindow(), 0, 0);
+        XReparentWindow(dpy, GDK_WINDOW_XID(gw), g_host->parentWindow, 0, 0);
         XFlush(dpy);
     }
 
@@ -220,43 +198,15 @@ private:
 };
 
 }  // namespace
-
-bool WebKitBackendUsable() {
-    return EnsureGtk();
-}
-
-bool WebKitInBuild() {
-    return true;
-}
-
-std::unique_ptr<IWebViewBackend> MakeWebKitBackend() {
-    if (!EnsureGtk()) return nullptr;
-    return std::make_unique<WebKitBackend>();
-}
-
 }  // namespace engine::web
 
-#else
-
-#include "engine/core/Log.h"
-
-namespace engine::web {
-
-bool WebKitBackendUsable() {
-    static bool told = false;
-    if (!told) Log::Debug("WebView: this build has no WebKitGTK; pages open in the system browser");
-    told = true;
-    return false;
+extern "C" __attribute__((visibility("default"))) bool orvanta_webkit_usable(const OrvantaWebKitHost* host) {
+    engine::web::g_host = host;
+    return engine::web::EnsureGtk();
 }
 
-std::unique_ptr<IWebViewBackend> MakeWebKitBackend() {
-    return nullptr;
+extern "C" __attribute__((visibility("default"))) engine::web::IWebViewBackend* orvanta_webkit_make(
+    const OrvantaWebKitHost* host) {
+    engine::web::g_host = host;
+    return engine::web::EnsureGtk() ? new engine::web::WebKitBackend() : nullptr;
 }
-
-bool WebKitInBuild() {
-    return false;
-}
-
-}  // namespace engine::web
-
-#endif

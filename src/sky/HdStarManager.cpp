@@ -146,6 +146,21 @@ bool HdStarManager::RunOnGpu(const std::vector<glm::vec2>& raDec, const std::vec
     }
     for (auto* b : {&starData, &outputPositions, &starMagnitudes, &starColors, &debugOutput, &skyMatrix})
         (*b)->Release();
+    // The driver keeps the last dispatch's buffers (6.6 MB here) until the next dispatch: one over
+    // no stars with one-element buffers lets it give them back.
+    if (ok) {
+        std::vector<std::shared_ptr<engine::ComputeBuffer>> small;
+        for (const char* name :
+             {"StarData", "OutputPositions", "StarMagnitudes", "StarColors", "DebugOutput"}) {
+            small.push_back(std::make_shared<engine::ComputeBuffer>(1, 16));
+            computeShader->SetBuffer(kernel, name, small.back());
+        }
+        small.push_back(std::make_shared<engine::ComputeBuffer>(9, 8));
+        computeShader->SetBuffer(kernel, "SkyMatrix", small.back());
+        computeShader->SetInt("StarDataCount", 0);
+        computeShader->Dispatch(kernel, 1, 1, 1);
+        for (auto& b : small) b->Release();
+    }
     return ok;
 }
 

@@ -98,7 +98,10 @@ void SkyAtmosphereManager::Start() {
 
     if (engine::Resources::FindFile("Textures/MilkyWay", {".png"})) {
         auto* tex = engine::Resources::Load<engine::Texture2D>("Textures/MilkyWay");
-        if (tex) tex->wrapMode = engine::TextureWrapMode::Repeat;
+        if (tex) {
+            tex->wrapMode = engine::TextureWrapMode::Repeat;
+            tex->SetGpuRedOnly(true);  // a grey picture, and the sky reads its red channel
+        }
         milkyWay_ = tex;
     }
     if (!milkyWay_)

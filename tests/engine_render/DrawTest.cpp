@@ -481,4 +481,87 @@ void main() { c = _Pick < 0.5 ? texture(_First, vec2(0.5)) : texture(_Second, ve
     EXPECT_EQ(At({3, 0, 10}), rt::Px(0, 255, 0));
 }
 
+// Procedural draws split into pieces: only the vertex ranges chosen at draw time are drawn, with
+// the material bound once, and nothing when none is chosen.
+TEST_F(RenderTest, ProceduralRangesDrawWhatTheDrawTimeChoiceLists) {
+    auto* shader = engine::Shader::FromSource("test/ProceduralPieces", R"(
+#pragma zwrite off
+#pragma ztest always
+#pragma cull off
+#ifdef VERTEX
+void main() {
+  vec2 c[6] = vec2[](vec2(-0.1,-0.1), vec2(0.1,-0.1), vec2(0.1,0.1), vec2(-0.1,-0.1), vec2(0.1,0.1), vec2(-0.1,0.1));
+  float piece = float(gl_VertexID / 6);  // three squares side by side, six vertices each
+  gl_Position = vec4(c[gl_VertexID % 6] + vec2(-0.6 + 0.6 * piece, 0.0), 0.5, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+out vec4 o;
+void main() { o = vec4(0.0, 1.0, 0.0, 1.0); }
+#endif
+)");
+    std::vector<glm::ivec2> chosen = {{0, 6}, {12, 6}};
+    int asked = 0;
+    auto* cb = engine::NewObject<engine::CommandBuffer>();
+    cb->DrawProceduralRanges(glm::mat4(1.0f), engine::NewObject<engine::Material>(shader), 0,
+                             engine::MeshTopology::Triangles,
+                             [&](const engine::DrawContext& ctx, std::vector<glm::ivec2>& out) {
+                                 EXPECT_EQ(ctx.camera, camera);
+                                 ++asked;
+                                 out = chosen;
+                             });
+    camera->AddCommandBuffer(engine::CameraEvent::AfterForwardAlpha, cb);
+    const auto piece = [&](int i) {  // the centre of square i, in pixels
+        return app->ReadPixel(int((0.2f + 0.3f * i) * rt::kWidth), int(0.5f * engine::Screen::height()));
+    };
+    app->Step();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(piece(0), kGreen);
+    EXPECT_EQ(piece(1), kBlack);
+    EXPECT_EQ(piece(2), kGreen);
+    chosen = {{6, 6}};
+    app->Step();
+    EXPECT_EQ(piece(0), kBlack);
+    EXPECT_EQ(piece(1), kGreen);
+    EXPECT_EQ(piece(2), kBlack);
+    chosen.clear();
+    app->Step();
+    EXPECT_EQ(piece(1), kBlack);
+    camera->RemoveCommandBuffer(engine::CameraEvent::AfterForwardAlpha, cb);
+}
+
+// A texture whose GPU copy keeps the red channel alone samples as (r, 0, 0, 1) in a quarter of
+// the memory; switched back, it holds all four channels again.
+TEST_F(RenderTest, RedOnlyTexturesSampleTheirRedChannel) {
+    auto* shader = engine::Shader::FromSource("test/Sampled", R"(
+uniform mat4 engine_MatrixMVP;
+uniform sampler2D _Tex;
+#ifdef VERTEX
+in vec3 a_position;
+void main() { gl_Position = engine_MatrixMVP * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 c;
+void main() { c = texture(_Tex, vec2(0.5)); }
+#endif
+)");
+    auto* tex = engine::NewObject<engine::Texture2D>(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) tex->SetPixel(x, y, {0.6f, 0.2f, 0.8f, 1.0f});
+    tex->Apply();
+    auto* m = engine::NewObject<engine::Material>(shader);
+    m->SetTexture("_Tex", tex);
+    Quad({0, 0, 10}, 4, m);
+    app->Step();
+    EXPECT_EQ(At({0, 0, 10}), Px(153, 51, 204));
+    const size_t full = tex->gpuBytes();
+    tex->SetGpuRedOnly(true);
+    app->Step();
+    EXPECT_EQ(At({0, 0, 10}), Px(153, 0, 0));
+    EXPECT_EQ(tex->gpuBytes() * 4, full);
+    tex->SetGpuRedOnly(false);
+    app->Step();
+    EXPECT_EQ(At({0, 0, 10}), Px(153, 51, 204));
+}
+
 }  // namespace

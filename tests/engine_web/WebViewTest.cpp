@@ -1,7 +1,10 @@
 // The web-view component on the headless back-end: pages from the loopback server, their
 // history, titles, links and scripted answers, delayed and failed loads, and where the page is
 // placed on the window.
+#include <dlfcn.h>
+
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "engine/ui/UITemplates.h"
 #include "engine/web/HeadlessWebView.h"
 #include "engine/web/WebView.h"
+#include "engine/web/WebViewBackend.h"
 #include "support/LoopbackServer.h"
 
 namespace {
@@ -251,6 +255,29 @@ TEST(HeadlessWebBackend, ResolvesLinksAgainstThePage) {
         {"https://h/a/b", "HTTP://other/p", "HTTP://other/p"},
     };
     for (const Case& c : cases) EXPECT_EQ(HeadlessWebBackend::Resolve(c.base, c.href), c.want) << c.href;
+}
+
+// A run without a window never maps the WebKitGTK module (nor WebKitGTK and GTK); the module
+// itself loads on its own, its two entry points resolved without anything from the program.
+TEST(WebKitModule, LoadsOnlyWhenAWindowCanShowAPage) {
+    const auto mapped = [](const char* name) {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.find(name) != std::string::npos) return true;
+        return false;
+    };
+    WebView::SetBackendFactory({});
+    EXPECT_FALSE(WebView::Available());
+    EXPECT_EQ(MakeWebKitBackend(), nullptr);
+    EXPECT_FALSE(mapped("liborvanta_webkit"));
+    EXPECT_FALSE(mapped("libwebkit2gtk"));
+#ifdef ORVANTA_WEBKIT_MODULE
+    void* module = dlopen(ORVANTA_WEBKIT_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    EXPECT_NE(dlsym(module, "orvanta_webkit_usable"), nullptr);
+    EXPECT_NE(dlsym(module, "orvanta_webkit_make"), nullptr);
+#endif
 }
 
 }  // namespace
