@@ -1,7 +1,10 @@
 // The sky background: daylight from the analytic clear-sky model (coefficients from the
 // atmosphere manager, the same formulas as its CPU twin), twilight, the night sky and the
 // Milky Way. Drawn first, behind everything, on a dome round the observer. The sky's colour is
-// smooth, so it is worked out per vertex of the dense dome; only the Milky Way is per pixel.
+// smooth, so it is worked out per vertex of the dense dome; only the Milky Way picture is read per
+// pixel, at a texture coordinate also worked out per vertex (the dome's triangles are a few
+// degrees wide, so it stays within a fifth of a texel of the exact one; a software rasteriser
+// spent a fifth of the frame on the per-pixel arc tangent and arc sine).
 #pragma queue Sky
 #pragma blend off
 #pragma zwrite off
@@ -32,7 +35,7 @@ const vec3 NIGHT = vec3(0.02, 0.028, 0.05);
 #ifdef VERTEX
 in vec3 a_position;
 out vec3 v_color;
-out vec3 v_equatorial;
+out vec3 v_milkyUv;    // the Milky Way picture's (u, v) here, and u with its seam moved half a turn
 out float v_milkyWay;  // the Milky Way's strength here (dark sky, clear of the horizon's haze)
 
 float perez(float cosTheta, float gamma, float cosGamma, float A, float B, float C, float D, float E) {
@@ -83,25 +86,26 @@ void main() {
         dayness = clamp(dot(rgb, vec3(0.3, 0.5, 0.2)) * 6.0, 0.0, 1.0);
     }
     v_color = max(rgb, NIGHT);
-    v_equatorial = (_EquatorialFromWorld * vec4(dir, 0.0)).xyz;
+    vec3 e = normalize((_EquatorialFromWorld * vec4(dir, 0.0)).xyz);
+    float u = atan(e.y, e.x) / (2.0 * PI);
+    u = u < 0.0 ? u + 1.0 : u;
+    v_milkyUv = vec3(u, asin(clamp(e.z, -1.0, 1.0)) / PI + 0.5, fract(u + 0.5));
     v_milkyWay = _MilkyWay * (1.0 - dayness) * smoothstep(0.0, 0.25, up);
 }
 #endif
 
 #ifdef FRAGMENT
 in vec3 v_color;
-in vec3 v_equatorial;
+in vec3 v_milkyUv;
 in float v_milkyWay;
 out vec4 fragColor;
 
 void main() {
     vec3 rgb = v_color;
     if (v_milkyWay > 0.002) {
-        vec3 e = normalize(v_equatorial);
-        float ra = atan(e.y, e.x);
-        if (ra < 0.0) ra += 2.0 * PI;
-        vec2 uv = vec2(ra / (2.0 * PI), asin(clamp(e.z, -1.0, 1.0)) / PI + 0.5);
-        float v = texture(_MilkyWayTex, uv).r;
+        // Where a triangle spans the picture's seam (u from 1 back to 0) the other u runs smoothly.
+        float u = fwidth(v_milkyUv.x) <= fwidth(v_milkyUv.z) ? v_milkyUv.x : fract(v_milkyUv.z + 0.5);
+        float v = texture(_MilkyWayTex, vec2(u, v_milkyUv.y)).r;
         rgb += vec3(0.62, 0.66, 0.78) * (v * 0.14 + v * v * 0.16) * v_milkyWay;
     }
     fragColor = vec4(rgb, 1.0);
