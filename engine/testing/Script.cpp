@@ -113,15 +113,22 @@ private:
     bool failed_ = false;
 };
 
-// std::regex builds states for every repetition (nested ones multiply) and reads a count past 18
-// digits with a signed overflow: counts are kept to what a log line can need.
+// std::regex builds states for every repetition (nested ones multiply) and reads a count or a
+// back-reference's number past 18 digits with a signed overflow: both are kept to what a log line
+// can need.
 constexpr double kMaxRepetitions = 100000;
+constexpr size_t kMaxGroupDigits = 3;
 
-bool RepeatsTooOften(std::string_view pattern) {
+bool TooBigForRegex(std::string_view pattern) {
     double product = 1;
     for (size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == '\\') {
-            ++i;
+            size_t digits = 0;
+            while (i + 1 + digits < pattern.size() && pattern[i + 1 + digits] >= '0' &&
+                   pattern[i + 1 + digits] <= '9')
+                ++digits;
+            if (digits > kMaxGroupDigits) return true;
+            i += std::max<size_t>(digits, 1);
             continue;
         }
         if (pattern[i] != '{') continue;
@@ -139,8 +146,9 @@ bool RepeatsTooOften(std::string_view pattern) {
 }
 
 std::optional<std::regex> Compile(std::string_view pattern, LineReader& r) {
-    if (RepeatsTooOften(pattern)) {
-        r.Fail(fmt::format("'{}' repeats more than {} times", pattern, kMaxRepetitions));
+    if (TooBigForRegex(pattern)) {
+        r.Fail(fmt::format("'{}' repeats more than {} times or names a group past {}", pattern,
+                           kMaxRepetitions, 999));
         return std::nullopt;
     }
     try {

@@ -82,6 +82,7 @@ TEST(ScriptParse, EachMalformedLineIsReportedWithItsNumber) {
         {"expect-log a{4804444444444444444}", "repeats more than 100000 times"},
         {"wait-log 10 (x{500}){500}", "repeats more than 100000 times"},
         {"expect-log a{2,9999999}", "repeats more than"},
+        {"expect-log (a)\\48000000000000000000", "names a group past 999"},
         {"screenshot", "the path is missing"},
         {"clock tomorrow", "'tomorrow' is not an ISO 8601 date-time"},
         {"clock 2025-02-30T00:00:00Z", "is not an ISO 8601 date-time"},
