@@ -1,5 +1,7 @@
 #include "app/ClientMain.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/SystemManager.h"
@@ -12,6 +14,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/device/Camera.h"
 #include "engine/host/HostBridge.h"
+#include "engine/host/SystemBrowser.h"
 #include "engine/player/Application.h"
 #include "net/DlgSetting.h"
 #include "net/DlgUpdate.h"
@@ -127,9 +130,9 @@ void ClientMain::WireNeighbours() {
     InfoLinks::showPop = [](const std::string& text, const std::string& button) {
         DlgPopWindow::Instance().ShowPop(text, button, nullptr);
     };
-    InfoLinks::tagDetailUrl = [] { return DlgVIP::Instance().settings.tagDetailUrl; };
+    InfoLinks::tagDetailUrl = [] { return DlgVIP::tagDetailUrl; };
     InfoLinks::openBaike = [] {
-        const std::string& url = DlgVIP::Instance().settings.baiKeUrl;
+        const std::string& url = DlgVIP::Instance().baiKeUrl;
         if (DlgStarInfoWebView::IsWebAddress(url))
             ClientMain::Instance().OpenURL(url);
         else
@@ -202,7 +205,8 @@ void ClientMain::WireNeighbours() {
         atmosphere.hooks.setSkyState = [](SkyState s, bool force) {
             ClientMain::Instance().SetSkyState(s, force);
         };
-    if (!atmosphere.hooks.serverWeather) atmosphere.hooks.serverWeather = [] { return DlgVIP::weather; };
+    if (!atmosphere.hooks.serverWeather)
+        atmosphere.hooks.serverWeather = [] { return std::max(DlgVIP::weather, 0); };
 
     auto& sun = SunSystemManager::Instance();
     if (!sun.showLabelDialog) sun.showLabelDialog = [] { DlgStarTips::Instance().SetVisible(true); };
@@ -271,8 +275,8 @@ void ClientMain::WireNeighbours() {
         else
             ClientMain::Instance().OpenURL(url);
     };
-    DlgAgreement::hooks.openUserAgreement = [] { openPage(DlgVIP::Instance().settings.userAgreementUrl); };
-    DlgAgreement::hooks.openPrivacy = [] { openPage(DlgVIP::Instance().settings.privateAgreementUrl); };
+    DlgAgreement::hooks.openUserAgreement = [] { openPage(DlgVIP::Instance().userAgreementUrl); };
+    DlgAgreement::hooks.openPrivacy = [] { openPage(DlgVIP::Instance().privateAgreementUrl); };
     DlgAgreement::hooks.quit = [] { engine::Application::Quit(); };
     auto& place = AutoPositionManager::Instance().panel;
     place.setToggleState = [](bool on) { DlgMenu::Instance().SetToggleState(on); };
@@ -293,14 +297,20 @@ void ClientMain::WireNeighbours() {
     setting.showCalibration = [] { DlgHomeNew::Instance().ShowCalibration(); };
     setting.showLocationPrompt = [] { DlgPopWindow::Instance().ShowPop5(); };
     setting.openUrl = [](std::optional<std::string> url) { ClientMain::Instance().OpenURL(std::move(url)); };
-    // No outside browser is started from here yet: the address is only logged.
-    setting.openExternal = [](const std::string& url) { engine::Log::Debug("open outside the app: " + url); };
+    // The customer-service chat opens outside the app, in the desktop's browser.
+    setting.openExternal = [](const std::string& url) { engine::OpenInSystemBrowser(url); };
     setting.hostLogin = [](const std::string& uid) { ClientMain::Instance().onLogin(uid); };
     setting.hostLogout = [] { ClientMain::Instance().onLogout(); };
     setting.hostSetPush = [](const std::string& v) { ClientMain::Instance().setPush(v); };
     setting.waitSetHD = [] {
         if (VorelEntry::Instance) VorelEntry::Instance->WaitSetHD();
     };
+
+    auto& vip = DlgVIP::hooks;
+    vip.openUrl = [](std::optional<std::string> url) { ClientMain::Instance().OpenURL(std::move(url)); };
+    vip.uid = [] { return ClientMain::Instance().GetUID(); };
+    vip.clientReady = [] { return ClientMain::Instance().initSucceed; };
+    vip.closeSearchPanel = [] { DlgSerch::Instance().ClosePanel(); };
 
     // The special stars: cleared, then fetched again, at start-up, log-in and log-out.
     setting.reloadSpecialStars = [] { ClientMain::Instance().ReloadSpecialStars(); };
@@ -387,6 +397,7 @@ engine::Task<> ClientMain::StartAsync() {
     WireNeighbours();
     Step("system settings requested");
     auto& server = LoginURL::Instance();
+    DlgVIP::Instance().ResetAddresses();
     if (!server.onStarSystem)
         server.onStarSystem = [](const LoginURL::StarSystem& s) { DlgVIP::Instance().SetData(s); };
     server.PostStarSystemAsync();
@@ -464,8 +475,7 @@ void ClientMain::ReloadSpecialStars() {
 void ClientMain::Reset() {
     VipStarDataProcessor::Instance().Reset();
     VipStarDataUpdater::Instance().Reset();
-    DlgVIP::settingsApplied = false;
-    DlgVIP::starUpdateVersion = 0;
+    DlgVIP::ResetSettings();
     initSucceed = false;
     skyState = SkyState::AllShow;
     updateCount = 0;
@@ -512,7 +522,7 @@ std::string ClientMain::AboutUrlWithQuery(const std::string& aboutUsUrl) {
 }
 
 void ClientMain::OpenURL(std::optional<std::string> url) {
-    const std::string address = url ? *url : AboutUrlWithQuery(DlgVIP::aboutUsUrl);
+    const std::string address = url ? *url : AboutUrlWithQuery(DlgVIP::Instance().aboutUsUrl);
     // The user id is not written to the log.
     std::string shown = address;
     if (auto at = shown.find("uid="); at != std::string::npos) {

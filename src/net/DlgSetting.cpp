@@ -185,7 +185,7 @@ void DlgSetting::OnClickPosition() {
 
 void DlgSetting::OnClickFeedback() {
     SetVisible(false);
-    Call(hooks.openUrl, std::optional<std::string>(DlgVIP::contactUrl));
+    Call(hooks.openUrl, std::optional<std::string>(DlgVIP::Instance().contactUrl));
 }
 
 void DlgSetting::OnClickService() {
@@ -370,9 +370,9 @@ void DlgSetting::OnClickTourist() {
 }
 
 void DlgSetting::OnClickButton1() {
-    Call(hooks.openUrl, std::optional<std::string>(DlgVIP::userAgreementUrl));
+    Call(hooks.openUrl, std::optional<std::string>(DlgVIP::Instance().userAgreementUrl));
 }
 
 void DlgSetting::OnClickButton2() {
-    Call(hooks.openUrl, std::optional<std::string>(DlgVIP::privateAgreementUrl));
+    Call(hooks.openUrl, std::optional<std::string>(DlgVIP::Instance().privateAgreementUrl));
 }

@@ -261,6 +261,8 @@ std::optional<StarDataStorage::UserStarRoot> TakeAnswer(const engine::WebRespons
     // Stamped only now that an answer was read and stored.
     engine::Prefs::SetString("lastTimeGetStar2", Global::GetUtcNow().ToString("yyyy-MM-dd'T'HH:mm:ss'Z'"));
     engine::Prefs::Save();
+    // An empty list with no cache yet leaves no file: the answer itself is the (empty) list.
+    if (!StarDataStorage::FileExists()) return root;
     return StarDataStorage::LoadStarDataFromBinary();
 }
 }  // namespace
@@ -269,8 +271,18 @@ void StarDataUpdater::RequestStarDataFromServer(Done done) {
     const int32_t m = engine::Prefs::GetInt("maxStarId", 0);
     engine::Log::Debug(fmt::format("<color=orange>当前maxStarId: {}</color>", m));
     if (LoginURL::ServerBase.empty()) {
-        engine::Log::Error("从服务器获取星星数据失败: no server address is set");
-        done(StarDataStorage::LoadStarDataFromBinary());
+        // Offline is a normal way to run: one line, and the cache (or no stars) without errors.
+        if (!StarDataStorage::FileExists()) {
+            engine::Log::Debug(
+                "User-named stars: no server address is set (offline) and no cache yet; none shown");
+            done(StarDataStorage::UserStarRoot{0, "", StarDataStorage::Data{}});
+            return;
+        }
+        auto cached = StarDataStorage::LoadStarDataFromBinary();
+        engine::Log::Debug(
+            fmt::format("User-named stars: no server address is set (offline); {} from the cache",
+                        cached && cached->data ? cached->data->allStar.size() : 0));
+        done(std::move(cached));
         return;
     }
     engine::Log::Debug("<color=yellow>star data quest url:" + StarDataUrl(m, true) + "</color>");

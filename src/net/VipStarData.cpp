@@ -310,7 +310,14 @@ std::function<void(float)> VipStarDataUpdater::Progress() {
 }
 
 engine::Task<std::optional<VipStarRoot>> VipStarDataUpdater::ProcessLocal(engine::CancellationToken ct) {
-    auto local = VipStarDataStorage::LoadVipStarDataFromBinary();
+    std::optional<VipStarRoot> local;
+    if (VipStarDataStorage::FileExists() || VipStarDataStorage::HasValidLocalData()) {
+        local = VipStarDataStorage::LoadVipStarDataFromBinary();
+    } else {
+        // Nothing cached yet (a first run without the server's version): no stars, no alarm.
+        engine::Log::Debug("Special stars: nothing cached yet; none shown");
+        local = VipStarRoot{0, "", std::vector<VipStarItem>{}};
+    }
     if (ct.IsCancellationRequested()) co_return std::nullopt;
     auto process = VipStarDataProcessor::Instance().ProcessVipStarData(local, Progress());
     co_await process;

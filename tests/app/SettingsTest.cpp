@@ -11,6 +11,7 @@
 #include "app/base/LoginURL.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
@@ -52,7 +53,7 @@ struct SettingsRun {
     std::unique_ptr<apptest::AppRun> run;
     DlgSetting& page = DlgSetting::Instance();
 
-    SettingsRun() {
+    explicit SettingsRun(int fps = 60) {
         server.SetReply("system",
                         {200, R"({"code":0,"msg":"","data":{"openLogin":0,"contactUrl":"https://a/contact",
             "userAgreementUrl":"https://a/user","privateAgreementUrl":"https://a/private"}})"});
@@ -64,6 +65,7 @@ struct SettingsRun {
                                       R"("}})"});
         engine::testing::AppOptions o;
         o.server = server.Base();
+        o.fps = fps;
         run = std::make_unique<apptest::AppRun>(o);
     }
     engine::testing::App& app() { return *run->app; }
@@ -232,6 +234,37 @@ TEST(SettingsPage, EveryFailedLoginTellsTheUserAndStoresNothing) {
         EXPECT_TRUE(s.Shown("Login")) << c.what;
         s.page.m_Login_VCode_InputField->SetText("");
     }
+}
+
+TEST(SettingsPage, TheCodeCountdownEndsAtSixtySeconds) {
+    // Ten frames a second on the harness's clock: a minute in 600 frames, to a tenth of a second.
+    SettingsRun s(10);
+    ASSERT_TRUE(s.Open());
+    ASSERT_TRUE(s.Click("Root/List/Login"));
+    s.Type("Login/Phone", kPhone);
+    ASSERT_TRUE(s.Click("Login/GetVCode"));
+    const double start = engine::Time::unscaledTime();
+    ASSERT_TRUE(s.page.CountingDown());
+    EXPECT_FALSE(s.page.m_Login_GetVCode_Button->enabled());
+    std::vector<std::string> shown;
+    double end = -1;
+    for (int i = 0; i < 700 && end < 0; ++i) {
+        s.app().Step();
+        const std::string t = s.page.m_Login_GetVCode_Text_Text->text;
+        if (shown.empty() || shown.back() != t) shown.push_back(t);
+        if (!s.page.CountingDown()) end = engine::Time::unscaledTime() - start;
+    }
+    ASSERT_GE(end, 0) << "the countdown never ended";
+    EXPECT_NEAR(end, 60.0, 0.1 + 1e-6);
+    // Every second from 60 down to 0 (the last half second) was shown, then the button's own text.
+    ASSERT_EQ(shown.size(), 62u);
+    for (int i = 0; i <= 60; ++i) EXPECT_EQ(shown[i], std::to_string(60 - i));
+    EXPECT_EQ(shown.back(), "获取验证码");
+    EXPECT_TRUE(s.page.m_Login_GetVCode_Button->enabled());
+    // And a new code can be asked for.
+    const size_t asked = s.server.CountOf("/celvane/sendsms");
+    ASSERT_TRUE(s.Click("Login/GetVCode"));
+    ASSERT_TRUE(s.Until([&] { return s.server.CountOf("/celvane/sendsms") == asked + 1; }));
 }
 
 }  // namespace

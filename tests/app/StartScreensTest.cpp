@@ -126,8 +126,8 @@ TEST(Agreement, LinksOpenTheirOwnPagesAcceptStoresAndDeclineQuits) {
     apptest::AppRun run;
     ASSERT_TRUE(run.app->ok());
     ASSERT_TRUE(apptest::StartUp(*run.app));
-    DlgVIP::Instance().settings.userAgreementUrl = "https://example.invalid/user";
-    DlgVIP::Instance().settings.privateAgreementUrl = "https://example.invalid/privacy";
+    DlgVIP::Instance().userAgreementUrl = "https://example.invalid/user";
+    DlgVIP::Instance().privateAgreementUrl = "https://example.invalid/privacy";
     auto& menu = DlgMenu::Instance();
     auto& agreement = DlgAgreement::Instance();
     EXPECT_EQ(DlgAgreement::GetShowAgreement(), 1);

@@ -299,16 +299,14 @@ TEST(BackKey, ClosesTheTopmostThingThenGoesHome) {
     EXPECT_EQ(goHomes(), 1u);
     EXPECT_EQ(engine::Prefs::GetInt("uid"), 77);
 
-    // The web page above the settings page only goes back in its history.
+    // The web page above the settings page: each page opens with a history of its own, so back
+    // on it closes the dialog and only the dialog.
     DlgSetting::Instance().SetVisible(true);
     DlgWeb::Instance().LoadUrl("https://a/1");
     DlgWeb::Instance().LoadUrl("https://a/2");
-    DlgWeb::Instance().LoadUrl("https://a/3");
-    client.Escape();
     EXPECT_TRUE(DlgWeb::Instance().IsVisible());
-    EXPECT_EQ(DlgWeb::Instance().History().back(), "https://a/2");
-    EXPECT_TRUE(DlgSetting::Instance().IsVisible());
-    client.Escape();  // back at the first address: the dialog goes
+    EXPECT_EQ(DlgWeb::Instance().currentUrl, "https://a/2");
+    client.Escape();
     EXPECT_FALSE(DlgWeb::Instance().IsVisible());
     EXPECT_TRUE(DlgSetting::Instance().IsVisible());
 
@@ -584,7 +582,7 @@ TEST(Startup, AsksTheServerForItsSettingsAndHandsThemToTheAccountPage) {
     EXPECT_EQ(r.Field("versioncode"), "30");
     EXPECT_EQ(r.Field("lat"), "39");
     EXPECT_EQ(DlgVIP::gpuState, 1);
-    EXPECT_EQ(DlgVIP::aboutUsUrl, "https://a/about");
+    EXPECT_EQ(DlgVIP::Instance().aboutUsUrl, "https://a/about");
     EXPECT_EQ(DlgVIP::weather, 1);
     EXPECT_GE(LineOf(run.log, "设置天气:1"), 0);
 }

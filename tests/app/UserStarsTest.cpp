@@ -242,4 +242,20 @@ TEST(UserStars, EveryFailedDownloadKeepsTheOldCache) {
     }
 }
 
+TEST(UserStars, AnOfflineStartSaysSoOnceWithoutAnError) {
+    // Offline is a normal way to run: a first start without a server or caches logs one line
+    // about the stars it cannot fetch, and no error.
+    engine::testing::TempDir data("orvanta-user-stars");
+    engine::LogCapture log;
+    {
+        StarsRun s(data.path());
+        ASSERT_TRUE(s.UntilFinished());
+        s.app().Step(30);
+        EXPECT_TRUE(s.Names().empty());
+    }
+    for (const auto& line : log.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    EXPECT_EQ(log.Count("User-named stars: no server address is set (offline) and no cache yet"), 1);
+    EXPECT_EQ(log.Count("星星数据文件不存在"), 0);
+}
+
 }  // namespace

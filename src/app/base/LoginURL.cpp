@@ -246,6 +246,9 @@ std::optional<LoginURL::StarSystem> LoginURL::ParseStarSystem(std::string_view t
         Read(*d, "tagDetailUrl", s.tagDetailUrl);
         Read(*d, "starUpdateVersion", s.starUpdateVersion);
         Read(*d, "shieldGpu", s.shieldGpu);
+        r.hasData = true;
+        for (const auto& [key, value] : d->items())
+            if (!value.is_null()) s.present.insert(key);
     });
 }
 

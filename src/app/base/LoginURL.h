@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,11 +61,15 @@ public:
         std::string tagDetailUrl;
         int starUpdateVersion = 0;
         std::vector<std::string> shieldGpu;
+        // The fields the answer carried (by name), so that one it lacks keeps its default.
+        std::set<std::string, std::less<>> present;
+        bool Has(std::string_view field) const { return present.find(field) != present.end(); }
     };
     struct StarSystem {
         int code = 0;
         std::string msg;
         SystemData data;
+        bool hasData = false;  // the answer carried a `data` object
     };
     struct CollectList {
         int code = 0;
