@@ -35,6 +35,9 @@
 // Pitfall: a coroutine lambda's captures live in the lambda object, not in the task. Never
 // call a capturing lambda temporary (`[&]() -> Task<> {...}()`); keep the lambda alive as long
 // as its task runs, or pass what it needs as parameters (those are copied into the task).
+// GCC 12 destroys the temporaries of a co_await expression twice when they have destructors of
+// their own (a lambda with captures, a std::string argument, a Task): name what is awaited
+// (`auto t = LoadCount(name); int n = co_await t;`).
 
 #include <coroutine>
 #include <cstdint>

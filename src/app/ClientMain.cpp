@@ -523,12 +523,14 @@ std::string ClientMain::AboutUrlWithQuery(const std::string& aboutUsUrl) {
 
 void ClientMain::OpenURL(std::optional<std::string> url) {
     const std::string address = url ? *url : AboutUrlWithQuery(DlgVIP::Instance().aboutUsUrl);
-    // The user id is not written to the log.
+    // The user id and the device code are not written to the log.
     std::string shown = address;
-    if (auto at = shown.find("uid="); at != std::string::npos) {
-        const auto end = shown.find('&', at);
-        shown.replace(at + 4, (end == std::string::npos ? shown.size() : end) - at - 4, "***");
-    }
+    for (std::string_view key : {"uid=", "deviceCode="})
+        if (auto at = shown.find(key); at != std::string::npos) {
+            const auto from = at + key.size();
+            const auto end = shown.find('&', from);
+            shown.replace(from, (end == std::string::npos ? shown.size() : end) - from, "***");
+        }
     engine::Log::Debug("<color=blue>OpenURL: </color>" + shown);
     // Addresses come from the server: only web pages are opened.
     if (!address.starts_with("http://") && !address.starts_with("https://")) {

@@ -169,6 +169,9 @@ RunFigures RunAgainst(const Behaviour& b) {
             step();
         EXPECT_TRUE(apptest::StartedUp());
         for (int i = 0; i < 60; ++i) step();
+        // The requests that waited for the settings (the star field waits up to 3 s for them) end
+        // within their own limits too.
+        while (engine::WebClient::Default().ActiveCount() > 0 && Clock::now() < end) step();
         if (*b.reported) {
             EXPECT_TRUE(ReportedAs(LoginURL::starSystemFailure, b.reported)) << LoginURL::starSystemFailure;
             EXPECT_EQ(log.Count("/celvane/system: "), 1);

@@ -9,6 +9,7 @@
 
 #include "ApiServer.h"
 #include "TestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/host/SystemBrowser.h"
 #include "engine/ui/Graphic.h"
 #include "engine/web/HeadlessWebView.h"
@@ -169,8 +170,11 @@ TEST(WebPage, WithoutAWebViewThePageAndTheServiceRowOpenInTheBrowser) {
     WebRun s(false);
     ASSERT_TRUE(apptest::StartUp(s.app()));
     ASSERT_FALSE(engine::web::WebView::Available());
-    const std::string page = s.server.Base() + "/p/first.html?uid=777&deviceCode=abc";
+    const std::string page = s.server.Base() + "/p/first.html?uid=777&deviceCode=dc-4b1e9";
+    engine::LogCapture log;
     ClientMain::Instance().OpenURL(page);
+    EXPECT_EQ(log.Count("dc-4b1e9"), 0) << "the device code stays out of the log";
+    EXPECT_EQ(log.Count("777"), 0);
     s.app().Step(2);
     ASSERT_TRUE(s.web.IsVisible());
     ASSERT_TRUE(s.web.m_Fallback && s.web.m_Fallback->activeInHierarchy());

@@ -162,7 +162,7 @@ std::string AnswerSummary(std::string_view text) {
 }  // namespace
 
 bool LoginURL::IsSecretField(std::string_view name) {
-    return name == "mobile" || name == "captcha" || name == "uid";
+    return name == "mobile" || name == "captcha" || name == "uid" || name == "deviceCode";
 }
 
 LoginURL::Common LoginURL::CurrentCommon() {

@@ -6,7 +6,7 @@
 // A failed request (no server set, transport error, HTTP error, malformed answer) is logged
 // and its callback is not called; callbacks run at most once.
 //
-// Secrets (mobile, captcha, the user id, the SMS and login answers) never reach the log:
+// Secrets (mobile, captcha, the user id, the device code, the SMS and login answers) never reach the log:
 // GetFullUrl writes them as "***" and the account answers are logged as code and message.
 
 #include <cstdint>
