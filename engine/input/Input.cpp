@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 namespace engine {
 namespace {
@@ -44,6 +45,22 @@ State& S() {
 glm::vec2 FromWindow(float x, float y) {
     const State& s = S();
     return {x * s.pointsToPixelsX, static_cast<float>(s.drawableHeight) - y * s.pointsToPixelsY};
+}
+
+// Where a real mouse button went down or up. Under X11, after the pointer crossed a foreign child
+// window of the app's window (the desktop's web view), SDL keeps the last place it saw and
+// reports that with the button; the window system is asked for the place instead.
+glm::vec2 ButtonPlace(const SDL_MouseButtonEvent& b) {
+    static const bool x11 = [] {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && std::string_view(driver) == "x11";
+    }();
+    SDL_Window* w = x11 && b.which != SDL_TOUCH_MOUSEID ? SDL_GetWindowFromID(b.windowID) : nullptr;
+    if (!w) return FromWindow(static_cast<float>(b.x), static_cast<float>(b.y));
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(w, &wx, &wy);
+    return FromWindow(static_cast<float>(gx - wx), static_cast<float>(gy - wy));
 }
 
 // Touch coordinates are fractions of the window, y down.
@@ -197,7 +214,7 @@ void Input::ProcessEvent(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEBUTTONDOWN: {
-            s.mouse = FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            s.mouse = ButtonPlace(e.button);
             const int b = ButtonIndex(e.button.button);
             if (b < 0) break;
             s.held[b] = true;
@@ -207,7 +224,7 @@ void Input::ProcessEvent(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEBUTTONUP: {
-            s.mouse = FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            s.mouse = ButtonPlace(e.button);
             const int b = ButtonIndex(e.button.button);
             if (b < 0) break;
             if (s.down[b]) {
