@@ -98,6 +98,8 @@ struct Account {
 class ApiServer {
 public:
     ApiServer() {
+        // A server's system settings always carry their data (a test sets its own fields).
+        replies_["system"] = Reply{200, R"({"code":0,"msg":"ok","data":{}})"};
         // GET requests (the downloads, pages, pictures) are answered from the same replies, keyed
         // by the whole path; their query is recorded as the fields.
         loopback_.server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {

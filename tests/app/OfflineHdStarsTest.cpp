@@ -52,7 +52,9 @@ TEST(OfflineStart, UserStarStepEndsAtOnceWithoutASource) {
     ASSERT_TRUE(app->ok()) << "no GL context";
     int frames = 0;
     for (; !log.Contains("初始化用户星星-完成") && frames < 400; ++frames) app->Step();
-    EXPECT_TRUE(log.Contains("获取星星数据失败，找不到对应文件"));
+    // Offline is a normal way to run: one line says so, no error.
+    EXPECT_TRUE(log.Contains("User-named stars: no server address is set (offline)"));
+    EXPECT_FALSE(log.Contains("获取星星数据失败"));
     EXPECT_TRUE(StarManager::UserStarFinish);
     EXPECT_FALSE(log.Contains("User-named stars: not finished")) << "the step waited for its limit";
     EXPECT_LT(frames, 400);

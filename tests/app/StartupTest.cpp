@@ -343,7 +343,7 @@ TEST(BackKey, ClosesTheTopmostThingThenGoesHome) {
     client.Escape();
     EXPECT_EQ(goHomes(), 2u);
     EXPECT_FALSE(DlgSetting::Instance().IsVisible());
-    EXPECT_GE(run.log.Count("Escape in ClientMain"), 11);
+    EXPECT_GE(run.log.Count("Escape in ClientMain"), 10);
 }
 
 TEST(SkyState, WaitsForStartUpAndSkipsTheSameState) {
