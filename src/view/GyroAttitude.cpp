@@ -39,8 +39,13 @@ const engine::device::MotionReading* GyroAttitude::Feed(
     const std::vector<engine::device::MotionReading>& readings, float frame) {
     const engine::device::MotionReading* used = nullptr;
     for (const auto& r : readings) {
-        const double dt = lastReading >= 0 ? r.t - lastReading : frame;
+        // Each reading advances the filter by its own interval; the first by a frame, and so does
+        // the first after a pause in the asking: the filter stood still meanwhile, and one step
+        // over the whole pause would throw its estimate far off.
+        const double gap = r.t - lastReading;
+        const bool fresh = lastReading < 0 || gap > kMaxReadingGap;
         lastReading = r.t;
+        const double dt = fresh ? frame : gap;
         if (dt <= 0) continue;
         filter.SamplePeriod = float(dt);
         filter.Update(r.gyro.x, r.gyro.y, r.gyro.z, r.accel.x, r.accel.y, r.accel.z, r.mag.x, r.mag.y,

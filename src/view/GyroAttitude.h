@@ -21,14 +21,16 @@ public:
     // The smoothed attitude; the identity before the first reading.
     static inline glm::quat result{1, 0, 0, 0};
     glm::vec3 lowPassValue{0};
+    // Longer than this between two readings (seconds), the later starts afresh.
+    static constexpr double kMaxReadingGap = 0.25;
 
     void Init();
     // Feeds the readings since the last frame to the filter and eases `result` towards it.
     // False when there is no attitude source.
     bool Update();
     // Advances `filter` by each reading's own interval since the one before (`lastReading`, its
-    // time; below 0 before the first, which advances by `frame` seconds). The last reading that
-    // advanced it, or null.
+    // time; below 0 before the first, which advances by `frame` seconds, as does one that comes
+    // more than kMaxReadingGap after the one before). The last reading that advanced it, or null.
     static const engine::device::MotionReading* Feed(
         ::AHRS::MadgwickAHRS& filter, double& lastReading,
         const std::vector<engine::device::MotionReading>& readings, float frame);

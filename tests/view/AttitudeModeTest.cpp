@@ -233,6 +233,47 @@ TEST(CompassPanel, TheDialsButtonSwitchesTheModeAfterThePromptAndTheDialFollowsT
 
 namespace {
 
+// The simulated phone held still, asked again after a pause (the prompt or the mode off
+// meanwhile): the filter goes on from where it was instead of one step over the whole pause,
+// so a phone below the horizon does not pass the raise-the-phone prompt at once.
+TEST(CompassPanel, AfterAPauseTheAttitudeGoesOnFromWhereItWas) {
+    AppRun run;
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(run.StartUp());
+    auto sim = std::make_unique<engine::device::SimulatedAttitudeSource>();
+    sim->orientation = sim->orientation * glm::angleAxis(glm::radians(-5.0f), glm::vec3(1, 0, 0));
+    engine::device::SetAttitude(std::move(sim));
+    auto& gyro = GyroAttitude::Instance();
+    auto forward = [&] { return gyro.CaculateAttitude() * glm::vec3(0, 0, 1); };
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(gyro.Update());
+        run.app->Step();
+    }
+    const glm::vec3 settled = forward();
+    ASSERT_LT(AngleDeg(settled, AltAzDir(-5, 0)), 1.0f);
+    for (const int frames : {20, 60, 180}) {
+        run.app->Step(frames);
+        ASSERT_TRUE(gyro.Update());
+        EXPECT_LT(AngleDeg(forward(), settled), 1.0f) << frames << " frames";
+    }
+    // Each time the dial is pressed after a pause the prompt waits for the phone to be raised;
+    // pressed again, the mode starts, and a third press stops it.
+    auto& panel = DlgCompass::Instance();
+    for (int round = 0; round < 3; ++round) {
+        run.app->Step(90);
+        panel.OnClickCompass();
+        run.app->Step(30);
+        EXPECT_TRUE(panel.m_compassReady) << round;
+        EXPECT_FALSE(CompassManager::Instance().CompassState) << round;
+        panel.OnClickCompass();
+        run.app->Step(60);
+        EXPECT_TRUE(CompassManager::Instance().CompassState) << round;
+        panel.OnClickCompass();
+        run.app->Step();
+        EXPECT_FALSE(CompassManager::Instance().CompassState) << round;
+    }
+}
+
 TEST(AimMarker, TextsArrowsAndFades) {
     EXPECT_EQ(DlgCompass::AngleText(12.5f), "12°");
     EXPECT_EQ(DlgCompass::AngleText(13.5f), "14°");
