@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Round pictures of the Sun, Moon and planets for the search rows and the information page,
-made from the planet maps that fetch_art.sh prepared (equirectangular, 8-bit PNG):
+made from the planet maps that fetch_art.sh prepared (equirectangular PNG, 8 or 16 bits):
 
     /usr/bin/python3 tools/art/make_planet_icons.py ART_DIR
 
@@ -28,9 +28,9 @@ def read_png(path):
         body = data[pos + 8:pos + 8 + n]
         if tag == b"IHDR":
             width, height, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or ctype not in (2, 3, 6) or interlace:
-                raise ValueError("only 8-bit RGB, RGBA or palette pictures, not interlaced")
-            bpp = {2: 3, 3: 1, 6: 4}[ctype]
+            if not (depth == 8 or (depth == 16 and ctype in (2, 6))) or ctype not in (2, 3, 6) or interlace:
+                raise ValueError("only 8- or 16-bit RGB, RGBA or 8-bit palette pictures, not interlaced")
+            bpp = {2: 3, 3: 1, 6: 4}[ctype] * (depth // 8)
         elif tag == b"PLTE":
             palette = body
         elif tag == b"IDAT":
@@ -58,6 +58,9 @@ def read_png(path):
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         rows.append(line)
         prev = line
+    if depth == 16:  # the high byte of each sample
+        rows = [line[0::2] for line in rows]
+        bpp //= 2
     if bpp == 1:
         if palette is None:
             raise ValueError("palette picture without a palette")
