@@ -18,7 +18,7 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
   liberfa-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   python3 python3-ephem python3-sgp4 espeak-ng clang-format
-  libwebkit2gtk-4.1-dev xvfb
+  libwebkit2gtk-4.1-dev libxtst-dev xvfb
 )
 
 # Only the sanitizer and fuzz commands need these.

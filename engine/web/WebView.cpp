@@ -23,6 +23,11 @@ WebViewBackendFactory& Factory() {
 
 // The element's rectangle in window coordinates (top-left origin). Overlay canvases have their
 // world units in drawable pixels with y up; the window may be smaller on a HiDPI screen.
+std::vector<const WebViewCover*>& ActiveCovers() {
+    static std::vector<const WebViewCover*> covers;
+    return covers;
+}
+
 WindowRect WindowRectOf(const Transform* t) {
     const auto* rt = ui::RectOf(t);
     if (!rt) return {};
@@ -183,9 +188,34 @@ void WebView::SetVisible(bool on) {
 
 void WebView::Place() {
     if (!backend_) return;
-    const bool shown =
+    bool shown =
         visible_ && platformView && gameObject() && gameObject()->activeInHierarchy() && isActiveAndEnabled();
-    backend_->Place(shown ? WindowRectOf(transform()) : WindowRect{}, shown);
+    const WindowRect rect = shown ? WindowRectOf(transform()) : WindowRect{};
+    shown = shown && !WebViewCover::Covers(rect);
+    backend_->Place(rect, shown);
+}
+
+WebViewCover::~WebViewCover() {
+    OnDisable();
+}
+
+void WebViewCover::OnEnable() {
+    if (std::find(ActiveCovers().begin(), ActiveCovers().end(), this) == ActiveCovers().end())
+        ActiveCovers().push_back(this);
+}
+
+void WebViewCover::OnDisable() {
+    std::erase(ActiveCovers(), this);
+}
+
+bool WebViewCover::Covers(const WindowRect& rect) {
+    for (const WebViewCover* c : ActiveCovers()) {
+        const WindowRect r = WindowRectOf(c->transform());
+        if (r.width > 0 && r.height > 0 && r.x < rect.x + rect.width && rect.x < r.x + r.width &&
+            r.y < rect.y + rect.height && rect.y < r.y + r.height)
+            return true;
+    }
+    return false;
 }
 
 void WebView::LateUpdate() {
@@ -215,6 +245,8 @@ void RegisterWebComponents() {
                                          [](WebView& v, const nlohmann::json& j, TemplateContext&) {
                                              v.platformView = j.value("platformView", true);
                                          });
+    ComponentRegistry::Register<WebViewCover>("WebViewCover",
+                                              [](WebViewCover&, const nlohmann::json&, TemplateContext&) {});
 }
 
 }  // namespace engine::web

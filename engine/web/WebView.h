@@ -122,7 +122,23 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// Registers "WebView" for templates: { "type": "WebView", "platformView": true }.
+// A UI element drawn over the pages, such as a pop-up message. The desktop page is a window of
+// its own above everything the app draws, so while this element is active every page whose
+// rectangle it overlaps is hidden (its visibility flag kept) and comes back once it is gone.
+class WebViewCover : public Behaviour<WebViewCover> {
+public:
+    WebViewCover() = default;
+    WebViewCover(const WebViewCover& other) : Behaviour<WebViewCover>(other) {}
+    ~WebViewCover() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Whether an active cover overlaps `rect` (window coordinates).
+    static bool Covers(const WindowRect& rect);
+};
+
+// Registers "WebView" and "WebViewCover" for templates: { "type": "WebView", "platformView": true },
+// { "type": "WebViewCover" }.
 void RegisterWebComponents();
 
 }  // namespace engine::web

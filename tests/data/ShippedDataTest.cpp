@@ -151,6 +151,23 @@ TEST_F(Shipped, NebulaeSunSystemAndConfig) {
     EXPECT_EQ(Game::DataStarLevelManager::Instance().Count(), 0);
 }
 
+// Every star, constellation and body has an encyclopedia id, its own Uuid: one id space, so no
+// two objects share a page.
+TEST_F(Shipped, EncyclopediaIdsAreTheObjectsOwn) {
+    std::set<int> seen;
+    auto check = [&](const auto& rows, const char* what) {
+        for (const auto& r : rows) {
+            EXPECT_EQ(r->DATAID, r->Uuid) << what;
+            EXPECT_GT(r->DATAID, 0) << what;
+            EXPECT_TRUE(seen.insert(r->DATAID).second) << what << " repeats id " << r->DATAID;
+        }
+    };
+    check(Game::DataConstellationManager::Instance().Rows(), "star");
+    check(Game::DataConstellationNameManager::Instance().Rows(), "constellation");
+    check(Game::DataSunSystemManager::Instance().Rows(), "body");
+    EXPECT_EQ(Game::DataConstellationManager::Instance().GetDataByFixedName("天狼星")->DATAID, 1);
+}
+
 TEST(ShippedCatalogue, HipData) {
     LogSinkCapture log;
     DataAssets::SetFolder(kAssets);

@@ -242,6 +242,57 @@ TEST_F(WebViewTest, ThePageIsPlacedOnTheElementWhileShown) {
     EXPECT_FALSE(Page(off)->shown());
 }
 
+// An element drawn over the pages hides each page it overlaps while it is active, from a
+// template too; the page's own visibility flag stays and the page comes back after.
+TEST_F(WebViewTest, ACoverOverThePageHidesItUntilItGoes) {
+    WebView* view = MakeView();
+    view->Show();
+    Step();
+    HeadlessWebBackend* page = Page(view);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->shown());
+
+    auto j = nlohmann::json::parse(R"({"name": "Pop", "active": false, "transform": {"type": "RectTransform"},
+                                       "components": [{"type": "WebViewCover"}]})");
+    GameObject* tmpl = TemplateBuilder::Build(j, "test/Pop");
+    ASSERT_NE(tmpl, nullptr);
+    GameObject* pop = Instantiate(tmpl, canvas->transform(), false);
+    ASSERT_NE(pop->GetComponent<WebViewCover>(), nullptr);
+    auto* rt = pop->GetComponent<ui::RectTransform>();
+    // The page spans x 100..500, y 200..500 (from the bottom); edges that only touch do not cover.
+    const struct {
+        glm::vec2 position, size;
+        bool covers;
+    } cases[] = {
+        {{300, 350}, {100, 100}, true},    // inside
+        {{0, 0}, {1080, 1920}, true},      // over all of it
+        {{490, 490}, {200, 200}, true},    // one corner
+        {{500, 200}, {200, 300}, false},   // beside it, touching
+        {{100, 500}, {400, 100}, false},   // above it, touching
+        {{700, 1000}, {100, 100}, false},  // far away
+        {{300, 350}, {0, 0}, false},       // an empty element
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position.x << "," << c.position.y);
+        rt->SetLayout({0, 0}, {0, 0}, {0, 0}, c.position, c.size);
+        pop->SetActive(true);
+        Step();
+        EXPECT_EQ(page->shown(), !c.covers);
+        EXPECT_TRUE(view->visible());
+        pop->SetActive(false);
+        Step();
+        EXPECT_TRUE(page->shown());
+    }
+    // A cover destroyed while active lets the page back.
+    rt->SetLayout({0, 0}, {0, 0}, {0, 0}, {0, 0}, {1080, 1920});
+    pop->SetActive(true);
+    Step();
+    EXPECT_FALSE(page->shown());
+    DestroyImmediate(pop);
+    Step();
+    EXPECT_TRUE(page->shown());
+}
+
 TEST(HeadlessWebBackend, ResolvesLinksAgainstThePage) {
     struct Case {
         const char *base, *href, *want;

@@ -31,6 +31,9 @@
 #include "engine/ui/LoopScrollRect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/web/HeadlessWebView.h"
+#include "engine/web/WebView.h"
+#include "net/DlgVIP.h"
 #include "sky/ConstellationLine.h"
 #include "sky/NebulaManager.h"
 #include "sky/StarManager.h"
@@ -38,6 +41,7 @@
 #include "ui/info/DlgCollect.h"
 #include "ui/info/DlgSerch.h"
 #include "ui/info/DlgStarInfo.h"
+#include "ui/info/DlgStarInfoWebView.h"
 #include "ui/info/UtilsSkyMap.h"
 #include "view/DlgCompass.h"
 #include "view/InputManager.h"
@@ -753,6 +757,62 @@ TEST(InfoApp, FavouritesFromTheServerOpenTheirObjects) {
     run.app->Step(5);
     EXPECT_EQ(server.Count(), sentBefore);
     EXPECT_TRUE(run.log.Contains("请登录后收藏") || !page.isCollecting);
+}
+
+}  // namespace
+
+namespace {
+
+// With the encyclopedia prefix of the loopback server's system settings, the shipped catalogue's
+// star, planet and constellation open their page (prefix + their id) instead of the text; a
+// nebula keeps its text.
+TEST(InfoApp, TheServersEncyclopediaPrefixOpensTheShippedObjectsPages) {
+    apptest::ApiServer server;
+    const std::string prefix = server.Base() + "/tag/";
+    server.SetReply("system", {200, R"({"code":0,"msg":"ok","data":{"tagDetailUrl":")" + prefix + R"("}})"});
+    const struct {
+        const char* text;
+        const char* id;
+        const char* title;
+    } cases[] = {
+        {"天狼", "1", "天狼星百科"}, {"木星", "90005", "木星百科"}, {"猎户", "100060", "猎户座百科"}};
+    for (const auto& c : cases)
+        server.SetReply(std::string("/tag/") + c.id, {200, std::string("<title>") + c.title + "</title>"});
+    engine::web::WebView::SetBackendFactory(engine::web::HeadlessWebBackend::Factory());
+    struct Restore {
+        ~Restore() { engine::web::WebView::SetBackendFactory({}); }
+    } restore;
+    InfoRun run("2026-12-30T14:00:00Z", server.Base());
+    ASSERT_TRUE(run.StartUp());
+    ASSERT_TRUE(run.app->StepUntil([&] { return DlgVIP::tagDetailUrl == prefix; }, 300));
+
+    auto& s = DlgSerch::Instance();
+    auto& page = DlgStarInfo::Instance();
+    auto& web = DlgStarInfoWebView::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        run.Search(c.text);
+        ASSERT_FALSE(s.curSerchData.empty());
+        run.ClickNode(s.loop->CellAt(0)->Find("BG"));
+        ASSERT_TRUE(page.IsVisible());
+        ASSERT_TRUE(run.app->StepUntil([&] { return web.IsVisible(); }, 300)) << "no page for " << c.text;
+        auto* backend = dynamic_cast<engine::web::HeadlessWebBackend*>(web.webView->backend());
+        ASSERT_NE(backend, nullptr);
+        EXPECT_EQ(backend->Url(), prefix + c.id);
+        EXPECT_EQ(backend->Title(), c.title);
+        EXPECT_FALSE(page.Find("ScrollView")->gameObject()->activeSelf());
+        run.ClickNode(page.Find("DownButton"));
+        EXPECT_FALSE(web.webViewObject);
+    }
+    EXPECT_EQ(server.CountOf("/tag/1"), 1u);
+
+    // The Orion Nebula has no page of its own: its description is shown.
+    run.Search("M42");
+    run.ClickNode(s.loop->CellAt(0)->Find("BG"));
+    run.app->Step(10);
+    EXPECT_FALSE(web.webViewObject);
+    EXPECT_TRUE(page.Find("ScrollView")->gameObject()->activeSelf());
+    run.ClickNode(page.Find("DownButton"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The encyclopedia page through the real desktop web view: the whole app in a window on a
 // private X server (Xvfb), WebKitGTK laid over the info area, a page of the loopback server
-// loaded, its title read by a page script, its link followed and back again.
+// loaded, its title read by a page script, its link tapped and back again, a tap on the app
+// right after one on the page, and a pop-up message over the page seen.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -16,10 +18,12 @@
 #include "engine/render/GraphicsDevice.h"
 #include "engine/testing/App.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/web/WebView.h"
 #include "sky/SunSystemManager.h"
 #include "support/LoopbackServer.h"
 #include "support/XvfbDisplay.h"
+#include "ui/home/DlgPopWindow.h"
 #include "ui/info/DlgStarInfo.h"
 #include "ui/info/DlgStarInfoWebView.h"
 #include "ui/info/InfoLinks.h"
@@ -31,6 +35,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #endif
 
 namespace {
@@ -67,6 +72,52 @@ Child PageWindow() {
     }
     XCloseDisplay(dpy);
     return c;
+}
+
+// A press and release at a point of the app's window (its own coordinates), through the X
+// server as a touch or a quick tap gives it: the pointer lands there and presses at once.
+void TapAt(int x, int y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(engine::GraphicsDevice::Current()->window(), &info)) return;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return;
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, info.info.x11.window, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XCloseDisplay(dpy);
+}
+
+// What the screen shows at a point of the app's window (its own coordinates), 0xRRGGBB.
+unsigned long ScreenPixel(int x, int y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(engine::GraphicsDevice::Current()->window(), &info)) return 0;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return 0;
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, info.info.x11.window, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+    unsigned long pixel = 0;
+    if (XImage* im = XGetImage(dpy, DefaultRootWindow(dpy), rx, ry, 1, 1, AllPlanes, ZPixmap)) {
+        pixel = XGetPixel(im, 0, 0) & 0xffffff;
+        XDestroyImage(im);
+    }
+    XCloseDisplay(dpy);
+    return pixel;
+}
+
+// An element's rectangle in the window's coordinates (top-left origin).
+struct WinRect {
+    int x0, y0, x1, y1;
+};
+WinRect WindowRectOf(engine::Transform* t) {
+    const engine::ui::Rect r = engine::ui::RectOf(t)->WorldRect();
+    const int h = engine::GraphicsDevice::Current()->drawableHeight();
+    return {int(r.xMin()), int(h - r.yMax()), int(r.xMax()), int(h - r.yMin())};
 }
 #endif
 
@@ -137,9 +188,13 @@ TEST(InfoDesktopWebView, TheEncyclopediaPageLoadsInWebKitFollowsALinkAndGoesBack
     EXPECT_EQ(page.pixel, 0x14c828u) << std::hex << page.pixel;
 #endif
 
-    // The link, clicked in the page: a load the page begins itself.
+    // The link, tapped in the page: a load the page begins itself.
     auto next = view->WaitForLoadFinish();
+#ifdef ORVANTA_TEST_X11
+    TapAt(page.x + 12, page.y + 8);
+#else
     auto click = view->EvaluateJavaScript("document.getElementById('next').click()");
+#endif
     ASSERT_TRUE(runUntil([&] { return next.IsCompleted(); }));
     EXPECT_TRUE(next.GetResult().ok);
     EXPECT_EQ(view->Url(), server.Url("/tag/43"));
@@ -158,6 +213,49 @@ TEST(InfoDesktopWebView, TheEncyclopediaPageLoadsInWebKitFollowsALinkAndGoesBack
     title = view->EvaluateJavaScript("document.title");
     ASSERT_TRUE(runUntil([&] { return title.IsCompleted(); }));
     EXPECT_EQ(title.GetResult().text, "木星百科");
+
+#ifdef ORVANTA_TEST_X11
+    // A tap on the page's data tab right after one in the web page lands on the tab, not where
+    // the pointer last moved over the app: the tab switches and the web view goes.
+    TapAt(page.x + 12, page.y + 8);
+    runUntil([] { return false; }, 0.5);
+    const engine::ui::Rect tab = engine::ui::RectOf(DlgStarInfo::Instance().Find("Button2"))->WorldRect();
+    TapAt(int(tab.center().x), int(engine::GraphicsDevice::Current()->drawableHeight() - tab.center().y));
+    ASSERT_TRUE(runUntil([&] { return !web.webViewObject; }, 5));
+    DlgStarInfo::Instance().OnClickInfoButton2();
+    ASSERT_TRUE(runUntil([&] { return web.IsVisible(); }));
+
+    // A pop-up message over the page is seen: the page's window gives way while the message is up
+    // (the screen shows the message where both lie) and comes back once it is confirmed.
+    engine::Prefs::DeleteKey("uid");
+    const WinRect star = WindowRectOf(DlgStarInfo::Instance().Find("Collection"));
+    TapAt((star.x0 + star.x1) / 2, (star.y0 + star.y1) / 2);
+    auto& pop = DlgPopWindow::Instance();
+    ASSERT_TRUE(runUntil([&] { return pop.IsVisible(); }, 5)) << "no pop-up";
+    runUntil([] { return false; }, 0.5);
+    EXPECT_FALSE(PageWindow().found);
+    const WinRect area2 = WindowRectOf(web.webViewObject->transform());
+    const WinRect message = WindowRectOf(pop.m_BG->transform());
+    // Inside both, just within the message's left edge (clear of its rounded corners and text).
+    const int px = std::max(area2.x0, message.x0) + 12;
+    const int py = (std::max(area2.y0, message.y0) + std::min(area2.y1, message.y1)) / 2;
+    ASSERT_LT(px, std::min(area2.x1, message.x1));
+    ASSERT_LT(std::max(area2.y0, message.y0), std::min(area2.y1, message.y1))
+        << "the message lies beside the page";
+    const unsigned long shown = ScreenPixel(px, py);
+    EXPECT_NE(shown, 0x14c828u);
+    EXPECT_NEAR(double(shown >> 16), 0x14, 12) << std::hex << shown;
+    EXPECT_NEAR(double(shown >> 8 & 0xff), 0x1b, 12) << std::hex << shown;
+    EXPECT_NEAR(double(shown & 0xff), 0x2b, 12) << std::hex << shown;
+    const WinRect ok = WindowRectOf(pop.m_BG_OK_Button->transform());
+    TapAt((ok.x0 + ok.x1) / 2, (ok.y0 + ok.y1) / 2);
+    ASSERT_TRUE(runUntil([&] { return !pop.IsVisible(); }, 5));
+    runUntil([] { return false; }, 0.5);
+    const Child again = PageWindow();
+    EXPECT_TRUE(again.found);
+    EXPECT_EQ(again.pixel, 0x14c828u) << std::hex << again.pixel;
+    EXPECT_EQ(ScreenPixel(px, py), 0x14c828u);
+#endif
 
     // Closing the page takes the desktop view away with it.
     DlgStarInfo::Instance().OnClickExit();

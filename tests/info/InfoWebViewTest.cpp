@@ -1,7 +1,7 @@
 // The encyclopedia page of the information page on the engine's web view (its headless back-end
 // and the loopback server): one load per open, each load's waits under its own cancellation, the
-// indicator hidden when it finishes or fails, only http(s) addresses loaded, and the system
-// browser offered where the run has no web view.
+// indicator hidden when it finishes or fails, a pop-up over it seen, only http(s) addresses
+// loaded, and the system browser offered where the run has no web view.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,10 +15,13 @@
 #include "engine/host/RecordingHost.h"
 #include "engine/testing/App.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/web/HeadlessWebView.h"
 #include "engine/web/WebView.h"
 #include "sky/SunSystemManager.h"
 #include "support/LoopbackServer.h"
+#include "ui/home/DlgPopWindow.h"
 #include "ui/info/DlgStarInfo.h"
 #include "ui/info/DlgStarInfoWebView.h"
 #include "ui/info/InfoLinks.h"
@@ -138,6 +141,37 @@ TEST(InfoWebView, LoadsOncePerOpenRevealsThePageAndHidesTheIndicator) {
         [&] { return web.circleTransform && !web.circleTransform->gameObject()->activeSelf(); }));
     EXPECT_FALSE(web.IsVisible());
     EXPECT_TRUE(run.log.Contains("WebView loading error"));
+}
+
+// A pop-up message over the page is seen: the page's desktop window gives way while the message
+// is up and comes back when it is confirmed.
+TEST(InfoWebView, APopUpOverThePageHidesItUntilConfirmed) {
+    WebRun run;
+    ASSERT_TRUE(apptest::StartUp(*run.app, 300));
+    engine::Prefs::DeleteKey("uid");
+    DlgStarInfo::OpenPlanet(run.Jupiter());
+    ASSERT_TRUE(run.StepUntilShown());
+    ASSERT_TRUE(WebRun::Page()->shown());
+    // The favourite star, tapped by nobody logged in, asks to log in first.
+    auto& page = DlgStarInfo::Instance();
+    auto clickAt = [&](engine::Transform* t) {
+        ASSERT_NE(t, nullptr);
+        const engine::ui::Rect r = engine::ui::RectOf(t)->WorldRect();
+        run.app->Click({r.x + r.width / 2, r.y + r.height / 2});
+        run.app->Step();
+    };
+    clickAt(page.Find("Collection"));
+    auto& pop = DlgPopWindow::Instance();
+    ASSERT_TRUE(run.app->StepUntil([&] { return pop.IsVisible(); }, 120));
+    ASSERT_TRUE(pop.Current());
+    EXPECT_EQ(pop.Current()->Tips, "请登录后收藏");
+    run.app->Step();
+    EXPECT_FALSE(WebRun::Page()->shown());
+    EXPECT_TRUE(DlgStarInfoWebView::Instance().IsVisible());
+    clickAt(pop.m_BG_OK_Button->transform());
+    EXPECT_FALSE(pop.IsVisible());
+    run.app->Step();
+    EXPECT_TRUE(WebRun::Page()->shown());
 }
 
 TEST(InfoWebView, OnlyWebAddressesAreLoaded) {

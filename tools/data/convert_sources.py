@@ -12,6 +12,8 @@ Inputs (see assets/sources/README.md for versions and licences):
                        nebulae/default/textures.json, data/ssystem_major.ini}
 Outputs: one CSV per table (columns as the table holds them; list cells joined by ";"),
 hip_stars.csv, and the planet, moon, comet and asteroid element lists.
+The DATAID of a star, constellation or solar-system body is its Uuid: the encyclopedia page is
+addressed by it, and the Uuids are already one stable id space across the kinds.
 """
 import csv
 import json
@@ -173,7 +175,7 @@ def named_stars(hip, cross_hd, ks_bands):
         distance = LY_PER_PARSEC * 1000.0 / k[3] if k and k[3] > 0 else 0.0
         spectrum = k[4] if k and k[4] else "?"
         rows.append([fixed, hd, fnum(s["ra"] / 15.0, 6), fnum(s["dec"], 5), fnum(s["mag"], 2),
-                     fnum(distance, 1), spectrum, "", uuid, "", 0, alias])
+                     fnum(distance, 1), spectrum, "", uuid, "", uuid, alias])
     print(f"named stars without a kstars match (no distance, spectrum '?'): {unmatched}")
     write_csv("Constellation.csv",
               ["FixedName", "HDID", "RA", "DEC", "ApparentMagnitude", "Distance", "Spectrum", "Properties",
@@ -260,7 +262,7 @@ def constellations(hip, named_rows):
                 missing_art.append(abbr)
                 file_name = ""
         rows.append([cid, fnum(ra_of_lon(lon), 4), fnum(lat, 4), p["en"], p["ja"], p["zh"], p["name"], p["gen"],
-                     tips, 100000 + cid, 0, abbr, file_name, lst(size), lst(tp[0]), lst(tp[1]), lst(tp[2]),
+                     tips, 100000 + cid, 100000 + cid, abbr, file_name, lst(size), lst(tp[0]), lst(tp[1]), lst(tp[2]),
                      lst(rd[0], 4), lst(rd[1], 4), lst(rd[2], 4), "", ""])
     if missing_art:
         print("constellations whose art could not be registered:", missing_art)
@@ -372,7 +374,7 @@ CONFIG = [1, "", "false",
 
 
 def sun_system():
-    rows = [[name, tips, 0, alias, 90001 + i] for i, (name, alias, tips) in enumerate(SUN_SYSTEM)]
+    rows = [[name, tips, 90001 + i, alias, 90001 + i] for i, (name, alias, tips) in enumerate(SUN_SYSTEM)]
     write_csv("SunSystem.csv", ["Name", "Tips", "DATAID", "ALIAS", "Uuid"], rows)
     write_csv("Config.csv", ["SettingID", "UpdateURL", "IsKestrimo", "StarInfo", "CometInfo", "AsteroidInfo",
                              "Satellite_hobo", "Satellite_kjz_us", "Satellite_kjz_cn", "Satellite_gps",
