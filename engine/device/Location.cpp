@@ -30,4 +30,39 @@ void SetLocationFromOptions(std::optional<double> lat, std::optional<double> lon
         SetLocation(std::make_unique<NoLocationSource>(kNoService));
 }
 
+LocationCheck::Result LocationCheck::Poll(double now) {
+    using Status = LocationSource::Status;
+    LocationSource* source = Location();
+    if (!started_) {
+        started_ = now;
+        why_.clear();
+        source->Start();
+    }
+    Result result = Result::Pending;
+    switch (source->State()) {
+        case Status::Running:
+            result = source->LastFix() ? Result::Available : Result::Pending;
+            break;
+        case Status::Failed:
+            why_ = source->FailureReason();
+            result = Result::Unavailable;
+            break;
+        case Status::Stopped:
+            why_ = "the location service stopped";
+            result = Result::Unavailable;
+            break;
+        case Status::Starting:
+            break;
+    }
+    if (result == Result::Pending && now - *started_ > limit_) {
+        why_ = "the location service did not answer within " + std::to_string(int(limit_)) + " s";
+        result = Result::Unavailable;
+    }
+    if (result != Result::Pending) {
+        source->Stop();
+        started_.reset();
+    }
+    return result;
+}
+
 }  // namespace engine::device

@@ -84,6 +84,24 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Whether the current location service answers with a place: what a desktop host grants the
+// location permission on. The first Poll starts the service; Available once it runs with a
+// place, Unavailable (with Why()) when it fails or is still starting after `limitSeconds`. The
+// service is stopped again once the answer is known.
+class LocationCheck {
+public:
+    enum class Result { Pending, Available, Unavailable };
+    explicit LocationCheck(double limitSeconds = 30.0) : limit_(limitSeconds) {}
+    // `now` in seconds on any steady clock.
+    Result Poll(double now);
+    const std::string& Why() const { return why_; }
+
+private:
+    double limit_;
+    std::optional<double> started_;
+    std::string why_;
+};
+
 // The process's location service; a NoLocationSource until one is set.
 LocationSource* Location();
 void SetLocation(std::unique_ptr<LocationSource> source);

@@ -4,6 +4,9 @@
 
 namespace engine {
 
+const char* const DesktopHost::kNoLocationMessage =
+    "本机的定位服务没有给出位置。可用 --lat 和 --lon 启动程序来设定观测地点。";
+
 DesktopHost::DesktopHost(HostBridge& bridge, DesktopHostOptions options)
     : bridge_(bridge), options_(std::move(options)) {
     if (options_.speech)
@@ -14,10 +17,34 @@ DesktopHost::DesktopHost(HostBridge& bridge, DesktopHostOptions options)
 
 void DesktopHost::Update() {
     if (speech_) speech_->Update();
+    if (!locationAsked_ || !options_.locationProbe) return;
+    const PermissionAnswer answer = options_.locationProbe();
+    if (answer.state == PermissionAnswer::State::Pending) return;
+    locationAsked_ = false;
+    AnswerLocation(answer.state == PermissionAnswer::State::Granted, answer.why);
 }
 
-void DesktopHost::GrantLocation() {
-    if (options_.grantLocationPermission) bridge_.Post("getLocationPermissionSuccess", "");
+void DesktopHost::AskLocation(bool byUser) {
+    locationByUser_ = byUser;
+    if (options_.locationProbe)
+        locationAsked_ = true;  // answered from Update, once the service has
+    else
+        AnswerLocation(options_.grantLocationPermission, "refused by the host's settings");
+}
+
+void DesktopHost::AnswerLocation(bool granted, const std::string& why) {
+    if (granted) {
+        bridge_.Post("getLocationPermissionSuccess", "");
+        bridge_.Post("hideLocationPermissionTip", "");
+        return;
+    }
+    Log::Warning("Location permission refused: {}", why);
+    // A desktop cannot grant it from a dialog: asked again by the user, say what can be done
+    // instead of raising the tip for ever.
+    if (locationByUser_)
+        bridge_.Post("showTip", kNoLocationMessage);
+    else
+        bridge_.Post("showLocationPermissionTip", "");
 }
 
 void DesktopHost::OnCall(std::string_view method, std::optional<std::string_view> arg) {
@@ -28,9 +55,9 @@ void DesktopHost::OnCall(std::string_view method, std::optional<std::string_view
         Log::Debug("Host call: {}(\"{}\")", method, secret ? std::string_view("<hidden>") : *arg);
 
     if (method == "clickGetLocationPermissionButton") {
-        GrantLocation();
+        AskLocation(true);
     } else if (method == "initCompleted") {
-        GrantLocation();
+        AskLocation(false);
         if (initCompleted_) initCompleted_();
     } else if (method == "goHome") {
         if (quit_) quit_();

@@ -1,7 +1,11 @@
 #pragma once
 // The native host on a desktop. Every call out is logged. What a desktop can do, it does:
-//   "clickGetLocationPermissionButton", "initCompleted"  grant the location permission
-//                                    (the app's "getLocationPermissionSuccess" next frame)
+//   "clickGetLocationPermissionButton", "initCompleted"  answer the location permission as the
+//                                    location service does: "getLocationPermissionSuccess" and
+//                                    "hideLocationPermissionTip" when it answers with a place,
+//                                    "showLocationPermissionTip" (and a log line why) when it fails;
+//                                    refused again on the user's request, "showTip" saying what
+//                                    a desktop can do instead
 //   "initCompleted"                  also runs the start-up hook
 //   "goHome"                         runs the quit callback
 //   "playVoice" text, "pauseVoice", "continueVoice", "stopVoice"
@@ -19,8 +23,16 @@
 
 namespace engine {
 
+// The location permission's answer, asked once a frame after a request until it is not Pending.
+struct PermissionAnswer {
+    enum class State { Pending, Granted, Denied } state = State::Pending;
+    std::string why;  // a denial's reason
+};
+
 struct DesktopHostOptions {
+    // Without a probe the permission is this flag's answer, at once.
     bool grantLocationPermission = true;
+    std::function<PermissionAnswer()> locationProbe;
     bool speech = true;
     std::string speechProgram = "espeak-ng";
 };
@@ -35,17 +47,23 @@ public:
 
     void Update() override;
 
+    // The message of a refusal the user asked about.
+    static const char* const kNoLocationMessage;
+
 protected:
     void OnCall(std::string_view method, std::optional<std::string_view> arg) override;
 
 private:
-    void GrantLocation();
+    void AskLocation(bool byUser);
+    void AnswerLocation(bool granted, const std::string& why);
 
     HostBridge& bridge_;
     DesktopHostOptions options_;
     std::function<void()> quit_;
     std::function<void()> initCompleted_;
     std::unique_ptr<SpeechReader> speech_;
+    bool locationAsked_ = false;
+    bool locationByUser_ = false;
 };
 
 }  // namespace engine

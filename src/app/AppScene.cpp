@@ -15,6 +15,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/device/Location.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/host/HostBridge.h"
 #include "engine/input/Input.h"
@@ -96,7 +97,19 @@ void RegisterTypes(engine::Player& player, std::shared_ptr<engine::IHost> host) 
 
     auto& bridge = engine::HostBridge::Default();
     if (!host) {
-        auto desktop = std::make_shared<engine::DesktopHost>(bridge);
+        // The permission is the location service's answer: granted when it gives a place.
+        engine::DesktopHostOptions options;
+        options.locationProbe = [check = std::make_shared<engine::device::LocationCheck>()] {
+            using R = engine::device::LocationCheck::Result;
+            const R r = check->Poll(engine::Time::unscaledTime());
+            engine::PermissionAnswer a;
+            a.state = r == R::Pending     ? engine::PermissionAnswer::State::Pending
+                      : r == R::Available ? engine::PermissionAnswer::State::Granted
+                                          : engine::PermissionAnswer::State::Denied;
+            a.why = check->Why();
+            return a;
+        };
+        auto desktop = std::make_shared<engine::DesktopHost>(bridge, std::move(options));
         desktop->SetQuitCallback([] { engine::Application::Quit(); });
         host = desktop;
     }

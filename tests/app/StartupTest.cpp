@@ -15,6 +15,8 @@
 #include "data/DataManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/device/Location.h"
+#include "engine/host/DesktopHost.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/RecordingHost.h"
 #include "engine/player/Application.h"
@@ -34,6 +36,7 @@
 #include "ui/home/DlgStarTips.h"
 #include "ui/home/StarTipsManager.h"
 #include "ui/info/DlgCollect.h"
+#include "view/DlgBG.h"
 #include "view/InputManager.h"
 
 #include "TestSupport.h"
@@ -270,15 +273,39 @@ TEST(Bridge, CallsInByName) {
     EXPECT_TRUE(bridge.HasIncoming("OnEdgeSwipeDetected"));
 }
 
-TEST(Bridge, DesktopHostGrantsTheLocationOnceStartUpIsComplete) {
-    AppRun run({}, true);
-    ASSERT_TRUE(run.app->ok());
-    for (int i = 0; i < 200 && !ClientMain::Instance().initSucceed; ++i) {
-        EXPECT_FALSE(VorelEntry::PermissionSucceed);
-        run.app->Step();
+// The desktop host answers the location permission as its location service does, once start-up
+// is complete: granted with a place (the tip hidden), refused without one (the tip shown, the log
+// saying why).
+TEST(Bridge, DesktopHostAnswersTheLocationAsItsServiceDoes) {
+    for (bool service : {true, false}) {
+        SCOPED_TRACE(service ? "a service with a place" : "no service");
+        AppRun run({}, true);
+        ASSERT_TRUE(run.app->ok());
+        using namespace engine::device;
+        if (service)
+            SetLocation(std::make_unique<FixedLocationSource>(LocationFix{51.5, -0.12}));
+        else
+            SetLocation(std::make_unique<NoLocationSource>("no service here"));
+        for (int i = 0; i < 200 && !ClientMain::Instance().initSucceed; ++i) {
+            EXPECT_FALSE(VorelEntry::PermissionSucceed);
+            run.app->Step();
+        }
+        run.app->Step(3);
+        EXPECT_EQ(VorelEntry::PermissionSucceed, service);
+        EXPECT_EQ(DlgBG::Instance().PermissionTipShown(), !service);
+        EXPECT_EQ(run.log.Contains("Location permission refused: no service here"), !service);
+        if (!service) {
+            // Asked again from the tip ("去开启"): still refused; the tip gives way to a message
+            // saying what a desktop can do.
+            DlgBG::Instance().OnClickTipsCancel();
+            run.app->Step(3);
+            EXPECT_FALSE(VorelEntry::PermissionSucceed);
+            EXPECT_FALSE(DlgBG::Instance().PermissionTipShown());
+            ASSERT_TRUE(DlgPopWindow::Instance().Current());
+            EXPECT_EQ(DlgPopWindow::Instance().Current()->Tips, engine::DesktopHost::kNoLocationMessage);
+        }
+        engine::device::SetLocation(nullptr);
     }
-    run.app->Step(2);
-    EXPECT_TRUE(VorelEntry::PermissionSucceed);
 }
 
 TEST(BackKey, ClosesTheTopmostThingThenGoesHome) {

@@ -133,6 +133,50 @@ TEST_F(DesktopFixture, GrantsLocationQuitsAndRunsTheStartUpHook) {
     EXPECT_EQ(permissions, 2);
 }
 
+TEST_F(DesktopFixture, TheLocationPermissionWaitsForTheProbesAnswer) {
+    using State = engine::PermissionAnswer::State;
+    State next = State::Pending;
+    int asked = 0;
+    std::vector<std::string> tips;
+    engine::DesktopHostOptions o;
+    o.speech = false;
+    o.locationProbe = [&] {
+        ++asked;
+        return engine::PermissionAnswer{next, "no service"};
+    };
+    Make(o);
+    bridge.RegisterIncoming("showLocationPermissionTip", [&](std::string) { tips.push_back("show"); });
+    bridge.RegisterIncoming("hideLocationPermissionTip", [&](std::string) { tips.push_back("hide"); });
+    engine::LogCapture log;
+    host->Update();
+    EXPECT_EQ(asked, 0);  // nothing asked before a request
+    bridge.Call("initCompleted");
+    bridge.Update();
+    bridge.Update();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(permissions, 0);
+    next = State::Denied;
+    bridge.Update();
+    bridge.Update();
+    EXPECT_EQ(asked, 3);  // answered once
+    EXPECT_EQ(permissions, 0);
+    EXPECT_EQ(tips, std::vector<std::string>{"show"});
+    EXPECT_EQ(log.Count("Location permission refused: no service"), 1);
+    // Asked again by the user and refused again: a message instead of the tip.
+    std::vector<std::string> messages;
+    bridge.RegisterIncoming("showTip", [&](std::string m) { messages.push_back(std::move(m)); });
+    bridge.Call("clickGetLocationPermissionButton");
+    bridge.Update();
+    EXPECT_EQ(tips, std::vector<std::string>{"show"});
+    EXPECT_EQ(messages, std::vector<std::string>{engine::DesktopHost::kNoLocationMessage});
+    next = State::Granted;
+    bridge.Call("clickGetLocationPermissionButton");
+    bridge.Update();
+    bridge.Update();
+    EXPECT_EQ(permissions, 1);
+    EXPECT_EQ(tips, (std::vector<std::string>{"show", "hide"}));
+}
+
 TEST_F(DesktopFixture, LogsEveryCallButNoUserId) {
     Make({.speech = false});
     engine::LogCapture log;
