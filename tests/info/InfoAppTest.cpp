@@ -397,6 +397,16 @@ void CheckPageRows(const std::string& utc) {
             riseSet = UtilsAstro::GetPlantsIntersectionTime(PlanetName::JUPITER);
         }
         page.RefreshLiveRows();
+        // Every row of the layout, named as listed, each with its content.
+        const std::vector<std::string> starRows = {"名称",     "星座", "视星等", "绝对星等", "距离",
+                                                   "光谱类型", "时角", "Ra/Dec", "Az/Alt"};
+        const std::vector<std::string> otherRows = {"名称", "星座", "时角", "Ra/Dec", "Az/Alt"};
+        const auto& rows = std::string(root) == "RootStar" ? starRows : otherRows;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::string panel = std::string("Grid/") + root + "/panel" + std::to_string(i + 1);
+            EXPECT_EQ(InfoRun::TextOf(page.UIAsset->transform()->Find(panel + "/Tips")), rows[i]) << panel;
+            EXPECT_FALSE(InfoRun::Row(root, int(i) + 1).empty()) << panel;
+        }
         // Above the horizon or not, as the object stands.
         EXPECT_EQ(InfoRun::TextOf(page.UIAsset->transform()->Find("Grid/Title/Visible")),
                   fx.d("alt") > 0 ? "当前可见" : "当前不可见");
