@@ -50,6 +50,12 @@ void NebulaManager::SetQuadMesh(engine::MeshFilter* mf, glm::vec3 v1, glm::vec3 
 }
 
 void NebulaManager::Start() {
+    // A new start lays out afresh: the records of an earlier one hold its layout time's places
+    // and its destroyed objects.
+    nebulas.clear();
+    owned_.clear();
+    images_.clear();
+    nebulaPrefabMR.clear();
     imagePrefab = skyscene::LoadTemplate("Models/Nebula");
     circlePrefab = skyscene::LoadTemplate("Models/NebulaCircle");
     root = skyscene::FindOrCreate("Stars/StarsRoot/Nebula");

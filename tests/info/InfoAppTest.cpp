@@ -36,6 +36,7 @@
 #include "net/DlgVIP.h"
 #include "sky/ConstellationLine.h"
 #include "sky/NebulaManager.h"
+#include "sky/SkyScene.h"
 #include "sky/StarManager.h"
 #include "sky/SunSystemManager.h"
 #include "ui/info/DlgCollect.h"
@@ -460,6 +461,27 @@ TEST(InfoApp, PageRowsFollowTheEphemerisInWinter) {
 
 TEST(InfoApp, PageRowsFollowTheEphemerisInSummer) {
     CheckPageRows("2027-06-15T03:30:00Z");
+}
+
+// A second start of the app in one process lays the nebulae out for its own time: M42's record
+// is the new picture's and stands where its coordinates put it (a kept record had the first
+// start's places, half an hour off in rise and set half a year later).
+TEST(InfoApp, EachStartLaysTheNebulaeOutAfresh) {
+    for (const char* clock : {"2026-12-30T14:00:00Z", "2027-06-15T03:30:00Z"}) {
+        SCOPED_TRACE(clock);
+        InfoRun run(clock);
+        ASSERT_TRUE(run.StartUp());
+        NebulaObject* m42 = NebulaManager::Instance().Find("M42");
+        ASSERT_NE(m42, nullptr);
+        EXPECT_TRUE(m42->trans);
+        EXPECT_LT(AngleDeg(StarManager::Instance().GetPosByVec(m42->pos),
+                           skyscene::ScenePositionNow(m42->ra, m42->dec)),
+                  0.2);
+        EXPECT_EQ(
+            std::count_if(NebulaManager::Instance().nebulas.begin(), NebulaManager::Instance().nebulas.end(),
+                          [](const auto& n) { return n.first == "M42"; }),
+            1);
+    }
 }
 
 TEST(InfoApp, LiveRowsFollowTheSkyTime) {
