@@ -75,7 +75,7 @@ class PatternCameraSource : public CameraSource {
 public:
     static constexpr const char* kDeviceName = "Test pattern";
     const char* Name() const override { return "test pattern"; }
-    std::vector<CameraInfo> Devices() override { return {{kDeviceName, false}}; }
+    std::vector<CameraInfo> Devices() override { return {{kDeviceName, false, {}}}; }
     std::unique_ptr<CameraStream> Open(const std::string& name, int width, int height,
                                        std::string& error) override;
     // The bar colour at a horizontal position u in [0, 1).
@@ -89,7 +89,7 @@ class StillCameraSource : public CameraSource {
 public:
     explicit StillCameraSource(std::string path) : path_(std::move(path)) {}
     const char* Name() const override { return "still picture"; }
-    std::vector<CameraInfo> Devices() override { return {{path_, false}}; }
+    std::vector<CameraInfo> Devices() override { return {{path_, false, {}}}; }
     std::unique_ptr<CameraStream> Open(const std::string& name, int width, int height,
                                        std::string& error) override;
 

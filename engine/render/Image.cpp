@@ -21,7 +21,11 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_NO_STDIO_OVERRIDE
 #include <stb_image.h>
+// The writer zero-initialises its context with "{ 0 }", which clang reports field by field.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
 namespace engine {
 namespace {

@@ -61,7 +61,8 @@ bool ImageEffect::RenderCamera(Camera& camera) {
         try {
             effects[i]->OnRenderImage(source, destination);
         } catch (const std::exception& ex) {
-            Log::Error("Exception in {}.OnRenderImage: {}", typeid(*effects[i]).name(), ex.what());
+            const auto& failed = *effects[i];
+            Log::Error("Exception in {}.OnRenderImage: {}", typeid(failed).name(), ex.what());
             Graphics::Blit(source, destination);  // the picture goes on without this effect
         }
         RenderTexture::ReleaseTemporary(source);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/base/Global.h"
+#include "app/base/JsonNumber.h"
 #include "app/base/LoginURL.h"
 #include "astro/SatelliteCoordinates.h"
 #include "astro/UtilsAstro.h"
@@ -35,8 +36,9 @@ bool Read(const json& o, const char* key, T& out, std::string& error) {
         if (!it->is_string()) return error = fmt::format("{} is not a text", key), false;
         out = it->get<std::string>();
     } else if constexpr (std::is_integral_v<T>) {
-        if (!it->is_number_integer()) return error = fmt::format("{} is not a whole number", key), false;
-        out = it->get<T>();
+        const auto n = jsonnumber::Whole<T>(*it);
+        if (!n) return error = fmt::format("{} is not a whole number within its type", key), false;
+        out = *n;
     } else {
         if (!it->is_number()) return error = fmt::format("{} is not a number", key), false;
         out = it->get<T>();
@@ -94,7 +96,7 @@ std::vector<SatelliteData> SatelliteDataParser::ParseFromJson(const std::string&
         return {};
     }
     const auto code = root.find("code");
-    if (code == root.end() || !code->is_number_integer() || code->get<int>() != 0) return {};
+    if (code == root.end() || jsonnumber::Whole<int>(*code) != 0) return {};
     const auto data = root.find("data");
     if (data == root.end() || !data->is_object()) return {};
 

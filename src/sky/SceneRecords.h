@@ -27,7 +27,7 @@ class Text;
 }  // namespace engine
 
 namespace Game {
-class DataConstellation;
+struct DataConstellation;
 }
 class CelestialObject;
 

@@ -18,7 +18,7 @@ class Transform;
 namespace engine::ui {
 class Image;
 class Text;
-struct PointerEventData;
+class PointerEventData;
 }  // namespace engine::ui
 
 class DlgCompass : public DlgBase<DlgCompass> {

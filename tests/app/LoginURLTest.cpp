@@ -1,6 +1,8 @@
 // The server client against the loopback server: fields and order, answers, failures, the log.
 #include <chrono>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -292,6 +294,33 @@ TEST(LoginURLPure, FullUrlAndColouredLines) {
               "<color=#FFEB04FF>abc</color>");
     EXPECT_EQ(DebugEx::ColorHex({2.0f, -1.0f, 0.5f, 0.0f}), "FF008000");
     EXPECT_EQ(LoginURL::DistinctIds({5, 3, 5, 7, 3}), (std::vector<int32_t>{5, 3, 7}));
+}
+
+// A number past the type it is read into is malformed, never wrapped: nlohmann turned 2^64 - 1
+// into -1 and 2^63 into INT64_MIN on the way to int64_t, so such a code or id was taken as a
+// small one.
+TEST(LoginURLPure, WholeNumbersPastTheirTypeAreMalformed) {
+    struct Case {
+        const char* value;
+        std::optional<int> code;  // nullopt: the answer is malformed
+    } cases[] = {{"0", 0},
+                 {"-7", -7},
+                 {"2147483647", 2147483647},
+                 {"-2147483648", INT32_MIN},
+                 {"2147483648", std::nullopt},
+                 {"4294967296", std::nullopt},
+                 {"9223372036854775808", std::nullopt},
+                 {"18446744073709551615", std::nullopt},
+                 {"1.5", std::nullopt}};
+    for (const auto& c : cases) {
+        const auto sms = LoginURL::ParseSendsms(std::string(R"({"code":)") + c.value + "}");
+        EXPECT_EQ(sms ? std::optional<int>(sms->code) : std::nullopt, c.code) << c.value;
+        const auto list = LoginURL::ParseCollectList(std::string(R"({"code":0,"data":[3,)") + c.value + "]}");
+        EXPECT_EQ(list.has_value(), c.code.has_value()) << c.value;
+        EXPECT_EQ(LoginURL::CollectSucceeded(std::string(R"({"code":)") + c.value + "}"), c.code == 0)
+            << c.value;
+    }
+    EXPECT_FALSE(LoginURL::CollectSucceeded(R"({"code":18446744073709551616})"));  // 2^64: a fraction's kind
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // with their pictures, the versions, a restart offline from the caches alone, every failure of
 // the server, a second update in one run, a clear during a pass and satellites that never load.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -110,6 +111,34 @@ TEST(VipStarCache, MergeKeepsOrReplacesById) {
     std::ofstream(Storage::VipStarDataPath(), std::ios::binary) << std::string("\xFF\xFF\xFF\x7F", 4);
     EXPECT_FALSE(Storage::LoadVipStarDataFromBinary().has_value());
     engine::Paths::SetDataDir({});
+}
+
+// Every whole field of a record (id, starId, dataId, starType) keeps its default for a value
+// past int32_t, which was wrapped before (2^64 - 1 read as -1); a fraction is cut toward zero.
+TEST(VipStarCache, AnswerNumbersOutsideTheirTypeAreSkipped) {
+    struct Case {
+        const char* value;
+        int32_t read;  // 0: skipped, the default kept
+    } cases[] = {{"9", 9},
+                 {"-9", -9},
+                 {"2147483647.5", 2147483647},
+                 {"-2147483648.9", INT32_MIN},
+                 {"2147483648", 0},
+                 {"-2147483649", 0},
+                 {"4294967297", 0},
+                 {"18446744073709551615", 0},
+                 {"1e300", 0}};
+    for (const auto& c : cases) {
+        std::string record = R"({"ra":2.5,"id":V,"starId":V,"dataId":V,"starType":V})";
+        for (size_t at; (at = record.find('V')) != std::string::npos;) record.replace(at, 1, c.value);
+        const auto root = Storage::ParseRoot(R"({"code":0,"data":[)" + record + "]}");
+        ASSERT_TRUE(root && root->data && root->data->size() == 1) << c.value;
+        const VipStarItem& s = root->data->front();
+        EXPECT_EQ(std::vector<int32_t>({s.id, s.starId, s.dataId, s.starType}),
+                  std::vector<int32_t>(4, c.read))
+            << c.value;
+        EXPECT_EQ(s.ra, 2.5) << c.value;
+    }
 }
 
 TEST(VipStarPictures, AddressesNamesAndTypes) {

@@ -77,6 +77,15 @@ TEST(SatelliteDataParser, FirstOfEachCategoryComesFirst) {
         Names(SatelliteDataParser::ParseFromJson(
             R"({"code":0,"data":{"kjz":[{"OBJECT_NAME":"B","MEAN_MOTION":"fast"},{"OBJECT_NAME":"C"}]}})")),
         std::vector<std::string>{"C"});
+    // A whole number past its type is not wrapped into a small one: 2^32 read as int was 0, so
+    // such a code passed for success and such a catalogue number for 1.
+    EXPECT_TRUE(
+        SatelliteDataParser::ParseFromJson(R"({"code":4294967296,"data":{"habo":[{"OBJECT_NAME":"A"}]}})")
+            .empty());
+    EXPECT_EQ(Names(SatelliteDataParser::ParseFromJson(
+                  R"({"code":0,"data":{"habo":[{"OBJECT_NAME":"A","NORAD_CAT_ID":4294967297},
+                  {"OBJECT_NAME":"B","NORAD_CAT_ID":-18446744073709551615},{"OBJECT_NAME":"C","NORAD_CAT_ID":25544}]}})")),
+              std::vector<std::string>{"C"});
 }
 
 class SatelliteScene : public ::testing::Test {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -10,6 +9,7 @@
 
 #include "app/base/DebugEx.h"
 #include "app/base/Global.h"
+#include "app/base/JsonNumber.h"
 #include "app/base/LaunchParams.h"
 #include "engine/core/Log.h"
 #include "engine/net/WebClient.h"
@@ -32,10 +32,9 @@ void Read(const json& j, const char* key, T& out) {
         if (!it->is_string()) throw Malformed{};
         out = it->template get<std::string>();
     } else if constexpr (std::is_same_v<T, int>) {
-        if (!it->is_number_integer()) throw Malformed{};
-        const auto v = it->template get<int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) throw Malformed{};
-        out = int(v);
+        const auto v = jsonnumber::Whole<int>(*it);
+        if (!v) throw Malformed{};
+        out = *v;
     } else if constexpr (std::is_same_v<T, double>) {
         if (!it->is_number()) throw Malformed{};
         out = it->template get<double>();
@@ -43,10 +42,9 @@ void Read(const json& j, const char* key, T& out) {
         if (!it->is_array()) throw Malformed{};
         out.clear();
         for (const auto& v : *it) {
-            if (!v.is_number_integer()) throw Malformed{};
-            const auto n = v.get<int64_t>();
-            if (n < INT32_MIN || n > INT32_MAX) throw Malformed{};
-            out.push_back(int(n));
+            const auto n = jsonnumber::Whole<int>(v);
+            if (!n) throw Malformed{};
+            out.push_back(*n);
         }
     } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
         if (!it->is_array()) throw Malformed{};
@@ -187,7 +185,7 @@ bool LoginURL::CollectSucceeded(std::string_view answer) {
     json j = json::parse(answer, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return false;
     auto it = j.find("code");
-    return it != j.end() && it->is_number_integer() && it->get<int64_t>() == 0;
+    return it != j.end() && jsonnumber::Whole<int64_t>(*it) == 0;
 }
 
 std::vector<int32_t> LoginURL::DistinctIds(const std::vector<int32_t>& ids) {

@@ -24,7 +24,7 @@ class Text;
 class Sprite;
 }  // namespace ui
 }  // namespace engine
-struct StarObject;
+class StarObject;
 
 class DlgHomeNew : public DlgBase<DlgHomeNew> {
 public:

@@ -8,7 +8,7 @@
 #include "ui/frame/DlgBase.h"
 
 namespace engine::ui {
-struct PointerEventData;
+class PointerEventData;
 }
 
 class DlgLayer : public DlgBase<DlgLayer> {

@@ -11,7 +11,7 @@
 #include "ui/home/UIEx_ScrollView.h"
 
 namespace engine::ui {
-struct PointerEventData;
+class PointerEventData;
 }
 
 class DlgRuler2 : public DlgBase<DlgRuler2> {

@@ -19,7 +19,7 @@ namespace engine::ui {
 class Text;
 }
 namespace Game {
-class DataConstellation;
+struct DataConstellation;
 }
 
 class DlgStarInfo : public DlgBase<DlgStarInfo> {
