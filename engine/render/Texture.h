@@ -103,6 +103,9 @@ public:
     size_t gpuBytes() const;
     // Bytes held on the CPU (decoded pixels waiting for upload, or the CPU copy).
     size_t cpuBytes() const;
+    // The decoded RGBA rows waiting for their upload (row 0 at texture coordinate v 0), for a look
+    // at the pixels without a CPU copy; null once uploaded or when the pixels are a CPU copy.
+    const PixelBuffer* pendingPixels() const { return pending_ ? &*pending_ : nullptr; }
 
 private:
     friend class TextureStreamer;

@@ -6,7 +6,7 @@
 //   queue          value  what                                   named by
 //   -------------  -----  -------------------------------------  -----------------------------------
 //   (underlay)            the device camera's picture (AR)       camera canvas, right after the clear
-//   Sky             1000  sky dome: daylight, twilight, Milky Way  sun/Sky
+//   Sky             1000  sky dome: daylight, twilight, Milky Way  sun/Sky, sun/SkyPlain
 //   Ground          2000  the ground                              sun/Ground
 //   Pictures        2970  constellation pictures                  sky/Picture, Models/ConstellationTexture
 //   Grids           2980  coordinate grids                        Models/GridLine

@@ -18,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "sky/HdStarManager.h"
+#include "sky/SkyDome.h"
 #include "sky/SkyFade.h"
 #include "sky/SkyScene.h"
 #include "sky/SunSystemManager.h"
@@ -26,9 +27,14 @@ namespace {
 constexpr float kDomeRadius = 500.0f;    // drawn first with no depth test: any radius inside the far plane
 constexpr float kGroundRadius = 740.0f;  // inside the star sphere, so it hides what is below the horizon
 
+struct Band {
+    std::vector<glm::vec3> vertices;
+    std::vector<std::uint32_t> triangles;
+};
+
 // A band of the sphere round the observer between two altitudes (degrees), its rings closest
 // together at the horizon, where the sky's colours change fastest (they are worked out per vertex).
-engine::Mesh* MakeBand(float radius, float altLow, float altHigh, bool denseAtLow) {
+Band BandGeometry(float radius, float altLow, float altHigh, bool denseAtLow) {
     constexpr int kSegments = 128, kRings = 40;
     constexpr float kPi = 3.14159265f;
     std::vector<glm::vec3> v;
@@ -50,11 +56,27 @@ engine::Mesh* MakeBand(float radius, float altLow, float altHigh, bool denseAtLo
             const auto c = static_cast<std::uint32_t>((r + 1) * row + sgm), d = c + 1;
             idx.insert(idx.end(), {a, b, c, b, d, c});
         }
+    return {std::move(v), std::move(idx)};
+}
+
+engine::Mesh* MakeBand(float radius, float altLow, float altHigh, bool denseAtLow) {
+    Band band = BandGeometry(radius, altLow, altHigh, denseAtLow);
     auto* m = engine::NewObject<engine::Mesh>();
-    m->SetVertices(std::move(v));
-    m->SetTriangles(std::move(idx));
+    m->SetVertices(std::move(band.vertices));
+    m->SetTriangles(std::move(band.triangles));
     m->RecalculateBounds();
     return m;
+}
+
+SkyDomePart* MakeDomePart(const char* path, std::shared_ptr<skydome::Split> split, bool milkyWay,
+                          engine::Material* m) {
+    engine::GameObject* go = skyscene::FindOrCreate(path);
+    auto* part = go->GetComponent<SkyDomePart>();
+    if (!part) part = go->AddComponent<SkyDomePart>();
+    part->split = std::move(split);
+    part->milkyWay = milkyWay;
+    if (m) part->SetSharedMaterial(m);
+    return part;
 }
 
 engine::MeshRenderer* MakeShell(const char* name, engine::Mesh* mesh, engine::Material* m) {
@@ -77,9 +99,31 @@ void SkyAtmosphereManager::Start() {
     if (started_ && Atmosphere && Ground) return;
     skyscene::FindOrCreate("AtmosphereRoot");
     engine::Material* sky = skyscene::NewMaterial("sun/Sky");
+    engine::Material* plain = skyscene::NewMaterial("sun/SkyPlain");
     engine::Material* ground = skyscene::NewMaterial("sun/Ground");
+    if (engine::Resources::FindFile("Textures/MilkyWay", {".png"})) {
+        auto* tex = engine::Resources::Load<engine::Texture2D>("Textures/MilkyWay");
+        if (tex) {
+            tex->wrapMode = engine::TextureWrapMode::Repeat;
+            tex->SetGpuRedOnly(true);  // a grey picture, and the sky reads its red channel
+        }
+        milkyWay_ = tex;
+    }
+    if (!milkyWay_)
+        engine::Log::ErrorOnce(
+            "Missing texture: Resources/Textures/MilkyWay (the sky is drawn without the Milky Way)");
+    // Where the picture is black the dome is drawn without reading it; the pixels are the same.
+    skydome::LitMask lit;
+    if (auto* tex = dynamic_cast<engine::Texture2D*>(milkyWay_.get()))
+        if (const engine::PixelBuffer* px = tex->pendingPixels())
+            lit = skydome::LitMask(px->data.get(), px->width, px->height);
     // The dome reaches a little below the horizon so that no gap opens at the ground's edge.
-    Atmosphere = MakeShell("Atmosphere", MakeBand(kDomeRadius, -3.0f, 90.0f, true), sky);
+    Band dome = BandGeometry(kDomeRadius, -3.0f, 90.0f, true);
+    dome_ = std::make_shared<skydome::Split>(std::move(dome.vertices), std::move(dome.triangles),
+                                             std::move(lit), milkyWay_ != nullptr);
+    Atmosphere = MakeDomePart("AtmosphereRoot/Atmosphere", dome_, true, sky);
+    SkyDomePart* plainPart = MakeDomePart("AtmosphereRoot/Atmosphere/Plain", dome_, false, plain);
+    plainPart->valuesFrom = sky;
     Ground = MakeShell("Ground", MakeBand(kGroundRadius, -90.0f, 0.0f, false), ground);
     material360 = ground;
     skyRenderController.material = sky;
@@ -96,17 +140,6 @@ void SkyAtmosphereManager::Start() {
             return SkyAtmosphereManager::Instance().Ground.get();
         };
 
-    if (engine::Resources::FindFile("Textures/MilkyWay", {".png"})) {
-        auto* tex = engine::Resources::Load<engine::Texture2D>("Textures/MilkyWay");
-        if (tex) {
-            tex->wrapMode = engine::TextureWrapMode::Repeat;
-            tex->SetGpuRedOnly(true);  // a grey picture, and the sky reads its red channel
-        }
-        milkyWay_ = tex;
-    }
-    if (!milkyWay_)
-        engine::Log::ErrorOnce(
-            "Missing texture: Resources/Textures/MilkyWay (the sky is drawn without the Milky Way)");
     if (sky) {
         sky->SetTexture("_MilkyWayTex", milkyWay_.get());
         sky->SetFloat("_MilkyWay", milkyWay_ ? 1.0f : 0.0f);
@@ -251,7 +284,9 @@ void SkyAtmosphereManager::UpdateMilkyWayFrame() {
     frameTime_ = now;
     framePlace_ = place;
     const glm::dmat3 toScene = CelestialCoordinates::J2000ToHorizonMatrix(place.y, place.x, now);
-    m->SetMatrix("_EquatorialFromWorld", glm::mat4(glm::mat3(glm::transpose(toScene))));
+    const glm::mat3 frame(glm::transpose(toScene));
+    m->SetMatrix("_EquatorialFromWorld", glm::mat4(frame));
+    if (dome_) dome_->SetFrame(frame);
 }
 
 void SkyAtmosphereManager::SetGroundLight(float light) {

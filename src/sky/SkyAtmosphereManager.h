@@ -6,10 +6,12 @@
 // daylight); tells the native bridge's sky state which solar-system bodies to show.
 //
 // Scene objects (made when missing): "AtmosphereRoot/Atmosphere" (the sky dome, drawn first,
-// behind everything), "AtmosphereRoot/Ground" (opaque lower hemisphere inside the star sphere,
-// hiding what is below the horizon). Dates passed in are local (machine zone).
+// behind everything; its triangles where the Milky Way picture is black are its child "Plain"),
+// "AtmosphereRoot/Ground" (opaque lower hemisphere inside the star sphere, hiding what is below
+// the horizon). Dates passed in are local (machine zone).
 
 #include <functional>
+#include <memory>
 
 #include <glm/glm.hpp>
 
@@ -25,6 +27,10 @@ class Texture;
 }  // namespace engine
 
 enum class SkyState : int;
+class SkyDomePart;
+namespace skydome {
+class Split;
+}
 
 class SkyAtmosphereManager : public Singleton<SkyAtmosphereManager> {
 public:
@@ -61,7 +67,7 @@ public:
     float audioVolume = 1;                 // the interface's audio volume (0..1)
     float tempVolume = -1;
     bool isClear = true;
-    engine::Ref<engine::MeshRenderer> Atmosphere;  // the dome
+    engine::Ref<SkyDomePart> Atmosphere;  // the dome (its part that may show the Milky Way)
     engine::Ref<engine::MeshRenderer> Ground;
     engine::Ref<engine::Material> material360;  // the ground's
     bool currentIsSun = false;
@@ -109,6 +115,7 @@ private:
     float lastSunEle_ = -1;  // the daylight value last handed to the AR screen
     uint64_t fadeId_ = 0;
     engine::Ref<engine::Texture> milkyWay_;
+    std::shared_ptr<skydome::Split> dome_;  // the dome's two parts
     // Scene -> J2000 equatorial for the Milky Way, and the sky time and place it was made for.
     bool frameValid_ = false;
     DateTime frameTime_{};

@@ -22,6 +22,7 @@
 #include "engine/render/TextureStreamer.h"
 #include "sky/MoonPhaseManager.h"
 #include "sky/SkyAtmosphereManager.h"
+#include "sky/SkyDome.h"
 #include "sky/SkyFade.h"
 #include "sky/SkyMath.h"
 #include "sky/SkyScene.h"
@@ -151,7 +152,7 @@ void SunSystemManager::Start() {
 
     SkyAtmosphereManager& sky = SkyAtmosphereManager::Instance();
     sky.Start();
-    _renderer = sky.Atmosphere;
+    _renderer = engine::Ref<engine::Renderer>(sky.Atmosphere.get());
 
     LoadTextureInit();
 

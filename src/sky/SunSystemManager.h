@@ -29,6 +29,7 @@ namespace engine {
 class GameObject;
 class MeshRenderer;
 class Material;
+class Renderer;
 class Texture;
 class Texture2D;
 }  // namespace engine
@@ -55,7 +56,7 @@ public:
     void Update() {}
 
     engine::Ref<engine::Texture> circle128, circle128_soft;  // the Moon's disc mask, sharp and soft
-    engine::Ref<engine::MeshRenderer> _renderer;             // "AtmosphereRoot/Atmosphere"
+    engine::Ref<engine::Renderer> _renderer;                 // "AtmosphereRoot/Atmosphere"
     glm::vec3 sunPosition{0}, moonPosition{0};               // scene, after the last time step
     engine::Ref<engine::MeshRenderer> moonMR;                // set at every time step
     engine::Ref<engine::GameObject> planetsParent;           // "Planets"

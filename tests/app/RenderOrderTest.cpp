@@ -68,6 +68,7 @@ TEST(RenderOrder, EverySkyDrawTakesItsQueueFromTheTable) {
         int queue;
     } shaders[] = {
         {"sun/Sky", kSky},
+        {"sun/SkyPlain", kSky},
         {"sun/Ground", kGround},
         {"sky/Picture", kPictures},
         {"sky/Line", kLines},

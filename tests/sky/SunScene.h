@@ -24,6 +24,7 @@
 #include "sky/MoonPhaseManager.h"
 #include "sky/SkyAtmosphereManager.h"
 #include "sky/SkyClock.h"
+#include "sky/SkyDome.h"
 #include "sky/SkyMath.h"
 #include "sky/SkyScene.h"
 #include "sky/StarManager.h"
