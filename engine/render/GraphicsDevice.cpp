@@ -136,6 +136,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptio
 }
 
 GraphicsDevice::~GraphicsDevice() {
+    if (frameFence_) glDeleteSync(static_cast<GLsync>(frameFence_));
     DestroyScreenTarget();
     if (g_current == this) g_current = nullptr;
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -230,7 +231,16 @@ Image GraphicsDevice::ReadScreenPixels() {
 
 void GraphicsDevice::Present() {
     if (!visible_) {
+        // Nothing swaps here to hold the frames back: the software rasteriser would take every
+        // frame the main thread can issue, each binned scene holding its memory (some 200 MB at
+        // 1080x1920). One frame in flight, as a window's swap allows.
+        GLsync previous = static_cast<GLsync>(frameFence_);
+        frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         glFlush();
+        if (previous) {
+            glClientWaitSync(previous, 0, GL_TIMEOUT_IGNORED);
+            glDeleteSync(previous);
+        }
         return;
     }
     if (!readable_) {

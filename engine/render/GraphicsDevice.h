@@ -67,7 +67,8 @@ public:
     // Pixels of the frame, bottom row first (without a readable screen: only before Present).
     Image ReadScreenPixels();
     // Shows the frame: copies the screen target to the window (when there is one) and swaps
-    // buffers; a hidden (headless) window shows nothing, so there it only flushes.
+    // buffers; a hidden (headless) window shows nothing, so there it flushes and waits for the
+    // frame before (one frame in flight).
     void Present();
 
 private:
@@ -79,6 +80,7 @@ private:
     bool visible_ = true;
     bool readable_ = true;
     unsigned screenFbo_ = 0, screenColor_ = 0, screenDepth_ = 0;
+    void* frameFence_ = nullptr;  // GLsync of the last frame presented headless
     int screenW_ = 0, screenH_ = 0;
 };
 
