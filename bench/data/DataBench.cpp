@@ -1,12 +1,14 @@
 // Decoding the shipped data and the nearest-star index, on the files this build packed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "data/DataManager.h"
 #include "data/HdStarDataReader.h"
@@ -26,16 +28,19 @@ void Quiet() {
     LogSink::Set([](LogSink::Level, std::string_view) {});
 }
 
-// Unit vectors of every catalogue star (RA hours, Dec degrees), as the sky lays them out.
+// The unit vector of a direction (RA hours, Dec degrees), as the sky lays the stars out.
+glm::vec3 Direction(double raHours, double decDeg) {
+    const double ra = raHours * 15.0 * M_PI / 180.0, dec = decDeg * M_PI / 180.0;
+    return glm::vec3(std::cos(dec) * std::sin(ra), std::sin(dec), std::cos(dec) * std::cos(ra));
+}
+
+// Unit vectors of every catalogue star.
 const std::vector<glm::vec3>& StarPositions() {
     static const std::vector<glm::vec3> positions = [] {
         Quiet();
         std::vector<glm::vec3> out;
         if (const auto* stars = HdStarDataReader::ReadData(kAssets / "hip_data.bin", 0))
-            for (const auto& s : *stars) {
-                const double ra = s.ra * 15.0 * M_PI / 180.0, dec = s.dec * M_PI / 180.0;
-                out.emplace_back(std::cos(dec) * std::sin(ra), std::sin(dec), std::cos(dec) * std::cos(ra));
-            }
+            for (const auto& s : *stars) out.push_back(Direction(s.ra, s.dec));
         return out;
     }();
     return positions;
@@ -113,5 +118,30 @@ void BM_NearestLinearScan(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NearestLinearScan)->Unit(benchmark::kMicrosecond);
+
+// What start-up spends on the catalogue: read, placed on the sphere, indexed. The shipped file,
+// then damaged copies of its size: all-zero records (every star at one place), all-0xFF records
+// (NaN, all rejected) and every second record all-0xFF.
+void BM_StartWithHipData(benchmark::State& state) {
+    Quiet();
+    auto bytes = FileBytes(kAssets / "hip_data.bin");
+    const std::size_t record = 20, records = bytes.size() / record;
+    for (std::size_t r = 0; r < records; ++r) {
+        const bool damaged = state.range(0) == 1 || state.range(0) == 2 || (state.range(0) == 3 && r % 2);
+        if (damaged)
+            std::fill_n(bytes.begin() + std::ptrdiff_t(r * record), record,
+                        state.range(0) == 1 ? 0x00 : 0xFF);
+    }
+    for (auto _ : state) {
+        const auto* stars = HdStarDataReader::ReadBytes(bytes, 0);
+        HdStarDataReader::list_position.clear();
+        for (const auto& rd : HdStarDataReader::ra_dec)
+            HdStarDataReader::list_position.push_back(Direction(rd.x, rd.y));
+        HdStarDataReader::SetPosition();
+        benchmark::DoNotOptimize(stars);
+    }
+    state.SetLabel(std::to_string(HdStarDataReader::starData.size()) + " stars kept");
+}
+BENCHMARK(BM_StartWithHipData)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
