@@ -1,5 +1,8 @@
 #include "engine/render/LineRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "engine/core/Transform.h"
@@ -45,17 +48,54 @@ Bounds LineRenderer::worldBounds(bool& hasBounds) const {
     return b;
 }
 
+bool LineRenderer::StripStillFits(const glm::vec3& camera, const glm::mat3& metric, bool orthographic) const {
+    const Built& b = *built_;
+    if (b.orthographic != orthographic || b.loop != loop || b.useWorldSpace != useWorldSpace ||
+        b.startWidth != startWidth || b.endWidth != endWidth || b.widthMultiplier != widthMultiplier ||
+        b.startColor != startColor || b.endColor != endColor || b.positions != positions_)
+        return false;
+    // Within rounding of the matrices a turning sky brings (far below a pixel).
+    constexpr float kTolerance = 1e-5f;
+    float scale = 1.0f;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            scale = std::max(scale, std::abs(metric[i][j]));
+            if (std::abs(metric[i][j] - b.metric[i][j]) > kTolerance * std::max(1.0f, std::abs(metric[i][j])))
+                return false;
+        }
+    float reach = glm::length(camera);
+    for (const glm::vec3& p : positions_) reach = std::max(reach, glm::length(p));
+    return glm::length(camera - b.camera) <= kTolerance * std::max(reach, 1.0f);
+}
+
 bool LineRenderer::PrepareForCamera(const DrawContext& ctx) {
-    std::vector<glm::vec3> pts = positions_;
-    if (loop && pts.size() > 2) pts.push_back(pts.front());
-    if (pts.size() < 2) return false;
+    if (positions_.size() < 2) return false;
     const glm::mat4 m = localToWorld();
     const glm::mat4 inv = glm::inverse(m);
+    const bool orthographic = ctx.camera && ctx.camera->orthographic;
+    const glm::vec3 camera = orthographic
+                                 ? glm::normalize(glm::vec3(inv * glm::vec4(-ctx.cameraForward, 0.0f)))
+                                 : glm::vec3(inv * glm::vec4(ctx.cameraPosition, 1.0f));
+    const glm::mat3 metric = glm::transpose(glm::mat3(m)) * glm::mat3(m);
+    if (strip_ && built_ && StripStillFits(camera, metric, orthographic)) return strip_->vertexCount() > 0;
+    std::vector<glm::vec3> pts = positions_;
+    if (loop && pts.size() > 2) pts.push_back(pts.front());
     // Lengths along the line, for width, colour and uv.
     std::vector<float> along(pts.size(), 0.0f);
     for (size_t i = 1; i < pts.size(); ++i) along[i] = along[i - 1] + glm::distance(pts[i], pts[i - 1]);
     const float total = along.back();
-    if (total <= 0.0f) return false;  // zero length: nothing to see
+    if (!built_) built_ = std::make_unique<Built>();
+    *built_ = {positions_, camera,   metric, startWidth,    endWidth,    widthMultiplier,
+               startColor, endColor, loop,   useWorldSpace, orthographic};
+    if (!strip_) {
+        strip_ = std::make_unique<Mesh>();
+        strip_->name = "LineStrip";
+    }
+    if (total <= 0.0f) {  // zero length: nothing to see
+        strip_->SetTriangles({});
+        strip_->SetVertices({});
+        return false;
+    }
 
     std::vector<glm::vec3> verts;
     std::vector<glm::vec4> colors;
@@ -87,10 +127,6 @@ bool LineRenderer::PrepareForCamera(const DrawContext& ctx) {
             const auto k = static_cast<std::uint32_t>(i * 2);
             idx.insert(idx.end(), {k, k + 1, k + 2, k + 2, k + 1, k + 3});
         }
-    }
-    if (!strip_) {
-        strip_ = std::make_unique<Mesh>();
-        strip_->name = "LineStrip";
     }
     strip_->SetVertices(std::move(verts));
     strip_->SetColors(std::move(colors));

@@ -42,8 +42,21 @@ public:
     const Mesh* stripMesh() const { return strip_.get(); }
 
 private:
+    // What the strip was built from: it faces the camera, so it is kept while the camera stands
+    // where it stood in the line's own space (a sky turning round the observer moves neither).
+    struct Built {
+        std::vector<glm::vec3> positions;
+        glm::vec3 camera{0.0f};  // in the line's space (a direction for an orthographic camera)
+        glm::mat3 metric{1.0f};  // the line's world matrix's own lengths and angles
+        float startWidth = 0, endWidth = 0, widthMultiplier = 0;
+        glm::vec4 startColor{0.0f}, endColor{0.0f};
+        bool loop = false, useWorldSpace = false, orthographic = false;
+    };
+    bool StripStillFits(const glm::vec3& camera, const glm::mat3& metric, bool orthographic) const;
+
     std::vector<glm::vec3> positions_;
     std::unique_ptr<Mesh> strip_;
+    std::unique_ptr<Built> built_;
 };
 
 }  // namespace engine

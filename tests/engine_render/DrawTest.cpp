@@ -240,6 +240,47 @@ TEST_F(RenderTest, LinesAreStripsOfTheirWorldWidth) {
     EXPECT_EQ(At({0, -3, 10}), Px(255, 255, 255));
 }
 
+TEST_F(RenderTest, ALineStripIsKeptWhileItsSkyTurnsRoundTheCameraAndMadeAnewOnAnyChange) {
+    // A line in its own space under a parent turning round the camera, as the sky's lines are.
+    auto* parent = engine::GameObject::Create("sky");
+    auto* go = engine::GameObject::Create("line");
+    go->transform()->SetParent(parent->transform());
+    auto* line = go->AddComponent<engine::LineRenderer>();
+    line->useWorldSpace = false;
+    line->SetPositionCount(2);
+    line->SetPosition(0, {-5, 1, 10});
+    line->SetPosition(1, {5, 1, 10});
+    line->startWidth = line->endWidth = 0.4f;
+    line->startColor = line->endColor = {1, 1, 0, 1};
+    line->SetSharedMaterial(MakeMaterial("engine/Line", {1, 1, 1, 1}));
+    app->Step();
+    ASSERT_NE(line->stripMesh(), nullptr);
+    const std::vector<glm::vec3> built = line->stripMesh()->vertices();
+    EXPECT_EQ(At({0, 1, 10}), Px(255, 255, 0));
+    // Turned 10 degrees round the camera: the same strip, drawn where the line went.
+    const glm::quat turn = glm::angleAxis(glm::radians(10.0f), glm::vec3(0, 0, 1));
+    parent->transform()->SetRotation(turn);
+    app->Step();
+    EXPECT_EQ(line->stripMesh()->vertices(), built);
+    EXPECT_EQ(At(turn * glm::vec3(4, 1, 10)), Px(255, 255, 0));
+    EXPECT_EQ(At({4, 1, 10}), kBlack);
+    // Each change of what the strip is made of makes it anew.
+    line->startColor = line->endColor = {0, 1, 1, 1};
+    app->Step();
+    EXPECT_EQ(At(turn * glm::vec3(4, 1, 10)), Px(0, 255, 255));
+    line->widthMultiplier = 4.0f;
+    app->Step();
+    EXPECT_EQ(At(turn * glm::vec3(4, 1.6f, 10)), Px(0, 255, 255)) << "wider";
+    line->SetPosition(1, {5, 3, 10});
+    app->Step();
+    EXPECT_EQ(At(turn * glm::vec3(5, 3, 10) * 0.98f + turn * glm::vec3(-5, 1, 10) * 0.02f), Px(0, 255, 255));
+    // The camera stepping aside turns the strip to face it.
+    const std::vector<glm::vec3> before = line->stripMesh()->vertices();
+    camera->transform()->SetPosition({0, 3, 0});
+    app->Step();
+    EXPECT_NE(line->stripMesh()->vertices(), before);
+}
+
 TEST_F(RenderTest, CamerasDrawInDepthOrderAndIntoRenderTextures) {
     Quad({0, 0, 10}, 2, MakeMaterial("engine/Unlit", {1, 0, 0, 1}));
     auto* target = engine::NewObject<engine::RenderTexture>(64, 32);
