@@ -206,6 +206,7 @@ void BM_ResidentMemory(benchmark::State& state) {
         state.counters["pan_steps"] = steps;
         state.counters["pictures_uploaded"] = double(pictures.uploaded);
         state.counters["pictures_released"] = double(pictures.released);
+        state.counters["pictures_dropped"] = double(pictures.dropped);
         state.counters["pictures_resident_mib"] = double(pictures.residentBytes) / (1 << 20);
         state.counters["pan_s"] = since();
         app.reset();

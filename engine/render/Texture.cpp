@@ -184,7 +184,10 @@ size_t Texture2D::cpuBytes() const {
 }
 
 void Texture2D::Request() {
-    if (!streamed_ || loading_ || failed_ || pending_ || resident()) return;
+    if (!streamed_) return;
+    // Asked for counts as used: the streamer keeps what is wanted and drops what no longer is.
+    lastUsed_ = Time::unscaledTime();
+    if (loading_ || failed_ || pending_ || resident()) return;
     loading_ = true;
     TextureStreamer::Enqueue(this);
 }

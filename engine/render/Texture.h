@@ -93,11 +93,13 @@ public:
     bool streamed() const { return streamed_; }
     // The GPU copy is up to date (streamed pictures: decoded and uploaded).
     bool resident() const;
-    // A streamed picture that is neither up nor being loaded is queued for decoding.
+    // A streamed picture that is neither up nor being loaded is queued for decoding. Asking
+    // again while it loads keeps it wanted: a queued decode not asked for (nor drawn) within the
+    // streamer's idle time is dropped before it starts.
     void Request();
     // The decoder could not read the file (logged once); the picture never shows.
     bool failed() const { return failed_; }
-    // Unscaled time (Time::unscaledTime) of the last draw or upload that used it.
+    // Unscaled time (Time::unscaledTime) of the last draw or request that used it.
     double lastUsed() const { return lastUsed_; }
     // Bytes of the GPU copy (mipmaps included), 0 when there is none.
     size_t gpuBytes() const;

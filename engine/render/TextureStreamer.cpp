@@ -25,6 +25,8 @@ struct TextureStreamerAccess {
         t.AcceptDecoded(std::move(pixels));
     }
     static void Release(Texture2D& t) { t.ReleaseGpu(); }
+    static void SetLastUsed(Texture2D& t, double when) { t.lastUsed_ = when; }
+    static void StopLoading(Texture2D& t) { t.loading_ = false; }
 };
 
 namespace {
@@ -63,6 +65,16 @@ public:
             queue_.push_back(std::move(job));
         }
         wake_.notify_one();
+    }
+
+    // Drops the job if no worker has taken it yet.
+    bool Cancel(const Job& job) {
+        std::lock_guard lock(mutex_);
+        const auto it =
+            std::find_if(queue_.begin(), queue_.end(), [&](const auto& j) { return j.get() == &job; });
+        if (it == queue_.end()) return false;
+        queue_.erase(it);
+        return true;
     }
 
     // Jobs not yet started are dropped; a running one finishes into its (then unowned) job.
@@ -148,7 +160,11 @@ bool Finish(Loading& l) {
         return false;
     }
     if (!GraphicsDevice::Current()) return false;  // uploaded on first use then
-    tex->NativeTexture();                          // uploads and frees the decoded pixels
+    const double asked = tex->lastUsed();
+    tex->NativeTexture();  // uploads and frees the decoded pixels
+    // Idle from when it was last wanted, not from the upload: a picture that came after its
+    // object left the view may go again at once.
+    TextureStreamerAccess::SetLastUsed(*tex, asked);
     S().resident.push_back(l.texture);
     ++S().counts.uploaded;
     // A copy: a listener may add or remove listeners.
@@ -158,11 +174,38 @@ bool Finish(Loading& l) {
     return true;
 }
 
-void ReleaseIdle() {
+bool Idle(const Texture2D& t, double now) {
+    return now - t.lastUsed() >= TextureStreamer::kIdleSeconds;
+}
+
+size_t ResidentBytes() {
     auto& s = S();
     std::erase_if(s.resident, [](const Ref<Texture2D>& t) { return !t || !t->streamed() || !t->resident(); });
     size_t total = 0;
     for (const auto& t : s.resident) total += t->gpuBytes();
+    return total;
+}
+
+// Decodes nobody asked for within the idle time are dropped: those not started yet, and over
+// the budget the finished ones too (they would only be released again). Asked for again, they
+// are queued anew.
+void DropUnwanted(size_t residentBytes) {
+    auto& s = S();
+    const double now = Time::unscaledTime();
+    const bool over = residentBytes > s.budget;
+    std::erase_if(s.loading, [&](Loading& l) {
+        Texture2D* tex = l.texture.get();
+        if (!tex) return true;
+        if (!Idle(*tex, now)) return false;
+        if (!Pool().Cancel(*l.job) && !(over && Pool().IsDone(*l.job))) return false;
+        TextureStreamerAccess::StopLoading(*tex);
+        ++s.counts.dropped;
+        return true;
+    });
+}
+
+void ReleaseIdle(size_t total) {
+    auto& s = S();
     if (total <= s.budget) return;
     std::vector<Texture2D*> order;
     order.reserve(s.resident.size());
@@ -171,7 +214,7 @@ void ReleaseIdle() {
               [](const Texture2D* a, const Texture2D* b) { return a->lastUsed() < b->lastUsed(); });
     const double now = Time::unscaledTime();
     for (Texture2D* t : order) {
-        if (total <= s.budget || now - t->lastUsed() < TextureStreamer::kIdleSeconds) break;
+        if (total <= s.budget || !Idle(*t, now)) break;
         total -= t->gpuBytes();
         TextureStreamerAccess::Release(*t);
         ++s.counts.released;
@@ -222,6 +265,8 @@ void TextureStreamer::Enqueue(Texture2D* texture) {
 
 void TextureStreamer::BeginFrame() {
     auto& s = S();
+    const size_t residentBytes = ResidentBytes();
+    if (!s.loading.empty()) DropUnwanted(residentBytes);
     if (!s.loading.empty()) {
         size_t budget = kUploadBytesPerFrame;
         std::vector<Loading> still;
@@ -237,7 +282,7 @@ void TextureStreamer::BeginFrame() {
         }
         s.loading = std::move(still);
     }
-    if (!s.resident.empty()) ReleaseIdle();
+    if (!s.resident.empty()) ReleaseIdle(ResidentBytes());
 }
 
 int TextureStreamer::FinishPending(double timeoutSeconds) {

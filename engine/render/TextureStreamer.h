@@ -24,12 +24,13 @@ public:
     static Texture2D* Load(std::string_view resourcePath);
 
     // GPU bytes the streamed pictures may hold before idle ones are released [64 MiB]. Pictures
-    // drawn within the last idleSeconds are never released, so the budget can be exceeded by
-    // what is in view.
+    // drawn or asked for within the last idleSeconds are never released, so the budget can be
+    // exceeded by what is in view. Decodes not asked for within that time are dropped before
+    // they start (and, over the budget, before their upload).
     static void SetBudgetBytes(size_t bytes);
     static size_t budgetBytes();
     static constexpr size_t kDefaultBudgetBytes = 64u << 20;
-    static constexpr double kIdleSeconds = 2.0;  // unscaled time since last drawn
+    static constexpr double kIdleSeconds = 0.5;  // unscaled time since last drawn or asked for
 
     // Main thread, once per frame before drawing (RenderPipeline::RenderFrame calls it): makes
     // the textures of finished decodes (at most a share of bytes per frame) and releases idle
@@ -51,6 +52,7 @@ public:
         long long uploaded = 0;    // since start (or Reset)
         long long released = 0;    // GPU copies released under the budget
         long long failed = 0;      // files that could not be decoded
+        long long dropped = 0;     // decodes dropped, no longer asked for
     };
     static Stats stats();
 

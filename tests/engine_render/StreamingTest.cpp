@@ -166,4 +166,25 @@ TEST_F(Streaming, IdlePicturesAreReleasedOverTheBudgetAndComeBack) {
     EXPECT_TRUE(a->resident());
 }
 
+TEST_F(Streaming, PictureAskedForOnceAndThenNotDoesNotStayOverTheBudget) {
+    ASSERT_TRUE(engine::WritePngFile(Solid(16, 16, 0, 200, 0), dir / "Pics/c.png"));
+    engine::Texture2D* c = engine::TextureStreamer::Load("Pics/c");
+    engine::TextureStreamer::SetBudgetBytes(0);
+    // Asked for and then no longer (its object left the view at once): whether the decode was
+    // dropped before it started, before its upload or released after it, it is not kept...
+    c->Request();
+    const int idleFrames = static_cast<int>(engine::TextureStreamer::kIdleSeconds * 60) + 5;
+    app->Step(idleFrames);
+    app->WaitForPictures();
+    app->Step(idleFrames);
+    EXPECT_FALSE(c->resident());
+    EXPECT_EQ(engine::TextureStreamer::stats().loading, 0);
+    // ...and drawn later it loads again.
+    PictureQuad({0, 0, 5}, c);
+    app->Step();
+    app->WaitForPictures();
+    EXPECT_TRUE(c->resident());
+    EXPECT_EQ(At({0, 0, 5}), Px(0, 200, 0));
+}
+
 }  // namespace
