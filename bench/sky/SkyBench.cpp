@@ -75,9 +75,16 @@ void BM_HdStarPlacement(benchmark::State& state) {
     SkyApp();
     auto& hd = HdStarManager::Instance();
     hd.forceCpu = state.range(0) == 0;
+    // The catalogue's records (the start-up's lists are freed once the stars are placed).
+    std::vector<glm::vec2> raDec;
+    std::vector<float> mag, bv;
+    for (const auto& s : HdStarDataReader::starData) {
+        raDec.emplace_back(s.ra, s.dec);
+        mag.push_back(s.apparentMagnitude);
+        bv.push_back(s.bv);
+    }
     for (auto _ : state) {
-        auto t = hd.CalculateStarPositions(HdStarDataReader::ra_dec, HdStarDataReader::list_apparentMagnitude,
-                                           HdStarDataReader::list_bv);
+        auto t = hd.CalculateStarPositions(raDec, mag, bv);
         benchmark::DoNotOptimize(t.positions.data());
     }
     state.SetLabel(hd.lastRunOnGpu ? "GPU" : "CPU");

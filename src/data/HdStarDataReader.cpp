@@ -130,6 +130,14 @@ std::optional<HdStarDataReader::HdStarData> HdStarDataReader::GetStarData(const 
     return starData[static_cast<std::size_t>(i)];
 }
 
+void HdStarDataReader::ReleaseLists() {
+    std::vector<glm::vec2>().swap(ra_dec);
+    std::vector<float>().swap(list_apparentMagnitude);
+    std::vector<int32_t>().swap(list_id);
+    std::vector<float>().swap(list_bv);
+    std::vector<glm::vec3>().swap(list_position);
+}
+
 void HdStarDataReader::Clear() {
     ra_dec.clear();
     list_apparentMagnitude.clear();

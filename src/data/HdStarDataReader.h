@@ -40,6 +40,9 @@ public:
     // Copies list_position into starData (as many as both hold) and builds kdTree over them.
     // Does nothing without stars.
     static void SetPosition();
+    // Frees the four lists and list_position once the stars are placed (starData and kdTree
+    // keep what picking needs).
+    static void ReleaseLists();
 
     // The star nearest to `position` (unrotated star-sphere frame); none before SetPosition
     // or with an empty catalogue.

@@ -285,6 +285,7 @@ void StarManager::InitHipStar() {
     C_StarPositionCalculator::Instance().Start(triple);
     HdStarDataReader::list_position = triple.positions;
     HdStarDataReader::SetPosition();
+    HdStarDataReader::ReleaseLists();
 }
 
 void StarManager::AddLightingStar(StarObject* obj) {

@@ -187,10 +187,17 @@ TEST_F(SkyScene, StarFieldRecords) {
 
 TEST_F(SkyScene, HdStarGpuPassEqualsCpuTwin) {
     auto& hd = HdStarManager::Instance();
-    std::vector<glm::vec2> raDec(HdStarDataReader::ra_dec.begin(), HdStarDataReader::ra_dec.begin() + 20000);
-    std::vector<float> mag(HdStarDataReader::list_apparentMagnitude.begin(),
-                           HdStarDataReader::list_apparentMagnitude.begin() + 20000);
-    std::vector<float> bv(HdStarDataReader::list_bv.begin(), HdStarDataReader::list_bv.begin() + 20000);
+    // The start-up's lists are gone once the stars are placed: the catalogue's records remain.
+    EXPECT_TRUE(HdStarDataReader::ra_dec.empty() && HdStarDataReader::list_position.empty());
+    ASSERT_GE(HdStarDataReader::starData.size(), 20000u);
+    std::vector<glm::vec2> raDec;
+    std::vector<float> mag, bv;
+    for (size_t i = 0; i < 20000; ++i) {
+        const auto& s = HdStarDataReader::starData[i];
+        raDec.emplace_back(s.ra, s.dec);
+        mag.push_back(s.apparentMagnitude);
+        bv.push_back(s.bv);
+    }
     const HdStarTriple gpu = hd.CalculateStarPositions(raDec, mag, bv);
     ASSERT_TRUE(hd.lastRunOnGpu) << "compute shaders are available here";
     hd.forceCpu = true;
