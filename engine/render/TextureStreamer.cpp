@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
@@ -138,6 +142,8 @@ struct State {
     int nextListener = 1;
     size_t budget = TextureStreamer::kDefaultBudgetBytes;
     TextureStreamer::Stats counts;
+    size_t freedSinceTrim = 0;  // bytes of pictures released or dropped since the last trim
+    double lastTrim = -1e9;
 };
 
 State& S() {
@@ -197,7 +203,10 @@ void DropUnwanted(size_t residentBytes) {
         Texture2D* tex = l.texture.get();
         if (!tex) return true;
         if (!Idle(*tex, now)) return false;
-        if (!Pool().Cancel(*l.job) && !(over && Pool().IsDone(*l.job))) return false;
+        if (!Pool().Cancel(*l.job)) {
+            if (!over || !Pool().IsDone(*l.job)) return false;
+            s.freedSinceTrim += l.job->pixels ? l.job->pixels->bytes() : 0;
+        }
         TextureStreamerAccess::StopLoading(*tex);
         ++s.counts.dropped;
         return true;
@@ -216,10 +225,26 @@ void ReleaseIdle(size_t total) {
     for (Texture2D* t : order) {
         if (total <= s.budget || !Idle(*t, now)) break;
         total -= t->gpuBytes();
+        s.freedSinceTrim += t->gpuBytes();
         TextureStreamerAccess::Release(*t);
         ++s.counts.released;
     }
     std::erase_if(s.resident, [](const Ref<Texture2D>& t) { return !t->resident(); });
+}
+
+// Pictures freed in numbers leave holes in the allocator's heaps (the driver's smaller copies,
+// the decoders' buffers) that stay resident; after enough of them the free pages are given back,
+// at most once a second.
+void GiveBackFreedMemory() {
+    constexpr size_t kTrimAfterBytes = 8u << 20;
+    auto& s = S();
+    const double now = Time::unscaledTime();
+    if (s.freedSinceTrim < kTrimAfterBytes || now - s.lastTrim < 1.0) return;
+    s.freedSinceTrim = 0;
+    s.lastTrim = now;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -283,6 +308,7 @@ void TextureStreamer::BeginFrame() {
         s.loading = std::move(still);
     }
     if (!s.resident.empty()) ReleaseIdle(ResidentBytes());
+    GiveBackFreedMemory();
 }
 
 int TextureStreamer::FinishPending(double timeoutSeconds) {
