@@ -41,6 +41,8 @@ void Call(const F& f, auto&&... args) {
 }  // namespace
 
 void DlgSetting::Init() {
+    // A template loaded anew (a new run of the app) has no countdown and no login under way.
+    countingDown_ = loginPending_ = false;
     engine::GameObject* root = UIAsset.get();
     m_Root = NodeAtPath(root, "Root");
     m_SendMsg = NodeAtPath(root, "SendMsg");
@@ -143,8 +145,8 @@ void DlgSetting::LoginOut() {
     SetVisible(false);
     CheckUserState();
     Call(hooks.waitSetHD);
-    StarManager::Instance().myStar = nullptr;
     // The account's own star and delivery record go with the account, from memory and screen.
+    StarManager::Instance().ForgetMyStar();
     DlgVIP::Instance().ClearAccount();
     engine::Prefs::SetInt("debug", 0);
     Call(hooks.reloadSpecialStars);
@@ -281,6 +283,11 @@ void DlgSetting::OnClickGetVCode() {
 
 engine::Task<> DlgSetting::CountDownAsync() {
     countingDown_ = true;
+    // Also when the engine ends the countdown's frames early.
+    struct Ended {
+        bool& flag;
+        ~Ended() { flag = false; }
+    } ended{countingDown_};
     float elapsed = 0;
     if (m_Login_GetVCode_Button) m_Login_GetVCode_Button->SetEnabled(false);
     LoginURL::Instance().PostSendsmsAsync(
@@ -291,11 +298,11 @@ engine::Task<> DlgSetting::CountDownAsync() {
         if (m_Login_GetVCode_Text_Text)
             m_Login_GetVCode_Text_Text->text =
                 std::to_string(int(std::nearbyint(kCountdownSeconds - elapsed)));
-        co_await engine::NextFrame();
+        auto frame = engine::NextFrame();  // a named local: the GCC 12 co_await pitfall
+        co_await frame;
     }
     if (m_Login_GetVCode_Button) m_Login_GetVCode_Button->SetEnabled(true);
     if (m_Login_GetVCode_Text_Text) m_Login_GetVCode_Text_Text->text = "获取验证码";
-    countingDown_ = false;
 }
 
 void DlgSetting::OnVCodeCallBack(const LoginURL::Sendsms& sms) {

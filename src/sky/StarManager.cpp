@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <utility>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -16,6 +17,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "sky/CelestialManager.h"
+#include "sky/ClickStar.h"
 #include "sky/HdStarManager.h"
 #include "sky/SkyAtmosphereManager.h"
 #include "sky/SkyClock.h"
@@ -198,10 +200,13 @@ void StarManager::RemoveAddStars() {
 
 void StarManager::LoadMyStar(int starId) {
     if (starId == 0) return;
-    [](StarManager* self, int id) -> engine::Task<> {
+    auto load = [](StarManager* self, int id, int generation) -> engine::Task<> {
         engine::Log::Debug("LoadMyStar:" + std::to_string(id));
-        co_await engine::WaitUntil(
+        // Awaited as a named local: GCC 12 destroys a co_await expression's temporaries twice.
+        auto started = engine::WaitUntil(
             [self] { return self->hooks.clientInitSucceed && self->hooks.clientInitSucceed(); });
+        co_await started;
+        if (generation != self->myStarGeneration) co_return;  // logged out meanwhile
         for (StarObject* so : self->StarsAdd) {
             if (so->uuid == id) {
                 self->myStar = so;
@@ -220,8 +225,22 @@ void StarManager::LoadMyStar(int starId) {
                                                nullptr, true, info->starDesc, false, info->constellation);
         self->myStar = so;
         self->myStarAdd = so;
-    }(this, starId)
-                                         .Forget();
+    };
+    load(this, starId, myStarGeneration).Forget();
+}
+
+void StarManager::ForgetMyStar() {
+    ++myStarGeneration;
+    myStar = nullptr;
+    StarObject* so = std::exchange(myStarAdd, nullptr);
+    if (!so) return;
+    // Its page and sign, when it is the star picked last, go with it.
+    if (ClickStar::Instance().curStarSign == so) ClickStar::Instance().ResetStateAll();
+    std::erase(StarsAdd, so);
+    if (auto it = std::find(Stars.begin(), Stars.end(), so); it != Stars.end()) Stars.erase(it);
+    so->DestroySign();
+    so->DestoryTips();
+    if (so->trans) engine::DestroyImmediate(so->trans->gameObject());
 }
 
 glm::vec3 StarManager::GetPosByRaDec(double raHours, double decDeg, float) const {

@@ -29,6 +29,7 @@ public:
 
     StarObject* myStar = nullptr;
     StarObject* myStarAdd = nullptr;
+    int myStarGeneration = 0;  // counts ForgetMyStar calls
 
     engine::Ref<engine::MeshRenderer> starPrefab;       // "Models/Star4"
     engine::Ref<engine::MeshRenderer> cometPrefab;      // "Models/Comet"
@@ -74,6 +75,9 @@ public:
                                            const std::string& textureName);
     void RemoveAddStars();
     void LoadMyStar(int starId);  // asynchronous; returns at once
+    // The account's own star forgotten at a log-out: the one placed for the account leaves the
+    // sky, and a LoadMyStar still waiting places nothing.
+    void ForgetMyStar();
     void ClearCustomStar() {}
 
     // Scene position (sky frame, radius SphereRadius) of a sky point at the present UTC time.

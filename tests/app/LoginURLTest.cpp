@@ -236,18 +236,23 @@ TEST_F(LoginURLServer, NoServerAddressFailsAtOnce) {
 }
 
 TEST_F(LoginURLServer, NoSecretReachesTheLog) {
+    using namespace apptest::account;
     engine::Prefs::SetInt("uid", 8642);
-    server.SetReply("sendsms", {200, R"({"code":0,"msg":"sent","data":{"captcha":975310}})"});
-    server.SetReply("login", {200, R"({"code":0,"msg":"welcome","data":{"uid":8642,
-        "shippingInfo":{"name":"Zhang San","mobile":"13912345678","address":"Chaoyang Road 88"}}})"});
+    server.SetReply("sendsms",
+                    {200, std::string(R"({"code":0,"msg":"sent","data":{"captcha":)") + kCode + "}}"});
+    server.SetReply(
+        "login", {200, std::string(R"({"code":0,"msg":"welcome","data":{"uid":8642,
+        "shippingInfo":{"name":")") +
+                           kName + R"(","mobile":")" + kPhone + R"(","address":")" + kAddress + R"("}}})"});
     int done = 0;
     auto& c = LoginURL::Instance();
-    c.PostSendsmsAsync("13912345678", [&](const LoginURL::Sendsms& s) { done += s.data.captcha == 975310; });
-    c.PostCaptchaAsync("13912345678", "975310", [&](const LoginURL::Login&) { ++done; });
+    c.PostSendsmsAsync(kPhone,
+                       [&](const LoginURL::Sendsms& s) { done += std::to_string(s.data.captcha) == kCode; });
+    c.PostCaptchaAsync(kPhone, kCode, [&](const LoginURL::Login&) { ++done; });
     c.PostSendCollectAsync(3, "1", [&](bool) { ++done; });
     ASSERT_TRUE(PumpUntil([&] { return done == 3; }));
     for (const auto& line : log.lines()) {
-        for (const char* secret : {"13912345678", "975310", "8642", "Zhang San", "Chaoyang"})
+        for (const char* secret : {kPhone, kCode, "8642", kName, kAddress})
             EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
     }
     EXPECT_TRUE(log.Contains("/celvane/sendsms: code=0 msg=sent"));

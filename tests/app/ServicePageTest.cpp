@@ -20,6 +20,10 @@
 
 namespace {
 
+using apptest::account::kAddress;
+using apptest::account::kName;
+using apptest::account::kPhone;
+
 LoginURL::StarSystem Parse(const std::string& json) {
     auto ss = LoginURL::ParseStarSystem(json);
     EXPECT_TRUE(ss.has_value()) << json;
@@ -220,8 +224,7 @@ TEST(ServicePage, OwnStarAndDeliverySectionsAndLoggingOutClearsThem) {
     ASSERT_TRUE(mine);
     sm.myStar = mine;
     s.page.shippingStatus = 2;
-    s.page.shippingInfo =
-        LoginURL::ShippingInfo{"星空证书", "张三", "13912345678", "北京市某路1号", "SF123", "", "运输中"};
+    s.page.shippingInfo = LoginURL::ShippingInfo{"星空证书", kName, kPhone, kAddress, "SF123", "", "运输中"};
     s.page.SetVisible(true);
     auto C = [](const char* p) { return std::string(kContent) + p; };
     EXPECT_TRUE(s.Shown(C("StarInfo")));
@@ -230,10 +233,9 @@ TEST(ServicePage, OwnStarAndDeliverySectionsAndLoggingOutClearsThem) {
     EXPECT_EQ(star, "我的星星：我的星\n\n星星描述：送给你\n\n星星位置：" + Global::RaDecToString2(5.5f, 20) +
                         "\n\n星座：猎户座");
     // Six lines: no carrier line, and the status ends the text.
-    EXPECT_EQ(s.page.AddressInfoText(),
-              "商品名称：星空证书\n\n收件人姓名：张三\n\n收件人手机号：13912345678\n\n收件人地址：北京市某路1"
-              "号\n\n快递单号："
-              "SF123\n\n物流状态：运输中");
+    EXPECT_EQ(s.page.AddressInfoText(), std::string("商品名称：星空证书\n\n收件人姓名：") + kName +
+                                            "\n\n收件人手机号：" + kPhone + "\n\n收件人地址：" + kAddress +
+                                            "\n\n快递单号：SF123\n\n物流状态：运输中");
     // The delivery section stands under the own-star one, the caption under both, none on another.
     EXPECT_LT(s.At(C("AddressInfo")).y, s.At(C("StarInfo")).y);
     auto box = [&](const std::string& p) { return engine::ui::RectOf(s.Node(p))->WorldRect(); };

@@ -1,7 +1,10 @@
 // The settings page and its SMS login through the mouse, against the loopback server: the
-// checks, one request per tap, the account stored and cleared, the server's failures told to the
-// user, and no secret of the account in the log.
+// checks, one request per tap, the account stored and cleared, the own star in the sky and on its
+// page with the favourites and the special stars, all gone again at the log-out, the server's
+// failures told to the user, and no secret of the account in the log.
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -17,14 +20,20 @@
 #include "engine/ui/Selectable.h"
 #include "net/DlgSetting.h"
 #include "net/DlgVIP.h"
+#include "net/VipStarData.h"
+#include "sky/SkyMath.h"
+#include "sky/StarManager.h"
+#include "sky/VipStarDataProcessor.h"
 #include "ui/home/DlgHomeNew.h"
+#include "ui/home/DlgPopWindow.h"
+#include "ui/info/DlgStarInfo.h"
 
 namespace {
 
-constexpr const char* kPhone = "13912345678";
-constexpr const char* kCode = "5731";
-constexpr const char* kName = "张三丰";
-constexpr const char* kAddress = "北京市朝阳区望京街88号";
+using apptest::account::kAddress;
+using apptest::account::kCode;
+using apptest::account::kName;
+using apptest::account::kPhone;
 
 TEST(PhoneCheck, ElevenAsciiDigitsOfAMainlandMobile) {
     struct Case {
@@ -53,7 +62,8 @@ struct SettingsRun {
     std::unique_ptr<apptest::AppRun> run;
     DlgSetting& page = DlgSetting::Instance();
 
-    explicit SettingsRun(int fps = 60) {
+    // `configure` may change the server's replies before the app starts.
+    explicit SettingsRun(int fps = 60, const std::function<void(apptest::ApiServer&)>& configure = nullptr) {
         server.SetReply("system",
                         {200, R"({"code":0,"msg":"","data":{"openLogin":0,"contactUrl":"https://a/contact",
             "userAgreementUrl":"https://a/user","privateAgreementUrl":"https://a/private"}})"});
@@ -63,6 +73,7 @@ struct SettingsRun {
             "goodsName":"星空证书","name":")") +
                                       kName + R"(","mobile":")" + kPhone + R"(","address":")" + kAddress +
                                       R"("}})"});
+        if (configure) configure(server);
         engine::testing::AppOptions o;
         o.server = server.Base();
         o.fps = fps;
@@ -97,6 +108,9 @@ struct SettingsRun {
     bool Open() {
         if (!apptest::StartUp(app())) return false;
         if (!Until([] { return DlgVIP::tempOpenLogin == 0; })) return false;
+        return OpenFromHome();
+    }
+    bool OpenFromHome() {
         auto* home = DlgHomeNew::Instance().UIAsset.get();
         if (!home || !apptest::ClickOn(app(), home->transform()->Find("Bottom/Ceil1/Setting"))) return false;
         app().Step();
@@ -200,6 +214,117 @@ TEST(SettingsPage, SmsLoginAndLogOutThroughTheMouse) {
     for (const auto& line : s.log.lines())
         for (const char* secret : {kPhone, kCode, kName, kAddress})
             EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
+}
+
+// A special star and the account's own star, a few steps from the start: the account is one with
+// an own star, favourites and a delivery record.
+void OwnStarAccount(apptest::ApiServer& server) {
+    server.SetReply("system", {200, R"({"code":0,"msg":"","data":{"openLogin":0,"starUpdateVersion":3}})"});
+    server.SetReply("/celvane/expand",
+                    {200, apptest::Base64(R"({"code":0,"msg":"","data":[{"id":21,"starId":100021,"ra":3.25,
+                     "dec":30.5,"mag":3,"starName":"特殊一","starType":1}]})")});
+    server.SetReply("collectList", {200, R"({"code":0,"msg":"","data":[5,8,5]})"});
+    server.SetAccount({kCode, std::string(R"({"uid":778,"starId":900001,"shippingStatus":2,
+        "starInfo":{"ra":10.5,"dec":-20.25,"mag":"5.1","starName":"我的星","starDesc":"送给你","constellation":"长蛇座"},
+        "shippingInfo":{"goodsName":"星空证书","name":")") +
+                                  kName + R"(","mobile":")" + kPhone + R"(","address":")" + kAddress +
+                                  R"(","expressNo":"SF1","expressStatus":"运输中"}})"});
+}
+
+TEST(SettingsPage, ALogInShowsTheOwnStarAndLoadsFavouritesAndSpecialStarsALogOutRemovesThem) {
+    SettingsRun s(60, OwnStarAccount);
+    ASSERT_TRUE(apptest::StartUp(s.app()));
+    auto& pop = DlgPopWindow::Instance();
+    auto& special = VipStarDataProcessor::Instance();
+    auto& sm = StarManager::Instance();
+    auto specialShown = [&] {
+        return special.StarsAdd.size() == 1 && special.StarsAdd[0]->name == "特殊一" &&
+               !VipStarDataUpdater::Instance().isUpdating();
+    };
+    // The special stars' prompt first, answered.
+    ASSERT_TRUE(s.Until([&] { return pop.Current() && pop.Current()->ButtonName == "安装"; }));
+    ASSERT_TRUE(pop.UIAsset && apptest::ClickOn(s.app(), pop.UIAsset->transform()->Find("BG/OK")));
+    ASSERT_TRUE(s.Until(specialShown));
+    ASSERT_EQ(sm.myStar, nullptr);
+    const size_t before = sm.Stars.size();
+
+    // The login through the settings page.
+    ASSERT_TRUE(s.Until([] { return DlgVIP::tempOpenLogin == 0; }));
+    ASSERT_TRUE(s.OpenFromHome());
+    ASSERT_TRUE(s.Click("Root/List/Login"));
+    s.Type("Login/Phone", kPhone);
+    ASSERT_TRUE(s.Click("Login/GetVCode"));
+    ASSERT_TRUE(s.Until([&] { return s.server.CountOf("/celvane/sendsms") == 1; })) << s.Tips();
+    ASSERT_TRUE(s.Click("Login/Toggle"));
+    s.Type("Login/VCode", kCode);
+    const size_t expands = s.server.CountOf("/celvane/expand");
+    ASSERT_TRUE(s.Click("Login/Login"));
+    ASSERT_TRUE(s.Until([] { return engine::Prefs::HasKey("uid"); }));
+    EXPECT_EQ(engine::Prefs::GetInt("uid"), 778);
+    EXPECT_EQ(engine::Prefs::GetInt("starId"), 900001);
+
+    // The own star in the sky at its ra/dec, the favourites loaded, the special stars again.
+    ASSERT_TRUE(s.Until([&] { return sm.myStar != nullptr; }));
+    StarObject* mine = sm.myStar;
+    EXPECT_EQ(mine->name, "我的星");
+    ASSERT_TRUE(mine->trans);
+    EXPECT_LT(skymath::AngleDeg(mine->trans->position(), sm.GetPosByRaDec(10.5, -20.25)), 1.0 / 60);
+    EXPECT_NE(std::find(sm.Stars.begin(), sm.Stars.end(), mine), sm.Stars.end());
+    ASSERT_TRUE(s.Until([] { return LoginURL::Instance().collectList == std::vector<int32_t>{5, 8}; }));
+    ASSERT_TRUE(s.Until(specialShown));
+    EXPECT_EQ(s.server.CountOf("/celvane/expand"), expands) << "the same version: from the cache";
+
+    // The my-star button: the own star's page.
+    s.app().PressKey(engine::KeyCode::Escape);
+    ASSERT_FALSE(s.page.IsVisible());
+    auto* home = DlgHomeNew::Instance().UIAsset.get();
+    ASSERT_TRUE(home && apptest::ClickOn(s.app(), home->transform()->Find("Bottom/Ceil6/MyStar")));
+    s.app().Step(5);
+    ASSERT_TRUE(DlgStarInfo::Instance().IsVisible());
+    EXPECT_EQ(DlgStarInfo::Instance().so, mine);
+    // The service page shows the own star and the delivery record.
+    auto& vip = DlgVIP::Instance();
+    vip.SetVisible(true);
+    s.app().Step(2);
+    auto vipShown = [&](const char* p) {
+        auto* t = vip.UIAsset
+                      ? vip.UIAsset->transform()->Find(std::string("ScrollRoot/Viewport/Content/") + p)
+                      : nullptr;
+        return t && t->gameObject()->activeInHierarchy();
+    };
+    EXPECT_TRUE(vipShown("StarInfo"));
+    EXPECT_TRUE(vipShown("AddressInfo"));
+    EXPECT_NE(vip.StarInfoText().find("我的星"), std::string::npos);
+    EXPECT_NE(vip.AddressInfoText().find(kAddress), std::string::npos);
+    vip.SetVisible(false);
+    auto& info = DlgStarInfo::Instance();
+    ASSERT_TRUE(info.UIAsset &&
+                apptest::ClickOn(s.app(), info.UIAsset->transform()->FindDeep("CloseButton")));
+    s.app().Step(2);
+    EXPECT_FALSE(info.IsVisible());
+
+    // The log-out through the settings page: the own star leaves the sky, the record the page, the
+    // favourites the memory; the special stars come back.
+    ASSERT_FALSE(DlgStarInfo::Instance().IsVisible());
+    ASSERT_TRUE(s.OpenFromHome());
+    ASSERT_TRUE(s.Click("Root/List/LoginOut"));
+    EXPECT_EQ(sm.myStar, nullptr);
+    EXPECT_EQ(std::find(sm.Stars.begin(), sm.Stars.end(), mine), sm.Stars.end())
+        << "the own star stays in the sky";
+    EXPECT_TRUE(LoginURL::Instance().collectList.empty());
+    EXPECT_FALSE(engine::Prefs::HasKey("uid"));
+    EXPECT_FALSE(engine::Prefs::HasKey("starId"));
+    ASSERT_TRUE(s.Until(specialShown));
+    EXPECT_EQ(sm.Stars.size(), before);
+    vip.SetVisible(true);
+    s.app().Step(2);
+    EXPECT_FALSE(vipShown("StarInfo"));
+    EXPECT_FALSE(vipShown("AddressInfo"));
+    vip.SetVisible(false);
+    // The my-star button now opens the service page.
+    ASSERT_TRUE(apptest::ClickOn(s.app(), home->transform()->Find("Bottom/Ceil6/MyStar")));
+    s.app().Step(2);
+    EXPECT_TRUE(vip.IsVisible());
 }
 
 TEST(SettingsPage, EveryFailedLoginTellsTheUserAndStoresNothing) {

@@ -103,6 +103,16 @@ struct AppRun {
     std::unique_ptr<engine::testing::App> app;
 };
 
+// The test account. Every app test that logs in or fills a delivery record uses these, and no log
+// line of any test may hold one of them (SecretLogScan.cpp scans every test's log).
+namespace account {
+inline constexpr const char* kPhone = "13912345678";
+inline constexpr const char* kCode = "572913";
+inline constexpr const char* kName = "张三丰";
+inline constexpr const char* kAddress = "北京市朝阳区望京街88号";
+inline constexpr const char* kSecrets[] = {kPhone, kCode, kName, kAddress};
+}  // namespace account
+
 using testsupport::ScreenCentre;
 
 // A mouse click on the centre of a UI element that is shown; false when it is not.

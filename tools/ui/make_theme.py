@@ -217,6 +217,7 @@ SPRITES = {
     "Minus": (64, capsule(-18, 0, 18, 0, 3.5), None),
     "ChevronDown": (64, union(capsule(-16, 8, 0, -8, 3.5), capsule(0, -8, 16, 8, 3.5)), None),
     "ChevronLeft": (64, union(capsule(8, -16, -8, 0, 3.5), capsule(-8, 0, 8, 16, 3.5)), None),
+    "ChevronRight": (64, union(capsule(-8, -16, 8, 0, 3.5), capsule(8, 0, -8, 16, 3.5)), None),
     "Star": (64, polygon(star_points(28, 12)), None),
     "StarOutline": (64, outline(polygon(star_points(27, 12)), 3.5), None),
     "Search": (64, search(), None),

@@ -129,6 +129,16 @@ def free_display():
     raise RuntimeError("no free X display number")
 
 
+def drag(window, env, x0, y0, x1, y1):
+    """A press, ten moves a frame or more apart (as a hand moves), a release."""
+    run("xdotool", "mousemove", "--window", window, str(x0), str(y0), "mousedown", "1", env=env)
+    for k in range(1, 11):
+        time.sleep(0.04)
+        run("xdotool", "mousemove", "--window", window, str(x0 + (x1 - x0) * k // 10),
+            str(y0 + (y1 - y0) * k // 10), env=env)
+    run("xdotool", "mouseup", "1", env=env)
+
+
 def differing_pixels(a, b, box):
     with tempfile.TemporaryDirectory() as tmp:
         if box:
@@ -141,44 +151,36 @@ def differing_pixels(a, b, box):
         return float(r.stderr.split()[0])
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--program", default="build/src/orvanta")
-    ap.add_argument("--out", default="build/reach-xvfb")
-    ap.add_argument("--settle", type=float, default=1.2, help="seconds a step may take")
-    a = ap.parse_args()
+def walk(program, extra_args, steps, out, settle, env=None, waits=None):
+    """Runs `program` in a WIDTH x HEIGHT window on a private X server and takes `steps` with real
+    input events, printing one line a step; a screenshot of each named step is kept in `out` with
+    the program's log ("app.log"). `waits` maps an expectation kind of the caller's to a function
+    (argument, log text since the step began) -> bool, waited for like a log line.
+    Returns the steps that failed and the whole log."""
     for tool in ("Xvfb", "xdotool", "import", "convert", "compare"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is not installed")
-    out = Path(a.out)
-    shutil.rmtree(out, ignore_errors=True)
-    (out / "bin").mkdir(parents=True)
-    # A machine without a sound card ends espeak-ng at once, and the audio panel with it; this
-    # one reads for a while.
-    fake = out / "bin" / "espeak-ng"
-    fake.write_text("#!/bin/sh\nexec sleep 30\n")
-    fake.chmod(0o755)
-
+    waits = dict(waits or {}, log=lambda regex, text: re.search(regex, text) is not None)
     display = f":{free_display()}"
-    env = dict(os.environ, DISPLAY=display, PATH=f"{out / 'bin'}:{os.environ['PATH']}")
+    env = dict(env or os.environ, DISPLAY=display)
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     log_path = out / "app.log"
     app = None
     failures = []
+
+    def log_text():
+        return log_path.read_text(errors="replace")
+
     try:
         for _ in range(50):
             if Path(f"/tmp/.X11-unix/X{display[1:]}").exists():
                 break
             time.sleep(0.1)
         with open(log_path, "w") as log:
-            app = subprocess.Popen([a.program, "--width", str(WIDTH), "--height", str(HEIGHT), "--data-dir",
-                                    str(out / "data"), "--clock", "2025-01-01T14:00:00Z"],
+            app = subprocess.Popen([program, "--width", str(WIDTH), "--height", str(HEIGHT), "--data-dir",
+                                    str(out / "data"), "--clock", "2025-01-01T14:00:00Z", *extra_args],
                                    stdout=log, stderr=subprocess.STDOUT, env=env)
-
-        def log_text():
-            return log_path.read_text(errors="replace")
-
         deadline = time.time() + 90
         while "Start-up: loading screen hidden" not in log_text():
             if time.time() > deadline or app.poll() is not None:
@@ -191,35 +193,29 @@ def main():
             run("import", "-window", window, str(path), env=env)
 
         before = out / "before.png"
-        for i, (what, action, expect, name) in enumerate(STEPS):
+        for i, (what, action, expect, name) in enumerate(steps):
             shot(before)
             start = len(log_text())
             if action and action[0] == "tap":
                 run("xdotool", "mousemove", "--window", window, str(action[1]), str(action[2]), "click", "1",
                     env=env)
             elif action and action[0] == "drag":
-                x0, y0, x1, y1 = action[1:]
-                run("xdotool", "mousemove", "--window", window, str(x0), str(y0), "mousedown", "1", env=env)
-                for k in range(1, 11):  # a frame or more between moves, as a hand moves
-                    time.sleep(0.04)
-                    run("xdotool", "mousemove", "--window", window, str(x0 + (x1 - x0) * k // 10),
-                        str(y0 + (y1 - y0) * k // 10), env=env)
-                run("xdotool", "mouseup", "1", env=env)
+                drag(window, env, *action[1:])
             elif action and action[0] == "key":
                 run("xdotool", "key", "--window", window, action[1], env=env)
             elif action and action[0] == "type":
                 run("xdotool", "type", "--delay", "150", action[1], env=env)
             ok, detail = True, ""
-            if expect and expect[0] == "log":
+            if expect and expect[0] in waits:
                 ok = False
-                end = time.time() + a.settle * 3
+                end = time.time() + settle * 3
                 while time.time() < end and not ok:
                     time.sleep(0.1)
-                    ok = re.search(expect[1], log_text()[start:]) is not None
-                detail = f"log /{expect[1]}/"
+                    ok = waits[expect[0]](expect[1], log_text()[start:])
+                detail = f"{expect[0]} /{expect[1]}/"
                 time.sleep(0.3)
             else:
-                time.sleep(a.settle)
+                time.sleep(settle)
             path = out / f"{i:02d}-{name or 'step'}.png"
             shot(path)
             if expect and expect[0] == "changes":
@@ -238,6 +234,25 @@ def main():
             app.wait(10)
         xvfb.terminate()
         xvfb.wait(10)
+    return failures, log_text()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--program", default="build/src/orvanta")
+    ap.add_argument("--out", default="build/reach-xvfb")
+    ap.add_argument("--settle", type=float, default=1.2, help="seconds a step may take")
+    a = ap.parse_args()
+    out = Path(a.out)
+    shutil.rmtree(out, ignore_errors=True)
+    (out / "bin").mkdir(parents=True)
+    # A machine without a sound card ends espeak-ng at once, and the audio panel with it; this
+    # one reads for a while.
+    fake = out / "bin" / "espeak-ng"
+    fake.write_text("#!/bin/sh\nexec sleep 30\n")
+    fake.chmod(0o755)
+    env = dict(os.environ, PATH=f"{out / 'bin'}:{os.environ['PATH']}")
+    failures, _ = walk(a.program, [], STEPS, out, a.settle, env)
     print(f"{len(STEPS) - len(failures)} of {len(STEPS)} steps reached; screenshots and log in {out}")
     return 1 if failures else 0
 
