@@ -20,12 +20,15 @@
 #include "engine/ui/Selectable.h"
 #include "net/DlgSetting.h"
 #include "net/DlgVIP.h"
+#include "net/DlgWeb.h"
 #include "net/VipStarData.h"
 #include "sky/SkyMath.h"
 #include "sky/StarManager.h"
 #include "sky/VipStarDataProcessor.h"
 #include "ui/home/DlgHomeNew.h"
+#include "ui/home/DlgMenu.h"
 #include "ui/home/DlgPopWindow.h"
+#include "ui/info/DlgCollect.h"
 #include "ui/info/DlgStarInfo.h"
 
 namespace {
@@ -325,6 +328,118 @@ TEST(SettingsPage, ALogInShowsTheOwnStarAndLoadsFavouritesAndSpecialStarsALogOut
     ASSERT_TRUE(apptest::ClickOn(s.app(), home->transform()->Find("Bottom/Ceil6/MyStar")));
     s.app().Step(2);
     EXPECT_TRUE(vip.IsVisible());
+}
+
+// Every row of the list and every other button of the panel, tapped: where each leads.
+TEST(SettingsPage, EveryRowAndButtonLeadsWhereItSays) {
+    SettingsRun s;
+    ASSERT_TRUE(s.Open());
+    auto& pop = DlgPopWindow::Instance();
+    const float interval = DlgPopWindow::PopupInterval();
+    DlgPopWindow::SetPopupInterval(0.2f);
+    auto& web = DlgWeb::Instance();
+    auto popShown = [&](const char* tips) {
+        return s.Until([&] { return pop.Current() && pop.Current()->Tips == tips; });
+    };
+    auto closePop = [&] {
+        ASSERT_TRUE(pop.UIAsset && apptest::ClickOn(s.app(), pop.UIAsset->transform()->Find("BG/OK")));
+        s.app().Step(2);
+    };
+    auto reopen = [&] {
+        if (!s.page.IsVisible()) ASSERT_TRUE(s.OpenFromHome());
+        if (s.Shown("Login")) ASSERT_TRUE(s.Click("Login/Cancel"));
+        ASSERT_TRUE(s.Shown("Root"));
+    };
+
+    // The push switch starts on; a tap stores it off and tells the host.
+    ASSERT_TRUE(s.page.m_Root_List_Toggle_Toggle_Toggle);
+    EXPECT_TRUE(s.page.m_Root_List_Toggle_Toggle_Toggle->isOn());
+    ASSERT_TRUE(s.Click("Root/List/Toggle/Toggle"));
+    EXPECT_EQ(engine::Prefs::GetInt("toggle_push", -1), 0);
+    ASSERT_FALSE(s.run->host->Calls().empty());
+    EXPECT_EQ(s.run->host->Calls().back(), (engine::HostCall{"setPush", "0"}));
+    ASSERT_TRUE(s.Click("Root/List/Toggle/Toggle"));
+    EXPECT_EQ(engine::Prefs::GetInt("toggle_push", -1), 1);
+
+    // Favourites while nobody is logged in: a message, the page stays.
+    ASSERT_TRUE(s.Click("Root/List/Collect"));
+    EXPECT_TRUE(s.page.IsVisible());
+    ASSERT_TRUE(popShown("请登录后查看"));
+    closePop();
+
+    // Feedback and about: the web-page dialog on their addresses, the page closed.
+    reopen();
+    ASSERT_TRUE(s.Click("Root/List/Feedback"));
+    EXPECT_FALSE(s.page.IsVisible());
+    EXPECT_TRUE(web.IsVisible());
+    EXPECT_EQ(web.currentUrl, "https://a/contact");
+    s.app().PressKey(engine::KeyCode::Escape);
+    reopen();
+    ASSERT_TRUE(s.Click("Root/List/About"));
+    EXPECT_TRUE(web.IsVisible());
+    EXPECT_TRUE(web.currentUrl.starts_with(DlgVIP::Instance().aboutUsUrl + "?uid=0&deviceCode="))
+        << web.currentUrl;
+    s.app().PressKey(engine::KeyCode::Escape);
+
+    // Position: the side menu's position panel.
+    reopen();
+    ASSERT_TRUE(s.Click("Root/List/Position"));
+    EXPECT_FALSE(s.page.IsVisible());
+    EXPECT_TRUE(DlgMenu::Instance().GetPositionActive());
+    s.app().PressKey(engine::KeyCode::Escape);
+    EXPECT_FALSE(DlgMenu::Instance().GetPositionActive());
+
+    // Calibration: first the location prompt, whose OK opens it; after that at once.
+    reopen();
+    ASSERT_TRUE(s.Click("Root/List/Calibration"));
+    EXPECT_FALSE(s.page.IsVisible());
+    ASSERT_TRUE(s.Until([&] { return pop.PromptShown(); }));
+    ASSERT_TRUE(apptest::ClickOn(s.app(), pop.UIAsset->transform()->Find("BG2/OK")));
+    s.app().Step(2);
+    EXPECT_EQ(engine::Prefs::GetInt("clickCompass"), 1);
+    EXPECT_TRUE(DlgHomeNew::Instance().GetCalibrationActive());
+    s.app().PressKey(engine::KeyCode::Escape);
+    ASSERT_FALSE(DlgHomeNew::Instance().GetCalibrationActive());
+    reopen();
+    ASSERT_TRUE(s.Click("Root/List/Calibration"));
+    EXPECT_TRUE(DlgHomeNew::Instance().GetCalibrationActive());
+    EXPECT_FALSE(pop.PromptShown());
+    s.app().PressKey(engine::KeyCode::Escape);
+
+    // The login panel's agreement links and its guest button.
+    reopen();
+    ASSERT_TRUE(s.Click("Root/List/Login"));
+    ASSERT_TRUE(s.Click("Login/TextButton1"));
+    EXPECT_EQ(web.currentUrl, "https://a/user");
+    s.app().PressKey(engine::KeyCode::Escape);
+    ASSERT_TRUE(s.Click("Login/TextButton2"));
+    EXPECT_EQ(web.currentUrl, "https://a/private");
+    s.app().PressKey(engine::KeyCode::Escape);
+    EXPECT_TRUE(s.Shown("Login")) << "the settings page stays under the agreement pages";
+    ASSERT_TRUE(s.Click("Login/Tourist"));
+    EXPECT_EQ(s.Tips(), "请勾选用户协议和隐私协议");
+    EXPECT_TRUE(s.Shown("Login"));
+    ASSERT_TRUE(s.Click("Login/Toggle"));
+    ASSERT_TRUE(s.Click("Login/Tourist"));
+    EXPECT_FALSE(s.page.IsVisible());
+    EXPECT_TRUE(s.page.isLoginTourist);
+
+    // Logged in: favourites with none kept close the page with a message; with some, the list.
+    engine::Prefs::SetInt("uid", 777);
+    reopen();
+    LoginURL::Instance().collectList.clear();
+    ASSERT_TRUE(s.Click("Root/List/Collect"));
+    EXPECT_FALSE(s.page.IsVisible());
+    ASSERT_TRUE(popShown("暂无收藏"));
+    closePop();
+    reopen();
+    LoginURL::Instance().collectList = {5};
+    ASSERT_TRUE(s.Click("Root/List/Collect"));
+    EXPECT_TRUE(DlgCollect::Instance().IsVisible());
+    s.app().PressKey(engine::KeyCode::Escape);
+    EXPECT_FALSE(DlgCollect::Instance().IsVisible());
+    engine::Prefs::DeleteKey("uid");
+    DlgPopWindow::SetPopupInterval(interval);
 }
 
 TEST(SettingsPage, EveryFailedLoginTellsTheUserAndStoresNothing) {
