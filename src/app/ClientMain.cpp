@@ -514,11 +514,11 @@ bool ClientMain::isLogin() {
 }
 
 std::string ClientMain::AboutUrlWithQuery(const std::string& aboutUsUrl) {
-    // An address that has a query already gets ours after "&".
-    const char* join = aboutUsUrl.find('?') == std::string::npos ? "?" : "&";
-    std::string url = aboutUsUrl + join + "uid=" + GetUID() + "&deviceCode=" + Global::GetDeviceCode();
-    if (!LaunchParams::app_channel.empty()) url += "&app_channel=" + LaunchParams::app_channel;
-    return url;
+    const std::string uid = GetUID(), device = Global::GetDeviceCode();
+    if (LaunchParams::app_channel.empty())
+        return Global::WithQuery(aboutUsUrl, {{"uid", uid}, {"deviceCode", device}});
+    return Global::WithQuery(
+        aboutUsUrl, {{"uid", uid}, {"deviceCode", device}, {"app_channel", LaunchParams::app_channel}});
 }
 
 void ClientMain::OpenURL(std::optional<std::string> url) {

@@ -241,7 +241,7 @@ void DlgVIP::OnGetStarClick() {
         return;
     }
     const std::string uid = hooks.uid ? hooks.uid() : "0";
-    if (hooks.openUrl) hooks.openUrl(uid != "0" ? getStarURL + "?uid=" + uid : getStarURL);
+    hooks.openUrl(uid != "0" ? Global::WithQuery(getStarURL, {{"uid", uid}}) : getStarURL);
 }
 
 void DlgVIP::OnGetAdressClick() {
@@ -250,9 +250,7 @@ void DlgVIP::OnGetAdressClick() {
         return;
     }
     const std::string uid = hooks.uid ? hooks.uid() : "0";
-    // An address that has a query already gets ours after "&".
-    const char* join = shippAddUrl.find('?') == std::string::npos ? "?" : "&";
-    hooks.openUrl(shippAddUrl + join + "uid=" + uid + "&deviceCode=" + Global::GetDeviceCode());
+    hooks.openUrl(Global::WithQuery(shippAddUrl, {{"uid", uid}, {"deviceCode", Global::GetDeviceCode()}}));
 }
 
 void DlgVIP::OnClickPrivateUrl() {

@@ -191,6 +191,13 @@ TEST(ServicePage, ReachedFromTheHomeScreenAndLaidOutByAccountState) {
     ASSERT_TRUE(s.Click(C("GetStar")));
     EXPECT_EQ(DlgWeb::Instance().currentUrl, "https://shop.example/getstar?uid=777");
     s.app().PressKey(engine::KeyCode::Escape);
+    // A page address with a query of its own gets the user id after "&".
+    const std::string getStar = s.page.getStarURL;
+    s.page.getStarURL = "https://shop.example/getstar?from=app";
+    ASSERT_TRUE(s.Click(C("GetStar")));
+    EXPECT_EQ(DlgWeb::Instance().currentUrl, "https://shop.example/getstar?from=app&uid=777");
+    s.app().PressKey(engine::KeyCode::Escape);
+    s.page.getStarURL = getStar;
 
     // The address page carries both keys; closing it closes this page and the settings page.
     DlgSetting::Instance().SetVisible(true);

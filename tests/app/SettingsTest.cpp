@@ -4,6 +4,8 @@
 // failures told to the user, and no secret of the account in the log.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "TestSupport.h"
 #include "app/base/LoginURL.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
@@ -269,6 +272,15 @@ TEST(SettingsPage, ALogInShowsTheOwnStarAndLoadsFavouritesAndSpecialStarsALogOut
     // The own star in the sky at its ra/dec, the favourites loaded, the special stars again.
     ASSERT_TRUE(s.Until([&] { return sm.myStar != nullptr; }));
     StarObject* mine = sm.myStar;
+    // No file of the app's holds the number, the code, the name or the address.
+    engine::Prefs::Save();
+    for (const auto& e : std::filesystem::recursive_directory_iterator(engine::Paths::DataDir())) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        for (const char* secret : apptest::account::kSecrets)
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << e.path() << " holds " << secret;
+    }
     EXPECT_EQ(mine->name, "我的星");
     ASSERT_TRUE(mine->trans);
     EXPECT_LT(skymath::AngleDeg(mine->trans->position(), sm.GetPosByRaDec(10.5, -20.25)), 1.0 / 60);

@@ -447,6 +447,9 @@ TEST(ClientMainTest, UidAndAboutPage) {
               "https://a/about?uid=345&deviceCode=" + Global::GetDeviceCode() + "&app_channel=ch");
     EXPECT_EQ(ClientMain::AboutUrlWithQuery("https://a/about?lang=zh"),
               "https://a/about?lang=zh&uid=345&deviceCode=" + Global::GetDeviceCode() + "&app_channel=ch");
+    LaunchParams::app_channel = "c h#1";  // the host's text is escaped, not taken as part of the address
+    EXPECT_TRUE(ClientMain::AboutUrlWithQuery("https://a/about").ends_with("&app_channel=c+h%231"));
+    LaunchParams::app_channel = "ch";
     ClientMain::Instance().OpenURL();
     EXPECT_EQ(run.log.Count("uid=345"), 0);  // the user id stays out of the log
     EXPECT_EQ(run.log.Count("OpenURL: "), 1);

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/net/FormEncoding.h"
 #include "engine/render/Camera.h"
 
 namespace {
@@ -247,6 +248,20 @@ void Global::Convert2J2000(double ra, double dec, double& outRa, double& outDec)
     constexpr double k = 0.9999914168377778;
     outRa = ra + std::cos(ra) * std::sin(dec) * (1.62557e-3 + (0.31919e-5 + 0.13843e-5 * k) * k);
     outDec = dec + std::sin(dec) * (0.31919e-5 + 2 * 0.13843e-5 * k) * k;
+}
+
+std::string Global::WithQuery(std::string_view url,
+                              std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+    std::string out(url);
+    char join = out.find('?') == std::string::npos ? '?' : '&';
+    for (const auto& [name, value] : fields) {
+        out += join;
+        out += name;
+        out += '=';
+        out += engine::FormEscape(value);
+        join = '&';
+    }
+    return out;
 }
 
 std::string Global::GetDeviceCode() {

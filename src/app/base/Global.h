@@ -7,9 +7,11 @@
 // Clock: "local" is the machine's time zone (TZ), not a fixed UTC+8.
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -103,6 +105,10 @@ public:
     static glm::quat RotationFromForwardAndUp(glm::vec3 forward, glm::vec3 up);
 
     static std::string GetDeviceCode();
+    // `url` with the query `fields` (name and value, the value escaped) added after "?", or after
+    // "&" when the address has a query already.
+    static std::string WithQuery(std::string_view url,
+                                 std::initializer_list<std::pair<std::string_view, std::string_view>> fields);
     // Stored integer "uid", else "tempUid", else "0".
     static std::string GetUID();
 
