@@ -488,6 +488,39 @@ TEST(SettingsPage, EveryFailedLoginTellsTheUserAndStoresNothing) {
     }
 }
 
+TEST(SettingsPage, EveryFailedCodeRequestTellsTheUser) {
+    // Two frames a second: each case waits out its minute of countdown in 120 frames.
+    SettingsRun s(2);
+    ASSERT_TRUE(s.Open());
+    ASSERT_TRUE(s.Click("Root/List/Login"));
+    s.Type("Login/Phone", kPhone);
+    const std::string noAnswer = "网络异常，请稍后再试";
+    struct Case {
+        const char* what;
+        apptest::Reply reply;
+        std::string tips;
+    } cases[] = {
+        {"HTTP 500", apptest::Reply::Http500(), noAnswer},
+        {"garbage", apptest::Reply::Garbage(), noAnswer},
+        {"empty body", apptest::Reply::Empty(), noAnswer},
+        {"dropped connection", apptest::Reply::Drop(), noAnswer},
+        {"code other than 0", apptest::Reply::Refused(1003, "发送过于频繁"), "发送过于频繁"},
+    };
+    for (const auto& c : cases) {
+        s.server.SetReply("sendsms", c.reply);
+        if (s.page.m_Login_Tips_Text) s.page.m_Login_Tips_Text->text.clear();
+        const size_t asked = s.server.CountOf("/celvane/sendsms");
+        ASSERT_TRUE(s.Until([&] { return !s.page.CountingDown(); })) << c.what;
+        ASSERT_TRUE(s.Click("Login/GetVCode")) << c.what;
+        ASSERT_TRUE(s.Until([&] {
+            return s.server.CountOf("/celvane/sendsms") == asked + 1 && !s.Tips().empty();
+        })) << c.what;
+        EXPECT_EQ(s.Tips(), c.tips) << c.what;
+        EXPECT_TRUE(s.page.CountingDown()) << c.what << ": the countdown runs whatever the answer";
+        EXPECT_TRUE(s.Shown("Login")) << c.what;
+    }
+}
+
 TEST(SettingsPage, TheCodeCountdownEndsAtSixtySeconds) {
     // Ten frames a second on the harness's clock: a minute in 600 frames, to a tenth of a second.
     SettingsRun s(10);
