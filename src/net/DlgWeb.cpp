@@ -208,8 +208,9 @@ engine::Task<> DlgWeb::LoadUrlInternal(std::string url, engine::CancellationToke
     auto finish = view->WaitForLoadFinish(ct);
     const engine::web::WebLoadResult r = co_await finish;
     if (!r.ok) {
-        // The page stays hidden; back still closes the dialog.
+        // The page stays hidden, the title bar says why; back still closes the dialog.
         engine::Log::Warning("DlgWeb: the page did not load: " + Shown(url) + " (" + r.error + ")");
+        if (webView() == view && m_Title_Text_Text) m_Title_Text_Text->text = kLoadFailed;
         co_return;
     }
     if (webView() != view) co_return;

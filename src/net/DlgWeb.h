@@ -47,6 +47,7 @@ public:
     // The page script that reads the body's computed background colour as {"r","g","b"} in 0..1;
     // it fails when the colour text holds fewer than three numbers.
     static const char* const kColorScript;
+    static constexpr const char* kLoadFailed = "页面加载失败";  // the title of a page that did not load
     // The title as the bar shows it: whole up to 13 characters, else its first 14 and "...".
     static std::string ShownTitle(std::string_view title);
     // The colour of a script answer; nullopt when it is not three numbers r, g, b.

@@ -394,6 +394,34 @@ TEST(VipStars, EveryFailedDownloadKeepsTheCacheAndAsksAgain) {
     }
 }
 
+TEST(VipStars, EveryFailedPictureLeavesItsStarsWithoutAPictureAndIsAskedAgain) {
+    for (const auto& c : apptest::FailedDownloads(Png(8, 4))) {
+        engine::testing::TempDir data("orvanta-vip-stars");
+        apptest::ApiServer server;
+        Serve(server);
+        server.SetReply("/img/one.png", c.reply);
+        {
+            VipRun v(server, data.path());
+            ASSERT_TRUE(apptest::StartUp(v.app())) << c.what;
+            ASSERT_TRUE(v.Install()) << c.what;
+            ASSERT_TRUE(v.Placed(kPlaced.size())) << c.what;
+            EXPECT_EQ(v.Names(), kPlaced) << c.what;
+            // Made from the star template, without the picture's material; no name kept for it.
+            EXPECT_TRUE(VipStarDataProcessor::Instance().blackBG_meshRenderers.empty()) << c.what;
+            EXPECT_EQ(engine::Prefs::GetString(server.Base() + "/img/one.png"), "") << c.what;
+            EXPECT_EQ(engine::Prefs::GetString("lastVipStarUpdateVersion"), "3vip") << c.what;
+        }
+        // The next start asks for the picture again and shows it.
+        Serve(server);
+        const size_t asked = server.CountOf("/img/one.png");
+        VipRun v(server, data.path());
+        ASSERT_TRUE(apptest::StartUp(v.app())) << c.what;
+        ASSERT_TRUE(v.Placed(kPlaced.size())) << c.what;
+        EXPECT_EQ(server.CountOf("/img/one.png"), asked + 1) << c.what;
+        EXPECT_EQ(VipStarDataProcessor::Instance().blackBG_meshRenderers.size(), 2u) << c.what;
+    }
+}
+
 TEST(VipStars, ASecondUpdateInOneRunNeedsNoSecondPrompt) {
     engine::testing::TempDir data("orvanta-vip-stars");
     apptest::ApiServer server;

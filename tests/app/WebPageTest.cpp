@@ -135,6 +135,23 @@ TEST(WebPage, TitleBarBackAndHistory) {
     EXPECT_EQ(s.web.loadsStarted, 3) << "one load per open";
 }
 
+TEST(WebPage, APageThatDoesNotLoadStaysHiddenSaysSoAndBackCloses) {
+    WebRun s;
+    ASSERT_TRUE(apptest::StartUp(s.app()));
+    s.options.failLoads = true;
+    s.web.LoadUrl(s.server.Base() + "/p/first.html");
+    ASSERT_TRUE(s.Until([&] { return s.Title() == DlgWeb::kLoadFailed; }));
+    ASSERT_TRUE(s.web.webView());
+    EXPECT_FALSE(s.web.webView()->visible());
+    ASSERT_TRUE(s.Back());
+    ASSERT_TRUE(s.Until([&] { return !s.web.IsVisible(); }));
+    // The next page loads as usual.
+    s.options.failLoads = false;
+    s.web.LoadUrl(s.server.Base() + "/p/first.html");
+    ASSERT_TRUE(s.Loaded());
+    ASSERT_TRUE(s.Until([&] { return s.Title() == "八个字的页面标题"; }));
+}
+
 TEST(WebPage, TheDeliveryPageClosesThePagesBelowItOthersOnlyThemselves) {
     WebRun s;
     ASSERT_TRUE(apptest::StartUp(s.app()));
