@@ -170,6 +170,20 @@ struct StarsRun {
     std::unique_ptr<apptest::AppRun> run;
 };
 
+// The two stars of the answer placed at their ra/dec within 1'.
+void ExpectPlaced() {
+    auto& sm = StarManager::Instance();
+    const double want[][2] = {{5.5, 20.0}, {0, 0}};
+    ASSERT_EQ(sm.StarsAdd.size(), 2u);
+    for (size_t i = 0; i < sm.StarsAdd.size(); ++i) {
+        const StarObject* so = sm.StarsAdd[i];
+        EXPECT_NEAR(so->ra, want[i][0], 1.0 / 60 / 15);
+        EXPECT_NEAR(so->dec, want[i][1], 1.0 / 60);
+        EXPECT_LT(skymath::AngleDeg(so->trans->position(), sm.GetPosByRaDec(want[i][0], want[i][1])),
+                  1.0 / 60);
+    }
+}
+
 TEST(UserStars, DownloadedPlacedAndShownOfflineFromTheCache) {
     engine::testing::TempDir data("orvanta-user-stars");
     const std::vector<std::string> both{"北辰一", "零点星"};
@@ -180,15 +194,7 @@ TEST(UserStars, DownloadedPlacedAndShownOfflineFromTheCache) {
         ASSERT_TRUE(s.app().ok());
         ASSERT_TRUE(s.UntilFinished());
         EXPECT_EQ(s.Names(), both);
-        auto& sm = StarManager::Instance();
-        const double want[][2] = {{5.5, 20.0}, {0, 0}};
-        for (size_t i = 0; i < sm.StarsAdd.size(); ++i) {
-            const StarObject* so = sm.StarsAdd[i];
-            EXPECT_NEAR(so->ra, want[i][0], 1.0 / 60 / 15);
-            EXPECT_NEAR(so->dec, want[i][1], 1.0 / 60);
-            EXPECT_LT(skymath::AngleDeg(so->trans->position(), sm.GetPosByRaDec(want[i][0], want[i][1])),
-                      1.0 / 60);
-        }
+        ExpectPlaced();
         EXPECT_EQ(engine::Prefs::GetInt("maxStarId"), 102);
         const std::string stamp = engine::Prefs::GetString("lastTimeGetStar2");
         EXPECT_EQ(stamp.substr(0, 15), "2025-01-01T12:0") << stamp;  // UTC, a few seconds in
@@ -199,10 +205,11 @@ TEST(UserStars, DownloadedPlacedAndShownOfflineFromTheCache) {
         EXPECT_NE(q.Field("deviceCode"), "<absent>");
     }
     {
-        // Offline, the next day: the cache alone.
+        // Offline, the next day: the cache alone, each star where it was.
         StarsRun s(data.path());
         ASSERT_TRUE(s.UntilFinished());
         EXPECT_EQ(s.Names(), both);
+        ExpectPlaced();
     }
     EXPECT_EQ(server.CountOf("/celvane/getStar"), 1u);
 }

@@ -242,6 +242,21 @@ struct VipRun {
             if (s->name == name) return s;
         return nullptr;
     }
+    // The new stars of StarsJson at their ra/dec within 1', 0/0 included, in the scene's list.
+    void ExpectPlaced() const {
+        auto& sm = StarManager::Instance();
+        const struct {
+            const char* name;
+            double ra, dec;
+        } where[] = {{"新星一", 5.5, 20}, {"零点", 0, 0}, {"动图", 12, -30}, {"大图", 18, 60}};
+        for (const auto& w : where) {
+            StarObject* so = Find(w.name);
+            ASSERT_TRUE(so && so->trans) << w.name;
+            EXPECT_LT(skymath::AngleDeg(so->trans->position(), sm.GetPosByRaDec(w.ra, w.dec)), 1.0 / 60)
+                << w.name;
+            EXPECT_NE(std::find(sm.Stars.begin(), sm.Stars.end(), so), sm.Stars.end()) << w.name;
+        }
+    }
     bool Placed(size_t n) {
         const bool ok = Until([&] {
             return VipStarDataProcessor::Instance().StarsAdd.size() == n &&
@@ -294,17 +309,7 @@ TEST(VipStars, InstalledPlacedPicturedAndShownOfflineFromTheCaches) {
 
         // Placed at their ra/dec, 0/0 included; types and pictures as the records say.
         auto& sm = StarManager::Instance();
-        const struct {
-            const char* name;
-            double ra, dec;
-        } where[] = {{"新星一", 5.5, 20}, {"零点", 0, 0}, {"动图", 12, -30}, {"大图", 18, 60}};
-        for (const auto& w : where) {
-            StarObject* so = v.Find(w.name);
-            ASSERT_TRUE(so && so->trans) << w.name;
-            EXPECT_LT(skymath::AngleDeg(so->trans->position(), sm.GetPosByRaDec(w.ra, w.dec)), 1.0 / 60)
-                << w.name;
-            EXPECT_NE(std::find(sm.Stars.begin(), sm.Stars.end(), so), sm.Stars.end()) << w.name;
-        }
+        v.ExpectPlaced();
         EXPECT_EQ(v.Find("新星一")->desc_starType, "恒星");
         EXPECT_EQ(v.Find("零点")->desc_starType, "未知类型");
         auto& proc = VipStarDataProcessor::Instance();
@@ -345,6 +350,7 @@ TEST(VipStars, InstalledPlacedPicturedAndShownOfflineFromTheCaches) {
         ASSERT_TRUE(apptest::StartUp(v.app()));
         ASSERT_TRUE(v.Placed(kPlaced.size()));
         EXPECT_EQ(v.Names(), kPlaced);
+        v.ExpectPlaced();
         EXPECT_FALSE(v.PromptShown());
         ASSERT_EQ(VipStarDataProcessor::Instance().blackBG_meshRenderers.size(), 2u);
     }
