@@ -136,9 +136,9 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) 
     return bytes;
 }
 
-std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std::string* why,
-                                        int sideLimit) {
-    using R = PixelBuffer;
+std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes, std::string* why,
+                                           int sideLimit) {
+    using R = PictureSize;
     if (bytes.empty()) return Refuse<R>(why, "no bytes");
     if (bytes.size() > kMaxFileBytes)
         return Refuse<R>(why, fmt::format("{} bytes is too large for a picture", bytes.size()));
@@ -158,6 +158,16 @@ std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std
     if (declared > bytes.size() * kMaxExpansion + kExpansionSlack)
         return Refuse<R>(why, fmt::format("the header declares {}x{} pixels, more than {} bytes can hold", w,
                                           h, bytes.size()));
+    return PictureSize{w, h};
+}
+
+std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std::string* why,
+                                        int sideLimit) {
+    using R = PixelBuffer;
+    const auto size = ReadPictureSize(bytes, why, sideLimit);
+    if (!size) return std::nullopt;
+    const int length = static_cast<int>(bytes.size());
+    int w = size->width, h = size->height, channels = 0;
     // Files store the top row first; the decoder turns the rows over in its own buffer.
     stbi_set_flip_vertically_on_load_thread(1);
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);
@@ -172,14 +182,20 @@ std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std
     return out;
 }
 
-std::optional<PixelBuffer> LoadPixelsFile(const std::string& path, std::string* why) {
+std::optional<std::vector<std::uint8_t>> ReadPictureFile(const std::string& path, std::string* why) {
+    using R = std::vector<std::uint8_t>;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return Refuse<PixelBuffer>(why, ec.message());
-    if (size > kMaxFileBytes)
-        return Refuse<PixelBuffer>(why, fmt::format("{} bytes is too large for a picture", size));
+    if (ec) return Refuse<R>(why, ec.message());
+    if (size > kMaxFileBytes) return Refuse<R>(why, fmt::format("{} bytes is too large for a picture", size));
     auto bytes = ReadFileBytes(path);
-    if (!bytes) return Refuse<PixelBuffer>(why, "cannot be read");
+    if (!bytes) return Refuse<R>(why, "cannot be read");
+    return bytes;
+}
+
+std::optional<PixelBuffer> LoadPixelsFile(const std::string& path, std::string* why) {
+    const auto bytes = ReadPictureFile(path, why);
+    if (!bytes) return std::nullopt;
     return DecodePixels(*bytes, why);
 }
 

@@ -51,6 +51,15 @@ void SetImageSideLimit(int glMaxTextureSize);
 // above 0 lowers the size limit for this picture (downloads bound what they accept).
 std::optional<PixelBuffer> DecodePixels(std::span<const std::uint8_t> bytes, std::string* why = nullptr,
                                         int sideLimit = 0);
+// The checks DecodePixels makes before it decodes (format, size, limits), and the size.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes, std::string* why = nullptr,
+                                           int sideLimit = 0);
+// A picture file's bytes in one sized read, refused when too large for a picture.
+std::optional<std::vector<std::uint8_t>> ReadPictureFile(const std::string& path, std::string* why = nullptr);
 std::optional<PixelBuffer> LoadPixelsFile(const std::string& path, std::string* why = nullptr);
 // The same into an Image (one copy, for pixels read and written on the CPU).
 std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* why = nullptr,

@@ -87,13 +87,20 @@ Texture2D* Texture2D::FromFile(const std::string& path, bool mipChain) {
 }
 
 std::unique_ptr<Texture2D> Texture2D::LoadFile(const std::string& path, bool mipChain) {
-    auto pixels = LoadPixelsFile(path);
-    if (!pixels) return nullptr;
+    const auto bytes = ReadPictureFile(path);
+    if (!bytes) return nullptr;
+    const auto size = ReadPictureSize(*bytes);
+    if (!size) return nullptr;
     auto tex = std::make_unique<Texture2D>(0, 0, mipChain);
     tex->name = path;
     tex->file_ = path;
-    tex->width_ = pixels->width;
-    tex->height_ = pixels->height;
+    tex->width_ = size->width;
+    tex->height_ = size->height;
+    // A large picture is decoded at its first use: one that waits to be drawn (a hidden panel's)
+    // would hold its decoded copy until then. Smaller ones are decoded, and so checked, now.
+    if (static_cast<size_t>(size->width) * size->height * 4 >= kDecodeAtFirstUseBytes) return tex;
+    auto pixels = DecodePixels(*bytes);
+    if (!pixels) return nullptr;
     tex->pending_ = std::move(pixels);
     return tex;
 }
@@ -179,6 +186,21 @@ size_t Texture2D::gpuBytes() const {
     return mipChain_ ? base + base / 3 : base;
 }
 
+const PixelBuffer* Texture2D::pendingPixels() {
+    if (!pending_ && !streamed_ && !tex_ && image_.empty() && !file_.empty()) DecodeFile();
+    return pending_ ? &*pending_ : nullptr;
+}
+
+bool Texture2D::DecodeFile() {
+    if (failed_) return false;
+    std::string why;
+    pending_ = LoadPixelsFile(file_, &why);
+    if (pending_) return true;
+    Log::Error("picture {} could not be read ({}); it is not shown", file_, why);
+    failed_ = true;
+    return false;
+}
+
 size_t Texture2D::cpuBytes() const {
     return image_.rgba.size() + (pending_ ? pending_->bytes() : 0);
 }
@@ -245,17 +267,13 @@ unsigned Texture2D::NativeTexture() {
         dirty_ = true;
     }
     if (dirty_ && !file_.empty() && image_.empty() && !pending_) {
-        // The CPU copy went with the last upload: a new context needs the file again.
+        // Decoded at first use (a large picture), or the CPU copy went with the last upload and
+        // a new context needs the file again.
         if (streamed_) {
             Request();
             return 0;
         }
-        pending_ = LoadPixelsFile(file_);
-        if (!pending_) {
-            if (!failed_) Log::Error("picture {} could not be read again", file_);
-            failed_ = true;
-            return 0;
-        }
+        if (!DecodeFile()) return 0;
     }
     if (!tex_) {
         glGenTextures(1, &tex_);

@@ -56,8 +56,10 @@ public:
     // pixels (the caller logs: it knows where the bytes came from).
     bool LoadImage(std::span<const std::uint8_t> bytes);
     // A new texture asset from a PNG/JPEG file, decoded now and uploaded on first use; null when
-    // missing or damaged.
+    // missing or damaged. Pictures of kDecodeAtFirstUseBytes and more are checked from their
+    // header now and decoded at first use (a damaged body is logged then and draws nothing).
     static Texture2D* FromFile(const std::string& path, bool mipChain = false);
+    static constexpr size_t kDecodeAtFirstUseBytes = 1u << 20;
     // The same, not yet owned by the object store (resource loaders hand it over).
     static std::unique_ptr<Texture2D> LoadFile(const std::string& path, bool mipChain = false);
     // A new texture asset for a picture file that is decoded on a worker thread when it is first
@@ -106,8 +108,9 @@ public:
     // Bytes held on the CPU (decoded pixels waiting for upload, or the CPU copy).
     size_t cpuBytes() const;
     // The decoded RGBA rows waiting for their upload (row 0 at texture coordinate v 0), for a look
-    // at the pixels without a CPU copy; null once uploaded or when the pixels are a CPU copy.
-    const PixelBuffer* pendingPixels() const { return pending_ ? &*pending_ : nullptr; }
+    // at the pixels without a CPU copy; null once uploaded or when the pixels are a CPU copy. A
+    // file's picture left for its first use is decoded now (null when its body is damaged).
+    const PixelBuffer* pendingPixels();
 
 private:
     friend class TextureStreamer;
@@ -116,6 +119,8 @@ private:
     // Decodes the file into the CPU copy when it holds none (pixels read or written).
     Image& EnsureImage() const;
     void AcceptDecoded(std::optional<PixelBuffer> pixels);
+    // Decodes file_ into pending_; false (logged once, the picture then never shows) when damaged.
+    bool DecodeFile();
     void ReleaseGpu();
 
     mutable Image image_;

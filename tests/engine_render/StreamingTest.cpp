@@ -90,6 +90,42 @@ TEST_F(Streaming, FilePictureUploadsWithoutKeepingACopy) {
     EXPECT_EQ(engine::Texture2D::FromFile(dir / "Pics/none.png"), nullptr);
 }
 
+TEST_F(Streaming, LargeFilePictureIsDecodedAtFirstUseAndADamagedOneNeverDrawn) {
+    // A gradient, so that half the file still passes the header's checks.
+    const int side = 512;
+    static_assert(512 * 512 * 4 >= engine::Texture2D::kDecodeAtFirstUseBytes);
+    engine::Image img = Solid(side, side, 0, 0, 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            img.Pixel(x, y)[0] = static_cast<std::uint8_t>(x / 2);
+            img.Pixel(x, y)[1] = static_cast<std::uint8_t>(y / 2);
+        }
+    ASSERT_TRUE(engine::WritePngFile(img, dir / "Pics/big.png"));
+    auto* tex = engine::Texture2D::FromFile(dir / "Pics/big.png");
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->width(), side);
+    EXPECT_EQ(tex->height(), side);
+    EXPECT_EQ(tex->cpuBytes(), 0u);  // nothing decoded while it is not drawn
+    PictureQuad({0, 0, 5}, tex);
+    app->Step();
+    EXPECT_TRUE(At({0, 0, 5}).Near(Px(128, 128, 0), 3));
+    EXPECT_EQ(tex->cpuBytes(), 0u);
+    EXPECT_FALSE(tex->failed());
+
+    // Half the file: its header passes, its body is found damaged at the first draw, logged once.
+    const auto bytes = engine::ReadFileBytes(dir / "Pics/big.png");
+    ASSERT_TRUE(bytes);
+    std::ofstream(dir / "Pics/cut.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size() / 2));
+    auto* cut = engine::Texture2D::FromFile(dir / "Pics/cut.png");
+    ASSERT_NE(cut, nullptr);
+    PictureQuad({0, 0, 5}, cut);
+    engine::LogCapture log;
+    app->Step(3);
+    EXPECT_TRUE(cut->failed());
+    EXPECT_EQ(log.Count("cut.png"), 1);
+}
+
 TEST_F(Streaming, StreamedPictureDrawsOnceUploadedAndFreesItsPixels) {
     ASSERT_TRUE(engine::WritePngFile(Solid(8, 8, 250, 20, 40), dir / "Pics/red.png"));
     engine::Texture2D* tex = engine::TextureStreamer::Load("Pics/red");
