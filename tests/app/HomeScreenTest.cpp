@@ -26,6 +26,7 @@
 #include "sky/SkyAtmosphereManager.h"
 #include "sky/StarManager.h"
 #include "ui/home/DlgHomeNew.h"
+#include "view/DlgBG.h"
 #include "ui/home/DlgLayer.h"
 #include "ui/home/DlgPopWindow.h"
 #include "ui/home/DlgRuler.h"
@@ -610,9 +611,13 @@ TEST(HomeScreen, CalibrationFollowsTheHeadingSource) {
     int sensors = 0;
     DlgHomeNew::hooks.magneticHeading = [&]() -> std::optional<float> { return heading; };
     DlgHomeNew::hooks.startSensors = [&] { ++sensors; };
+    // Opened from the settings page before the location is granted: the location tip lies over
+    // the panel, and its body must not take the taps meant for the panel's return button.
+    DlgBG::Instance().SetShowPermission1();
     home.ShowCalibration();
     run.app->Step(2);
     ASSERT_TRUE(home.GetCalibrationActive());
+    ASSERT_TRUE(DlgBG::Instance().PermissionTipShown());
     EXPECT_EQ(sensors, 1);
     // Turning gathers accuracy: low, medium, high.
     for (int i = 0; i < 400 && home.GetAccuracyTips() != "高"; ++i) {
