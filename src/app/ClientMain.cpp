@@ -377,6 +377,8 @@ void ClientMain::WireNeighbours() {
         if (DlgCompass::Instance().Prepared) DlgCompass::Instance().SetCompassActive(on);
     };
     DlgCompass::Instance().hooks.initCompass = [] { ClientMain::Instance().initCompass(); };
+    DlgCompass::Instance().hooks.locationPrompt = [] { DlgPopWindow::Instance().ShowPop3(); };
+    DlgPopWindow::hooks.compassPermissionGranted = [] { DlgCompass::Instance().OnClickCompass2(); };
     auto& stars = StarManager::Instance();
     stars.hooks.clientInitSucceed = [] { return ClientMain::Instance().initSucceed; };
     stars.hooks.entryGone = [] { return !VorelEntry::Instance; };

@@ -112,9 +112,13 @@ void DlgCompass::SetCompassActive(bool active) {
 }
 
 void DlgCompass::OnClickCompass() {
-    // A desktop answers the location permission itself (its host grants it), so there is no
-    // permission prompt to show first.
-    OnClickCompass2();
+    // The first use asks for the location first; once answered the switch acts at once.
+    if (engine::Prefs::GetInt("clickCompass", 0) != 0 || !hooks.locationPrompt) {
+        OnClickCompass2();
+        return;
+    }
+    hooks.locationPrompt();
+    DlgBG::Instance().SetShowPermission1();
 }
 
 engine::Task<> DlgCompass::SwitchWithPrompt() {

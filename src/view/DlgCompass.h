@@ -71,7 +71,8 @@ public:
     bool m_compassReady = false;  // the raise-the-device prompt is waiting
     static inline bool flag_click = true;
     struct Hooks {
-        std::function<void()> initCompass;  // tell the host the compass switch was pressed
+        std::function<void()> initCompass;     // tell the host the compass switch was pressed
+        std::function<void()> locationPrompt;  // the location pop-up, whose OK calls OnClickCompass2
     } hooks;
 
     engine::Ref<engine::GameObject> m_Rotation, m_ImageBG;

@@ -276,6 +276,7 @@ TEST(HomeScreen, TheDialOwnsTheBarsEmptyCentreCell) {
     auto& home = DlgHomeNew::Instance();
     auto& dial = DlgCompass::Instance();
     ASSERT_TRUE(dial.Prepared);
+    engine::Prefs::SetInt("clickCompass", 1);  // the location asked before: the dial acts at once
     const char* bar[] = {"Bottom/Ceil1/Setting", "Bottom/Ceil2/Serch",   "Bottom/Ceil3/Visible",
                          "Bottom/Ceil4/Field",   "Bottom/Ceil5/Display", "Bottom/Ceil6/MyStar"};
     struct Size {

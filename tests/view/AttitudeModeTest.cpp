@@ -24,6 +24,7 @@
 #include "engine/ui/Graphic.h"
 #include "support/TablesDir.h"
 #include "ui/home/DlgLoading.h"
+#include "ui/home/DlgPopWindow.h"
 #include "view/CompassManager.h"
 #include "view/DlgBG.h"
 #include "view/DlgCompass.h"
@@ -200,8 +201,18 @@ TEST(CompassPanel, TheDialsButtonSwitchesTheModeAfterThePromptAndTheDialFollowsT
     EXPECT_FALSE(panel.m_ImageBG->activeSelf());
     // The dial sits at the bottom centre: 128.5 reference units up, half of that in a 540 x 960 window.
     const glm::vec2 dial(270, 64);
+    // The first press asks for the location: its pop-up and the background's tip; OK goes on.
     run.app->Click(dial);
     run.app->Step(3);
+    auto& pop = DlgPopWindow::Instance();
+    ASSERT_TRUE(pop.IsVisible());
+    ASSERT_TRUE(pop.m_BG2_Text_Text);
+    EXPECT_NE(pop.m_BG2_Text_Text->text.find("“位置”权限"), std::string::npos);
+    EXPECT_TRUE(DlgBG::Instance().PermissionTipShown());
+    EXPECT_FALSE(panel.m_compassReady);
+    pop.OnClickPromptOK();
+    run.app->Step(3);
+    EXPECT_EQ(engine::Prefs::GetInt("clickCompass", 0), 1);
     // The device looks below the horizon: the prompt waits.
     EXPECT_TRUE(panel.m_ImageBG->activeSelf());
     EXPECT_TRUE(panel.m_compassReady);
@@ -256,6 +267,7 @@ TEST(CompassPanel, AfterAPauseTheAttitudeGoesOnFromWhereItWas) {
         ASSERT_TRUE(gyro.Update());
         EXPECT_LT(AngleDeg(forward(), settled), 1.0f) << frames << " frames";
     }
+    engine::Prefs::SetInt("clickCompass", 1);  // the location asked before
     // Each time the dial is pressed after a pause the prompt waits for the phone to be raised;
     // pressed again, the mode starts, and a third press stops it.
     auto& panel = DlgCompass::Instance();
