@@ -83,10 +83,12 @@ STEPS = [
     ("calibration closed", ("tap", 42, 92), ("changes", None), None),
     ("AR button: the permission prompt", ("tap", *AR), ("changes", None), "ar-prompt"),
     ("prompt declined", ("tap", *POP_CANCEL), ("changes", None), None),
-    ("compass dial", ("tap", *BAR["dial"]), ("log", r"Host call: initCompass"), "dial"),
-    ("compass dial again", ("tap", *BAR["dial"]), ("log", r"Host call: initCompass"), None),
+    # The button's picture follows its own clicks only (the dial's switch leaves it), so it is
+    # tried before the dial switches the mode.
     ("compass button", ("tap", *COMPASS), ("changes", COMPASS_BOX), "compass-button"),
     ("compass button again", ("tap", *COMPASS), ("changes", COMPASS_BOX), None),
+    ("compass dial", ("tap", *BAR["dial"]), ("log", r"Host call: initCompass"), "dial"),
+    ("compass dial again", ("tap", *BAR["dial"]), ("log", r"Host call: initCompass"), None),
     ("time strip: the editor", ("tap", *TIME), ("changes", None), "time-editor"),
     ("editor closed", ("tap", 487, 233), ("changes", None), None),
     ("own star: the service page", ("tap", *BAR["mystar"]), ("changes", None), "service-page"),
