@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 #include <fmt/core.h>
@@ -185,6 +187,15 @@ size_t Paths::RemoveStaleTemporaries(const fs::path& folder) {
 void Paths::SetDataDir(fs::path dir) {
     Choose(State().data, std::move(dir));
     State().lastDataError.clear();
+}
+
+std::optional<std::string> Paths::ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
 }
 
 FileWriteResult Paths::WriteFileAtomic(const fs::path& path, std::string_view bytes) {

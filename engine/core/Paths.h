@@ -7,6 +7,7 @@
 //   resources  the resource folder (ORVANTA_DEFAULT_RESOURCES_DIR), else "<exe dir>/resources"
 //   data       $XDG_DATA_HOME/orvanta, else ~/.local/share/orvanta; created on first use
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ public:
 
     // The default data folder from the environment (without creating it).
     static std::filesystem::path DefaultDataDir();
+
+    // The whole file's bytes; nullopt when it cannot be opened or read.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& path);
 
     // Writes `bytes` to `path` whole or not at all: a temporary file in the same folder,
     // flushed to disk, then renamed over `path`. On failure `path` is untouched, no temporary

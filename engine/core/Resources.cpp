@@ -3,12 +3,11 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace engine {
 
@@ -29,15 +28,6 @@ const std::vector<std::string> kTextExtensions = {".txt", ".json", ".bytes", ".c
 ResourcesState& R() {
     static auto* r = new ResourcesState();  // never destroyed: see Scene's store
     return *r;
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
 }
 
 // Resource paths are relative and stay inside the folders.
@@ -81,13 +71,13 @@ std::optional<std::string> Resources::ReadText(std::string_view path) {
     auto file = FindFile(path, {""});
     if (!file) file = FindFile(path, kTextExtensions);
     if (!file) return std::nullopt;
-    return ReadFile(*file);
+    return Paths::ReadFile(*file);
 }
 
 std::optional<std::string> Resources::ReadBytes(std::string_view path) {
     auto file = FindFile(path, {""});
     if (!file) return std::nullopt;
-    return ReadFile(*file);
+    return Paths::ReadFile(*file);
 }
 
 Object* Resources::LoadRaw(std::type_index type, std::string_view path) {
@@ -101,7 +91,7 @@ Object* Resources::LoadRaw(std::type_index type, std::string_view path) {
     if (type == std::type_index(typeid(GameObject))) {
         auto file = FindFile(path, {".json"});
         if (file) {
-            auto text = ReadFile(*file);
+            auto text = Paths::ReadFile(*file);
             nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
             if (!text || j.is_discarded())
                 Log::Error("Resources: '{}' ({}) is not readable JSON", std::string(path), file->string());
@@ -111,7 +101,7 @@ Object* Resources::LoadRaw(std::type_index type, std::string_view path) {
     } else if (type == std::type_index(typeid(TextAsset))) {
         auto file = FindFile(path, kTextExtensions);
         if (file) {
-            if (auto text = ReadFile(*file)) {
+            if (auto text = Paths::ReadFile(*file)) {
                 auto* t = NewObject<TextAsset>();
                 t->name = file->stem().string();
                 t->text = std::move(*text);

@@ -3,10 +3,10 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/input/Input.h"
 
 namespace engine::device {
@@ -71,15 +71,13 @@ std::optional<std::vector<MotionReading>> TraceAttitudeSource::Parse(const std::
 }
 
 std::unique_ptr<TraceAttitudeSource> TraceAttitudeSource::Load(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    const auto text = Paths::ReadFile(path);
+    if (!text) {
         Log::Error("Motion trace {}: cannot be read", path);
         return nullptr;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
     std::string error;
-    auto readings = Parse(ss.str(), error);
+    auto readings = Parse(*text, error);
     if (!readings) {
         Log::Error("Motion trace {}: {}; not replayed", path, error);
         return nullptr;

@@ -8,10 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/player/DeviceClock.h"
 #include "engine/player/Player.h"
 #include "engine/render/Screen.h"
@@ -260,16 +259,14 @@ ParsedScript ParseScript(std::string_view text, std::string name) {
 }
 
 ParsedScript LoadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const auto text = Paths::ReadFile(path);
+    if (!text) {
         ParsedScript out;
         out.script.name = path;
         out.errors.push_back({0, "cannot be read"});
         return out;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ParseScript(ss.str(), path);
+    return ParseScript(*text, path);
 }
 
 int RunScript(App& app, const Script& script, const LogCapture& log) {

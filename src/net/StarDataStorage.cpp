@@ -111,7 +111,7 @@ std::optional<StarDataStorage::UserStarRoot> StarDataStorage::LoadStarDataFromBi
         engine::Log::Warning("星星数据文件不存在，无法加载");
         return std::nullopt;
     }
-    auto bytes = CacheFile::ReadWholeFile(StarDataPath());
+    auto bytes = engine::Paths::ReadFile(StarDataPath());
     if (!bytes) {
         engine::Log::Error("从二进制文件加载星星数据失败: the file cannot be read");
         return std::nullopt;
@@ -183,7 +183,7 @@ bool StarDataStorage::CheckTimeObsolete() {
 bool StarDataStorage::HasValidLocalData() {
     if (engine::Prefs::GetInt("maxStarId", 0) <= 0 || CheckTimeObsolete()) return false;
     // A missing or unreadable cache is stale, whatever the preferences say.
-    auto bytes = CacheFile::ReadWholeFile(StarDataPath());
+    auto bytes = engine::Paths::ReadFile(StarDataPath());
     if (!bytes) return false;
     try {
         Decode(*bytes);

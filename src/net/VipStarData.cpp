@@ -97,7 +97,7 @@ std::optional<VipStarRoot> VipStarDataStorage::LoadVipStarDataFromBinary() {
         engine::Log::Warning("VIP星星数据文件不存在，无法加载");
         return std::nullopt;
     }
-    auto bytes = CacheFile::ReadWholeFile(VipStarDataPath());
+    auto bytes = engine::Paths::ReadFile(VipStarDataPath());
     if (!bytes) {
         engine::Log::Error("从二进制文件加载VIP星星数据失败: the file cannot be read");
         return std::nullopt;
@@ -229,7 +229,7 @@ VipStarDataUpdater::DataSource VipStarDataUpdater::DetermineDataSource() {
     // Local data is a cache that reads, whatever the preference says.
     bool hasLocal = VipStarDataStorage::HasValidLocalData();
     if (hasLocal) {
-        auto bytes = CacheFile::ReadWholeFile(VipStarDataStorage::VipStarDataPath());
+        auto bytes = engine::Paths::ReadFile(VipStarDataStorage::VipStarDataPath());
         try {
             if (!bytes) throw CacheFile::Damaged("the file is missing or cannot be read");
             VipStarDataStorage::Decode(*bytes);
