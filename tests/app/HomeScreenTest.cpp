@@ -3,6 +3,7 @@
 // state written under the test's working folder ("home-screens/").
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <fmt/format.h>
@@ -713,6 +714,43 @@ TEST(HomeScreen, TheAudioPanelAndTheTimeStripFollowTheInformationScreens) {
     DlgSerch::Instance().ClosePanel();
     run.app->Step();
     EXPECT_TRUE(HomeRun::Active(home, "Time"));
+}
+
+// Panels that open over the home screen leave the controls beside them free, at every window
+// shape: nothing is drawn over another control or takes its taps.
+TEST(HomeScreen, OpenPanelsLeaveTheControlsBesideThemFree) {
+    HomeRun run;
+    ASSERT_TRUE(run.Start());
+    auto& serch = DlgSerch::Instance();
+    DlgBG::Instance().SetShowPermission1();
+    run.app->Step();
+    engine::Transform* canvas = DlgHomeNew::Instance().GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const auto onCanvas = [canvas](const char* path) {
+        engine::Transform* t = canvas->Find(path);
+        auto* rt = t ? engine::ui::RectOf(t) : nullptr;
+        EXPECT_NE(rt, nullptr) << path;
+        return rt ? rt->WorldRect() : engine::ui::Rect{};
+    };
+    struct Pair {
+        const char* what;
+        std::function<engine::ui::Rect()> panel, control;
+    } pairs[] = {
+        {"location tip, search button", [&] { return onCanvas("TipsRect/Root"); },
+         [&] { return HomeRun::RectAt(serch, "SerchButton"); }},
+        {"location tip, encyclopedia button", [&] { return onCanvas("TipsRect/Root"); },
+         [&] { return HomeRun::RectAt(serch, "BookButton"); }},
+    };
+    struct Size {
+        int width, height;
+    } sizes[] = {{540, 960}, {600, 960}, {720, 720}, {1080, 1920}};
+    for (const Size& size : sizes) {
+        run.app->Resize(size.width, size.height);
+        run.app->Step(2);
+        for (const Pair& p : pairs)
+            EXPECT_FALSE(Overlap(p.panel(), p.control()))
+                << size.width << "x" << size.height << " " << p.what;
+    }
 }
 
 // No Sun is ever placed (a sky without its solar system): the defaults come all the same.
