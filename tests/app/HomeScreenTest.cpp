@@ -722,9 +722,12 @@ TEST(HomeScreen, OpenPanelsLeaveTheControlsBesideThemFree) {
     HomeRun run;
     ASSERT_TRUE(run.Start());
     auto& serch = DlgSerch::Instance();
+    auto& home = DlgHomeNew::Instance();
+    auto& layer = DlgLayer::Instance();
     DlgBG::Instance().SetShowPermission1();
-    run.app->Step();
-    engine::Transform* canvas = DlgHomeNew::Instance().GetCanvas();
+    run.Tap(layer, "LayerButton");
+    ASSERT_TRUE(layer.PanelOpen());
+    engine::Transform* canvas = home.GetCanvas();
     ASSERT_NE(canvas, nullptr);
     const auto onCanvas = [canvas](const char* path) {
         engine::Transform* t = canvas->Find(path);
@@ -740,6 +743,10 @@ TEST(HomeScreen, OpenPanelsLeaveTheControlsBesideThemFree) {
          [&] { return HomeRun::RectAt(serch, "SerchButton"); }},
         {"location tip, encyclopedia button", [&] { return onCanvas("TipsRect/Root"); },
          [&] { return HomeRun::RectAt(serch, "BookButton"); }},
+        {"layer panel, compass button", [&] { return HomeRun::RectAt(layer, "Rect"); },
+         [&] { return HomeRun::RectAt(home, "BottomRight/Compass"); }},
+        {"layer panel, AR button", [&] { return HomeRun::RectAt(layer, "Rect"); },
+         [&] { return HomeRun::RectAt(home, "BottomRight/Hide"); }},
     };
     struct Size {
         int width, height;

@@ -28,7 +28,7 @@ BAR = {"settings": (35, 899), "search": (105, 899), "layers": (175, 899), "dial"
        "eyepiece": (365, 899), "grid": (435, 899), "mystar": (505, 899)}
 ROW = {"atmosphere": (39, 899), "landscape": (116, 899), "red": (193, 899), "line": (270, 899),
        "constellation": (347, 899), "tips": (424, 899), "close": (501, 899)}
-PANEL = {"open": (48, 632), "red": (239, 762), "line": (302, 762), "tools": (491, 762)}
+PANEL = {"open": (48, 632), "red": (198, 762), "line": (252, 762), "tools": (414, 762)}
 COMPASS, AR, TIME = (488, 702), (488, 788), (270, 39)
 COMPASS_BOX = (460, 675, 56, 56)  # x, y, width, height
 POP_OK, POP_CANCEL = (362, 582), (178, 582)
