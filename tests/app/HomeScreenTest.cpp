@@ -26,6 +26,7 @@
 #include "sky/MeshGrid.h"
 #include "sky/SkyAtmosphereManager.h"
 #include "sky/StarManager.h"
+#include "ui/home/Dlg3DView.h"
 #include "ui/home/DlgHomeNew.h"
 #include "ui/home/DlgLayer.h"
 #include "ui/home/DlgPopWindow.h"
@@ -346,6 +347,11 @@ TEST(HomeScreen, TheDialOwnsTheBarsEmptyCentreCell) {
     auto& layer = DlgLayer::Instance();
     run.Tap(layer, "LayerButton");
     ASSERT_TRUE(layer.PanelOpen());
+    DlgStarInfo::Instance().SetAudioActive(true, "木星是太阳系最大的行星");
+    auto& view3d = Dlg3DView::Instance();
+    view3d.ShowTips(true);
+    run.app->Step();
+    ASSERT_TRUE(home.GetAudioPanelActive());
     run.Tap(layer, "Rect/Tools");
     EXPECT_EQ(layer.toolsType, 1);
     EXPECT_FALSE(DlgPopWindow::Instance().PromptShown());
@@ -542,6 +548,11 @@ TEST(HomeScreen, LayerPanelToolsDriveTheAngleMarks) {
     // Opened by its button; its toggles work the home screen's state.
     run.Tap(layer, "LayerButton");
     ASSERT_TRUE(layer.PanelOpen());
+    DlgStarInfo::Instance().SetAudioActive(true, "木星是太阳系最大的行星");
+    auto& view3d = Dlg3DView::Instance();
+    view3d.ShowTips(true);
+    run.app->Step();
+    ASSERT_TRUE(home.GetAudioPanelActive());
     EXPECT_FALSE(DlgRuler2::Instance().IsVisible());
     run.Tap(layer, "Rect/Tips");
     EXPECT_FALSE(home.bTips);
@@ -727,6 +738,11 @@ TEST(HomeScreen, OpenPanelsLeaveTheControlsBesideThemFree) {
     DlgBG::Instance().SetShowPermission1();
     run.Tap(layer, "LayerButton");
     ASSERT_TRUE(layer.PanelOpen());
+    DlgStarInfo::Instance().SetAudioActive(true, "木星是太阳系最大的行星");
+    auto& view3d = Dlg3DView::Instance();
+    view3d.ShowTips(true);
+    run.app->Step();
+    ASSERT_TRUE(home.GetAudioPanelActive());
     engine::Transform* canvas = home.GetCanvas();
     ASSERT_NE(canvas, nullptr);
     const auto onCanvas = [canvas](const char* path) {
@@ -747,6 +763,12 @@ TEST(HomeScreen, OpenPanelsLeaveTheControlsBesideThemFree) {
          [&] { return HomeRun::RectAt(home, "BottomRight/Compass"); }},
         {"layer panel, AR button", [&] { return HomeRun::RectAt(layer, "Rect"); },
          [&] { return HomeRun::RectAt(home, "BottomRight/Hide"); }},
+        {"audio panel, compass label", [&] { return HomeRun::RectAt(home, "Audio"); },
+         [&] { return HomeRun::RectAt(home, "BottomRight/Compass/Text"); }},
+        {"audio panel, AR button", [&] { return HomeRun::RectAt(home, "Audio"); },
+         [&] { return HomeRun::RectAt(home, "BottomRight/Hide"); }},
+        {"3D-view button, audio panel", [&] { return HomeRun::RectAt(view3d, "Tips"); },
+         [&] { return HomeRun::RectAt(home, "Audio"); }},
     };
     struct Size {
         int width, height;
