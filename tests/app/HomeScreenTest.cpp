@@ -29,6 +29,7 @@
 #include "ui/home/Dlg3DView.h"
 #include "ui/home/DlgHomeNew.h"
 #include "ui/home/DlgLayer.h"
+#include "ui/home/DlgMenu.h"
 #include "ui/home/DlgPopWindow.h"
 #include "ui/home/DlgRuler.h"
 #include "ui/home/DlgRuler2.h"
@@ -770,12 +771,29 @@ TEST(HomeScreen, OpenPanelsLeaveTheControlsBesideThemFree) {
         {"3D-view button, audio panel", [&] { return HomeRun::RectAt(view3d, "Tips"); },
          [&] { return HomeRun::RectAt(home, "Audio"); }},
     };
+    // The side menu's panels lie over the time strip: each header hides it whole.
+    auto& menu = DlgMenu::Instance();
+    struct Cover {
+        std::function<void()> open;
+        const char* header;
+    } covers[] = {{[&] { menu.ShowMenuPanel(); }, "MenuPanel/Up"},
+                  {[&] { menu.ShowPositionState(); }, "PositionPanel/Up"},
+                  {[&] { menu.ShowHelpState(); }, "HelpPanel/Up"}};
     struct Size {
         int width, height;
     } sizes[] = {{540, 960}, {600, 960}, {720, 720}, {1080, 1920}};
     for (const Size& size : sizes) {
         run.app->Resize(size.width, size.height);
         run.app->Step(2);
+        for (const Cover& c : covers) {
+            c.open();
+            run.app->Step();
+            EXPECT_TRUE(Inside(HomeRun::RectAt(home, "Time"), HomeRun::RectAt(menu, c.header)))
+                << size.width << "x" << size.height << " " << c.header;
+            EXPECT_EQ(HomeRun::ColorOf(menu, c.header).a, 1.0f) << c.header;
+        }
+        menu.SetDefaultState();
+        run.app->Step();
         for (const Pair& p : pairs)
             EXPECT_FALSE(Overlap(p.panel(), p.control()))
                 << size.width << "x" << size.height << " " << p.what;
