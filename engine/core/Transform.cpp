@@ -54,13 +54,21 @@ void Transform::MarkDirty() {
     for (Transform* c : children_) c->MarkDirty();
 }
 
-void Transform::UpdateMatrix() const {
-    if (!dirty_) return;
+glm::mat4 Transform::ChildToWorld(const glm::mat4& parentWorld, const glm::mat4& local) {
+    return MulAffine(parentWorld, local);
+}
+
+const glm::mat4& Transform::localMatrix() const {
     if (localDirty_) {
         localMatrix_ = Trs(localPosition_, localRotation_, localScale_);
         localDirty_ = false;
     }
-    const glm::mat4& local = localMatrix_;
+    return localMatrix_;
+}
+
+void Transform::UpdateMatrix() const {
+    if (!dirty_) return;
+    const glm::mat4& local = localMatrix();
     if (parent_) {
         parent_->UpdateMatrix();
         localToWorld_ = MulAffine(parent_->localToWorld_, local);

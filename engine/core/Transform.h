@@ -60,6 +60,11 @@ public:
 
     const glm::mat4& localToWorldMatrix() const;
     glm::mat4 worldToLocalMatrix() const;
+    // Translation, rotation and scale of the local values (to the parent's space).
+    const glm::mat4& localMatrix() const;
+    // The world matrix of a child with `local` under a parent at `parentWorld`, computed as the
+    // transforms compute theirs (the same floating-point result).
+    static glm::mat4 ChildToWorld(const glm::mat4& parentWorld, const glm::mat4& local);
 
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;

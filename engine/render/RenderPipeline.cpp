@@ -12,9 +12,11 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/ComputeShader.h"
+#include "engine/render/Culling.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/ImageEffect.h"
+#include "engine/render/InstanceGroup.h"
 #include "engine/render/MeshShapes.h"
 #include "engine/render/RenderTexturePool.h"
 #include "engine/render/Renderer.h"
@@ -44,29 +46,6 @@ struct Item {
     float distance;
     std::uint64_t sequence;
 };
-
-// Planes (normal, d) of the view volume from a view-projection matrix; inside when n·p + d ≥ 0.
-void FrustumPlanes(const glm::mat4& m, glm::vec4 planes[6]) {
-    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
-    const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
-    const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
-    const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    planes[0] = r3 + r0;
-    planes[1] = r3 - r0;
-    planes[2] = r3 + r1;
-    planes[3] = r3 - r1;
-    planes[4] = r3 + r2;
-    planes[5] = r3 - r2;
-}
-
-bool Outside(const glm::vec4 planes[6], const Bounds& b) {
-    for (int i = 0; i < 6; ++i) {
-        const glm::vec3 n(planes[i]);
-        const float r = glm::dot(b.extents, glm::abs(n));
-        if (glm::dot(n, b.center) + planes[i].w < -r) return true;
-    }
-    return false;
-}
 
 GLuint EmptyVertexArray() {
     static GLuint vao = 0;
@@ -200,30 +179,13 @@ size_t InstancedRun(const std::vector<Item>& items, size_t i, size_t end, Mesh*&
     return j - i;
 }
 
-glm::vec4 InstanceValue(const ShaderValue* v) {
-    if (!v) return glm::vec4(0.0f);
-    if (auto f = std::get_if<float>(v)) return glm::vec4(*f, 0, 0, 0);
-    if (auto n = std::get_if<int>(v)) return glm::vec4(float(*n), 0, 0, 0);
-    if (auto x = std::get_if<glm::vec4>(v)) return *x;
-    return glm::vec4(0.0f);
-}
-
 void DrawInstanced(const std::vector<Item>& items, size_t i, size_t n, Mesh* mesh, const DrawContext& ctx) {
     Material* m = items[i].material;
-    const auto& ids = m->shader()->instancedProperties();
-    const size_t stride = 4 + ids.size();
-    std::vector<glm::vec4> data(n * stride);
+    std::vector<glm::vec4> data;
+    data.reserve(n * (4 + m->shader()->instancedProperties().size()));
     for (size_t k = 0; k < n; ++k) {
         const Item& it = items[i + k];
-        glm::vec4* out = data.data() + k * stride;
-        const glm::mat4 world = it.renderer->localToWorld();
-        for (int c = 0; c < 4; ++c) out[c] = world[c];
-        const ShaderProperties* block = it.renderer->propertyBlock();
-        for (size_t p = 0; p < ids.size(); ++p) {
-            const ShaderValue* v = block ? block->Find(ids[p]) : nullptr;
-            if (!v) v = m->properties().Find(ids[p]);
-            out[4 + p] = InstanceValue(v);
-        }
+        AppendInstanceRow(data, it.renderer->localToWorld(), *m, it.renderer->propertyBlock());
     }
     auto buffer = std::make_shared<ComputeBuffer>(static_cast<int>(data.size()), 16);
     buffer->SetData(data);
@@ -250,6 +212,20 @@ void DrawItems(const std::vector<Item>& items, size_t begin, size_t end, const D
             continue;
         }
         const Item& it = items[i];
+        if (const ShaderProperties* sheet = it.renderer->instanceSheet()) {
+            // A renderer drawing its own instances (InstanceGroup), whose rows hold world matrices:
+            // the shader's instanced variant, as for the runs above.
+            Shader* shader = it.material->shader();
+            const Shader::BuiltIns b = BuiltInsFor(ctx, glm::mat4(1.0f));
+            for (int p = 0; p < shader->passCount(); ++p) {
+                if (!shader->Bind(p, b, sheet, &it.material->properties(), it.material->StateOfPass(p), true))
+                    continue;
+                it.renderer->DrawGeometry(ctx);
+                ++g_stats.drawCalls;
+            }
+            ++i;
+            continue;
+        }
         ForPasses(it.material, -1, BuiltInsFor(ctx, it.renderer->localToWorld()),
                   it.renderer->propertyBlock(), [&] { it.renderer->DrawGeometry(ctx); });
         ++i;

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/InstanceGroup.h"
 
 namespace engine {
 namespace {
@@ -26,6 +27,7 @@ void Renderer::SetSharedMaterial(Material* m) {
     if (materials_.empty()) materials_.emplace_back();
     materials_[0] = Ref<Material>(m);
     ownsInstance_ = false;
+    if (group_) RefreshGrouping();
 }
 
 std::vector<Material*> Renderer::sharedMaterials() const {
@@ -38,6 +40,7 @@ void Renderer::SetSharedMaterials(const std::vector<Material*>& ms) {
     materials_.clear();
     for (Material* m : ms) materials_.emplace_back(m);
     ownsInstance_ = false;
+    if (group_) RefreshGrouping();
 }
 
 Material* Renderer::material() {
@@ -48,15 +51,16 @@ Material* Renderer::material() {
     instance->name = shared->name + " (Instance)";
     materials_[0] = Ref<Material>(instance);
     ownsInstance_ = true;
+    if (group_) RefreshGrouping();
     return instance;
 }
 
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block) {
-    if (block.isEmpty()) {
+    if (block.isEmpty())
         block_.reset();
-        return;
-    }
-    block_ = std::make_unique<MaterialPropertyBlock>(block);
+    else
+        block_ = std::make_unique<MaterialPropertyBlock>(block);
+    if (group_) RefreshGrouping();
 }
 
 void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const {
@@ -73,6 +77,29 @@ glm::mat4 Renderer::localToWorld() const {
 }
 
 void Renderer::OnEnable() {
+    if (group_)
+        RefreshGrouping();
+    else
+        Register();
+}
+
+void Renderer::OnDisable() {
+    Unregister();
+    if (InstanceGroup* g = group_.get()) g->MemberChanged();
+}
+
+void Renderer::RefreshGrouping() {
+    InstanceGroup* g = group_.get();
+    if (g) g->MemberChanged();
+    if (!isActiveAndEnabled())
+        Unregister();
+    else if (g && g->Takes(*this))
+        Unregister();
+    else
+        Register();
+}
+
+void Renderer::Register() {
     if (registryIndex_ >= 0) return;
     static std::uint64_t sequence = 0;
     auto& all = Registry();
@@ -81,7 +108,7 @@ void Renderer::OnEnable() {
     all.push_back(this);
 }
 
-void Renderer::OnDisable() {
+void Renderer::Unregister() {
     if (registryIndex_ < 0) return;
     auto& all = Registry();
     all[registryIndex_] = all.back();

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Camera;
+class InstanceGroup;
 
 // What a renderer needs to know about the view it is drawn into.
 struct DrawContext {
@@ -76,6 +77,11 @@ public:
     // Called once per camera for a renderer inside its view, before sorting (e.g. to build
     // camera-facing geometry); false skips.
     virtual bool PrepareForCamera(const DrawContext& ctx) { return true; }
+    // Non-null for a renderer that draws instances itself (InstanceGroup): the properties to
+    // bind with the shader's instanced variant.
+    virtual const ShaderProperties* instanceSheet() const { return nullptr; }
+    // The group that draws this renderer while it can (InstanceGroup::Add), else null.
+    InstanceGroup* group() const { return group_.get(); }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -86,8 +92,15 @@ public:
     std::uint64_t enableSequence() const { return enableSequence_; }
 
 private:
+    friend class InstanceGroup;
+    // Into the pipeline's list, or out of it while a group draws this renderer.
+    void RefreshGrouping();
+    void Register();
+    void Unregister();
+
     std::vector<Ref<Material>> materials_;
     std::unique_ptr<MaterialPropertyBlock> block_;
+    Ref<InstanceGroup> group_;  // not copied: a copy belongs to no group
     bool ownsInstance_ = false;
     std::int32_t registryIndex_ = -1;
     std::uint64_t enableSequence_ = 0;

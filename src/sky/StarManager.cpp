@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/InstanceGroup.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "sky/CelestialManager.h"
@@ -73,6 +74,10 @@ void StarManager::Start() {
     StarsParentsTrans2 = skyscene::FindOrCreate("Stars/StarsRoot")->transform();
     SatellitesParentsTrans = skyscene::FindOrCreate("Stars/Satellites")->transform();
     ConstellationTexturesParentsTrans = skyscene::FindOrCreate("Stars/ConstellationTextures")->transform();
+    if (starPrefab && starMaterial && !catalogueStars) {
+        catalogueStars = StarsParentsTrans2->gameObject()->AddComponent<engine::InstanceGroup>();
+        catalogueStars->Setup(starMaterial.get(), starPrefab->CurrentMesh());
+    }
 
     if (mainUpdateId_ == 0) mainUpdateId_ = SkyClock::MainUpdate.Add([this] { SetTimeUpdate(); });
     SetupStars();
@@ -138,6 +143,9 @@ StarObject* StarManager::InstantiateStar(float raHours, float decDeg, float magn
     so->fontSize = FontSizeByMagnitude(magnitude);
     so->color = data ? Global::GetColorFromSpectralType(data->Spectrum) : glm::vec4(1, 1, 1, 1);
     SetStarBlock(RendererOf(go), so->color, so->scale);
+    // The catalogue's stars never move on the sphere: the group draws them without a per-frame
+    // cost. The user-named ones come and go and stay renderers of their own.
+    if (!isAddStar && catalogueStars) catalogueStars->Add(go->GetComponent<engine::MeshRenderer>());
     Stars.push_back(so);
     return so;
 }

@@ -19,8 +19,9 @@
 #include "sky/SceneRecords.h"
 
 namespace engine {
+class InstanceGroup;
 class Material;
-}
+}  // namespace engine
 
 class StarManager : public Singleton<StarManager> {
 public:
@@ -43,6 +44,9 @@ public:
     engine::Ref<engine::Transform> StarsParentsTrans2;                 // "Stars/StarsRoot"
     engine::Ref<engine::Transform> SatellitesParentsTrans;             // "Stars/Satellites"
     engine::Ref<engine::Transform> ConstellationTexturesParentsTrans;  // "Stars/ConstellationTextures"
+    // The catalogue stars' renderers, drawn as one by the group on "Stars/StarsRoot" (a star
+    // given its own material or deactivated draws alone); null without the star template.
+    engine::Ref<engine::InstanceGroup> catalogueStars;
 
     // Every star-like record; sorted by magnitude (brightest first) after set-up.
     std::vector<StarObject*> Stars;

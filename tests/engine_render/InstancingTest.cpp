@@ -1,12 +1,17 @@
 // Renderers of one material and mesh drawn in one instanced draw, each with its own matrix and
-// property-block values, give the same pixels as one draw each, in the same order.
+// property-block values, give the same pixels as one draw each, in the same order; so do the
+// members of an InstanceGroup under a turning parent, and a member that stops fitting the group
+// draws alone at once.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "RenderTestScene.h"
+#include "engine/core/GameObject.h"
 #include "engine/render/GraphicsDevice.h"
+#include "engine/render/InstanceGroup.h"
+#include "engine/render/MeshShapes.h"
 #include "engine/render/RenderPipeline.h"
 
 namespace {
@@ -93,6 +98,77 @@ TEST_F(RenderTest, InstancedDrawsMatchOneDrawPerRendererInOrder) {
     for (size_t i = 0; i < once.rgba.size(); ++i) differing += once.rgba[i] != each.rgba[i];
     EXPECT_EQ(differing, 0u);
     EXPECT_NE(app->ReadPixel(rt::kWidth / 2, rt::kHeight / 2), rt::Px(0, 0, 0));
+}
+
+size_t Differing(const engine::Image& a, const engine::Image& b) {
+    if (a.rgba.size() != b.rgba.size()) return a.rgba.size() + b.rgba.size();
+    size_t n = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) n += a.rgba[i] != b.rgba[i];
+    return n;
+}
+
+TEST_F(RenderTest, InstanceGroupDrawsItsMembersAsThePipelineWouldAndLetsChangedOnesGo) {
+    if (!engine::GraphicsDevice::Caps().supportsComputeShaders) GTEST_SKIP() << "no storage buffers";
+    auto* batched = engine::NewObject<engine::Material>(MakeShader("test/Grouped", true));
+    batched->SetFloat("_Shade", 0.5f);
+    auto* root = engine::GameObject::Create("root");
+    std::vector<engine::MeshRenderer*> quads;
+    for (int i = 0; i < 12; ++i) {
+        // Overlapping half-transparent quads at several depths: order and culling both show.
+        auto* r = Quad({-3.0f + i * 0.5f, (i % 3) * 0.3f, 6.0f + (i % 4) * 0.5f}, 1.2f, batched);
+        engine::MaterialPropertyBlock block;
+        block.SetColor("_Color", {float(i % 4) / 3, float(i % 3) / 2, float(i % 5) / 4, 0.6f});
+        if (i != 7) block.SetFloat("_Shade", 0.5f + i * 0.04f);  // 7: the material's value
+        r->SetPropertyBlock(block);
+        quads.push_back(r);
+    }
+    quads.push_back(Quad({40, 0, 6}, 1.0f, batched));     // out of view: culled
+    quads.push_back(Quad({0, 2.2f, 6}, 0.8f, batched));   // apart from the rest (the group
+    quads.push_back(Quad({0, -2.2f, 6}, 0.8f, batched));  // sorts at its own place, these alone at theirs)
+    for (auto* r : quads) r->transform()->SetParent(root->transform(), true);
+    const auto turn = [&](float deg) {
+        root->transform()->SetRotation(glm::angleAxis(glm::radians(deg), glm::vec3(0, 0, 1)));
+    };
+
+    turn(10);
+    app->Step();
+    const engine::Image alone = app->ReadPixels();
+    auto* group = root->AddComponent<engine::InstanceGroup>();
+    group->Setup(batched, engine::SharedQuadMesh());
+    for (auto* r : quads) EXPECT_TRUE(group->Add(r));
+    auto* stranger = Quad({0, -2, 6}, 1.0f, batched);
+    EXPECT_FALSE(group->Add(stranger));  // not a child of the group's object
+    engine::DestroyImmediate(stranger->gameObject());
+    app->Step();
+    EXPECT_EQ(Differing(app->ReadPixels(), alone), 0u);
+    EXPECT_EQ(engine::RenderPipeline::lastStats().drawCalls, 1);
+    EXPECT_EQ(group->takenCount(), 15);
+    EXPECT_EQ(group->drawnCount(), 14);
+
+    // The parent turns: the group follows with nothing made again.
+    turn(25);
+    app->Step();
+    const engine::Image grouped = app->ReadPixels();
+    EXPECT_EQ(engine::RenderPipeline::lastStats().drawCalls, 1);
+
+    // Its own material, a foreign block value, inactive: each draws alone (or not) at once.
+    quads[13]->material()->SetFloat("_Shade", 1.0f);
+    engine::MaterialPropertyBlock odd;
+    odd.SetColor("_Color", {1, 1, 1, 0.6f});
+    odd.SetFloat("_Other", 1.0f);
+    quads[14]->SetPropertyBlock(odd);
+    quads[11]->gameObject()->SetActive(false);
+    app->Step();
+    const engine::Image changed = app->ReadPixels();
+    EXPECT_EQ(engine::RenderPipeline::lastStats().drawCalls, 3);
+    EXPECT_EQ(group->takenCount(), 12);
+    EXPECT_GT(Differing(changed, grouped), 0u);
+
+    // Without the group, the same renderers draw the same picture one by one.
+    engine::DestroyImmediate(group);
+    app->Step();
+    EXPECT_EQ(Differing(app->ReadPixels(), changed), 0u);
+    EXPECT_GT(engine::RenderPipeline::lastStats().drawCalls, 3);
 }
 
 }  // namespace

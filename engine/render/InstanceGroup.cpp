@@ -1,0 +1,192 @@
+#include "engine/render/InstanceGroup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/mat3x3.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/ComputeShader.h"
+#include "engine/render/Culling.h"
+#include "engine/render/RenderQueue.h"
+
+namespace engine {
+namespace {
+
+glm::vec4 InstanceValue(const ShaderValue* v) {
+    if (!v) return glm::vec4(0.0f);
+    if (auto f = std::get_if<float>(v)) return glm::vec4(*f, 0, 0, 0);
+    if (auto n = std::get_if<int>(v)) return glm::vec4(float(*n), 0, 0, 0);
+    if (auto x = std::get_if<glm::vec4>(v)) return *x;
+    return glm::vec4(0.0f);
+}
+
+}  // namespace
+
+void AppendInstanceRow(std::vector<glm::vec4>& out, const glm::mat4& matrix, const Material& material,
+                       const ShaderProperties* block) {
+    for (int c = 0; c < 4; ++c) out.push_back(matrix[c]);
+    for (int id : material.shader()->instancedProperties()) {
+        const ShaderValue* v = block ? block->Find(id) : nullptr;
+        if (!v) v = material.properties().Find(id);
+        out.push_back(InstanceValue(v));
+    }
+}
+
+InstanceGroup::InstanceGroup(const InstanceGroup& other)
+    : Behaviour<InstanceGroup, Renderer>(other), mesh_(other.mesh_) {}
+
+InstanceGroup::~InstanceGroup() {
+    ReleaseMembers();
+}
+
+void InstanceGroup::Setup(Material* material, Mesh* mesh) {
+    SetSharedMaterial(material);
+    mesh_ = Ref<Mesh>(mesh);
+    Refresh();
+}
+
+bool InstanceGroup::Add(MeshRenderer* member) {
+    if (!member || !member->transform() || !transform() || member->transform()->parent() != transform()) {
+        Log::Error("InstanceGroup: a member must be a renderer on a child of the group's object");
+        return false;
+    }
+    if (InstanceGroup* old = member->group_.get(); old && old != this)
+        std::erase_if(old->members_, [member](const Ref<MeshRenderer>& m) { return m.get() == member; });
+    if (member->group_.get() != this) members_.emplace_back(member);
+    member->group_ = Ref<InstanceGroup>(this);
+    member->RefreshGrouping();
+    return true;
+}
+
+void InstanceGroup::Refresh() {
+    dirty_ = true;
+    for (const Ref<MeshRenderer>& m : members_)
+        if (MeshRenderer* r = m.get()) r->RefreshGrouping();
+}
+
+bool InstanceGroup::Takes(const Renderer& r) const {
+    if (!isActiveAndEnabled() || r.group_.get() != this) return false;
+    Material* m = sharedMaterial();
+    if (!m || !m->shader() || r.materialRefs().size() != 1 || r.sharedMaterial() != m) return false;
+    const auto* mr = dynamic_cast<const MeshRenderer*>(&r);
+    if (!mr || !mesh_ || mr->CurrentMesh() != mesh_.get()) return false;
+    if (!r.gameObject() || !gameObject() || r.gameObject()->layer != gameObject()->layer) return false;
+    if (r.sortingOrder != sortingOrder) return false;
+    Shader* shader = m->shader();
+    const ShaderProperties* block = r.propertyBlock();
+    if (block && !block->HoldsOnly(shader->instancedProperties())) return false;
+    return shader->SupportsInstancing();
+}
+
+void InstanceGroup::OnEnable() {
+    Renderer::OnEnable();
+    Refresh();
+}
+
+void InstanceGroup::OnDisable() {
+    Renderer::OnDisable();
+    Refresh();  // the members draw alone meanwhile
+}
+
+void InstanceGroup::ReleaseMembers() {
+    std::vector<Ref<MeshRenderer>> members;
+    members.swap(members_);
+    for (const Ref<MeshRenderer>& m : members) {
+        MeshRenderer* r = m.get();
+        if (!r || r->group_.get() != this) continue;
+        r->group_.reset();
+        r->RefreshGrouping();
+    }
+}
+
+void InstanceGroup::Rebuild() {
+    dirty_ = false;
+    locals_.clear();
+    origins_.clear();
+    reaches_.clear();
+    values_.clear();
+    std::erase_if(members_, [](const Ref<MeshRenderer>& m) { return !m; });
+    Material* material = sharedMaterial();
+    if (!material || !material->shader()) return;
+    stride_ = material->shader()->instancedProperties().size();
+    bounds_ = mesh_ ? mesh_->bounds() : Bounds{};
+    std::vector<glm::vec4> row;
+    for (const Ref<MeshRenderer>& ref : members_) {
+        MeshRenderer* r = ref.get();
+        if (!r->isActiveAndEnabled() || !Takes(*r)) continue;
+        const glm::mat4& m = r->transform()->localMatrix();
+        locals_.push_back(m);
+        // How far the member's box reaches from its origin, in the parent's space: its centre's
+        // offset plus each half-extent along the matrix's axes.
+        const glm::mat3 axes(m);
+        float reach = glm::length(axes * bounds_.center);
+        for (int j = 0; j < 3; ++j) reach += bounds_.extents[j] * glm::length(axes[j]);
+        origins_.push_back(glm::vec3(m[3]));
+        reaches_.push_back(reach * 1.001f);
+        row.clear();
+        AppendInstanceRow(row, glm::mat4(1.0f), *material, r->propertyBlock());
+        values_.insert(values_.end(), row.begin() + 4, row.end());
+    }
+}
+
+bool InstanceGroup::PrepareForCamera(const DrawContext& ctx) {
+    if (dirty_) Rebuild();
+    drawn_ = 0;
+    Material* material = sharedMaterial();
+    if (locals_.empty() || !material || !mesh_ || mesh_->vertexCount() == 0) return false;
+    // The pipeline's culling and order, member by member, from the flat arrays. Most members are
+    // far outside the view: a bound on each one's box around its origin rejects those first,
+    // and the pipeline's own test decides for the rest.
+    glm::vec4 planes[6];
+    FrustumPlanes(ctx.projection * ctx.view, planes);
+    float planeLength[6];
+    for (int k = 0; k < 6; ++k) planeLength[k] = glm::length(glm::vec3(planes[k]));
+    const glm::mat4& parent = transform()->localToWorldMatrix();
+    float parentNorm = 0.0f;  // bounds how far the parent's 3×3 part can stretch a vector
+    for (int c = 0; c < 3; ++c) parentNorm += glm::dot(glm::vec3(parent[c]), glm::vec3(parent[c]));
+    parentNorm = std::sqrt(parentNorm) * 1.001f;
+    visible_.clear();
+    for (size_t i = 0; i < locals_.size(); ++i) {
+        const glm::vec3& origin = origins_[i];
+        const glm::vec3 o = glm::vec3(parent[0]) * origin.x + glm::vec3(parent[1]) * origin.y +
+                            glm::vec3(parent[2]) * origin.z + glm::vec3(parent[3]);
+        const float reach = reaches_[i] * parentNorm;
+        bool out = false;
+        for (int k = 0; k < 6 && !out; ++k)
+            out = glm::dot(glm::vec3(planes[k]), o) + planes[k].w < -reach * planeLength[k];
+        if (out) continue;
+        const Bounds b = TransformBounds(bounds_, Transform::ChildToWorld(parent, locals_[i]));
+        if (Outside(planes, b)) continue;
+        visible_.emplace_back(glm::dot(b.center - ctx.cameraPosition, ctx.cameraForward),
+                              static_cast<int>(i));
+    }
+    if (visible_.empty()) return false;
+    const bool backToFront = material->renderQueue > kRenderQueueGeometryLast;
+    std::sort(visible_.begin(), visible_.end(), [backToFront](const auto& a, const auto& b) {
+        if (a.first != b.first) return backToFront ? a.first > b.first : a.first < b.first;
+        return a.second < b.second;
+    });
+    rows_.clear();
+    rows_.reserve(visible_.size() * (4 + stride_));
+    for (const auto& [distance, i] : visible_) {
+        const glm::mat4 world = Transform::ChildToWorld(parent, locals_[i]);
+        for (int c = 0; c < 4; ++c) rows_.push_back(world[c]);
+        rows_.insert(rows_.end(), values_.begin() + i * stride_, values_.begin() + (i + 1) * stride_);
+    }
+    auto buffer = std::make_shared<ComputeBuffer>(static_cast<int>(rows_.size()), 16);
+    buffer->SetData(rows_);
+    if (buffers_.size() >= 4) buffers_.erase(buffers_.begin());
+    buffers_.push_back(buffer);
+    sheet_.Set("engine_Instances", buffer);
+    drawn_ = static_cast<int>(visible_.size());
+    return true;
+}
+
+void InstanceGroup::DrawGeometry(const DrawContext&) {
+    if (Mesh* mesh = mesh_.get()) mesh->DrawInstanced(drawn_);
+}
+
+}  // namespace engine
