@@ -5,11 +5,15 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/constants.hpp>
 
 #include "TestSupport.h"
+#include "astro/UtilsAstro.h"
 #include "engine/core/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Image.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "sky/Dlg3DViewManager.h"
 #include "sky/SunSystemManager.h"
 #include "ui/home/Dlg3DView.h"
@@ -132,6 +136,75 @@ TEST(View3D, BodiesDrawnLitTurnedZoomedAndEverythingBackAfter) {
         EXPECT_TRUE(DlgMenu::Instance().IsVisible());
     }
     if (drawn == 0) GTEST_SKIP() << "no planet maps in this build (tools/art/fetch_art.sh)";
+}
+
+// The view opens as the observer sees the body: the face turned to the observer (for the Moon the
+// map's centre, its near side) faces the camera, the pole stands at the angle to the line of
+// sight that it has in the sky, and on the screen where the sky shows it (north up or down).
+TEST(View3D, TheBodyOpensAsTheObserverSeesIt) {
+    apptest::AppRun run("2025-01-13T14:00:00Z");  // Jupiter, Saturn and the full Moon up at Beijing
+    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(apptest::StartUp(*run.app));
+    auto& view = Dlg3DView::Instance();
+    auto& sun = SunSystemManager::Instance();
+    auto& cam = Dlg3DViewManager::Instance();
+    const glm::vec3 zenith = glm::normalize(UtilsAstro::AltAz2Position(90, 0));
+    const struct {
+        PlanetName body;
+        float poleRa, poleDec;  // J2000, degrees
+    } bodies[] = {{PlanetName::JUPITER, 268.06f, 64.50f},
+                  {PlanetName::SATURN, 40.59f, 83.54f},
+                  {PlanetName::MOON, 269.99f, 66.54f}};
+    for (const auto& b : bodies) {
+        SCOPED_TRACE(PlanetNameToString(b.body));
+        const PlanetObject* po = sun.Find(b.body);
+        ASSERT_TRUE(po && po->gameObject);
+        const glm::vec3 toBody = glm::normalize(po->gameObject->transform()->position());
+        // The pole in the sky, from its right ascension and declination.
+        const glm::vec3 A = UtilsAstro::EarthAxis, F = UtilsAstro::EarthForward;
+        const float ra = glm::radians(b.poleRa), dec = glm::radians(b.poleDec);
+        const glm::vec3 pole = glm::normalize(
+            std::cos(dec) * (std::cos(ra) * F + std::sin(ra) * glm::cross(F, A)) + std::sin(dec) * A);
+        ASSERT_NEAR(UtilsAstro::GetRaDec(pole).x * 15, b.poleRa, 0.1f);
+        view.currentSelectPlanet = b.body;
+        view.OnClick3DView();
+        ASSERT_TRUE(Dlg3DView::Is3DViewVisible);
+        ASSERT_TRUE(view.body_);
+        const glm::quat rot = view.body_->transform()->rotation();
+        const glm::vec3 forward = cam.rotation_lerp * glm::vec3(0, 0, 1),
+                        up = cam.rotation_lerp * glm::vec3(0, 1, 0);
+        // The sphere's point under the camera: the map's centre meridian (u = 0.5).
+        const glm::vec3 local = glm::inverse(rot) * -forward;
+        EXPECT_NEAR(std::abs(std::atan2(local.x, local.z)), glm::pi<float>(), glm::radians(1.0f));
+        // The pole's angle to the line of sight, and its side of the screen's middle line.
+        const glm::vec3 pole3d = rot * glm::vec3(0, 1, 0);
+        EXPECT_NEAR(glm::degrees(std::acos(glm::dot(pole3d, forward))),
+                    glm::degrees(std::acos(glm::dot(pole, toBody))), 1.0f);
+        const glm::vec3 skyUp = glm::normalize(zenith - glm::dot(zenith, toBody) * toBody);
+        const glm::vec3 skyRight = glm::cross(skyUp, toBody);
+        const glm::vec3 camRight = glm::cross(up, forward);
+        EXPECT_NEAR(std::atan2(glm::dot(pole3d, camRight), glm::dot(pole3d, up)),
+                    std::atan2(glm::dot(pole, skyRight), glm::dot(pole, skyUp)), glm::radians(1.0f));
+        // Not mirrored: on the screen (x to the camera's right, y up) the map's east (u growing)
+        // lies a quarter turn clockwise from its north, as on a body seen from outside.
+        auto* filter = view.body_->GetComponent<engine::MeshFilter>();
+        ASSERT_TRUE(filter && filter->sharedMesh());
+        const engine::Mesh& mesh = *filter->sharedMesh();
+        const auto nearest = [&mesh](glm::vec2 uv) {
+            size_t best = 0;
+            for (size_t i = 0; i < mesh.uv().size(); ++i)
+                if (glm::distance(mesh.uv()[i], uv) < glm::distance(mesh.uv()[best], uv)) best = i;
+            return mesh.vertices()[best];
+        };
+        const glm::vec3 east = rot * (nearest({0.55f, 0.5f}) - nearest({0.45f, 0.5f})),
+                        north = rot * (nearest({0.5f, 0.55f}) - nearest({0.5f, 0.45f}));
+        const glm::vec3 screenX = cam.rotation_lerp * glm::vec3(1, 0, 0);
+        const glm::vec2 e(glm::dot(east, screenX), glm::dot(east, up)),
+            n(glm::dot(north, screenX), glm::dot(north, up));
+        EXPECT_LT((n.x * e.y - n.y * e.x) / (glm::length(n) * glm::length(e)), -0.9f);
+        view.RestoreState();
+        run.app->Step();
+    }
 }
 
 TEST(View3D, OfferLimits) {

@@ -66,12 +66,20 @@ void Body3D::Register() {
             b.ringInner = j.value("ringInner", b.ringInner);
             b.ringOuter = j.value("ringOuter", b.ringOuter);
             b.emissive = j.value("emissive", b.emissive);
+            if (const auto it = j.find("pole"); it != j.end() && it->is_array() && it->size() == 2 &&
+                                                (*it)[0].is_number() && (*it)[1].is_number())
+                b.pole = {(*it)[0].get<float>(), (*it)[1].get<float>()};
         });
 }
 
 void Body3D::Awake() {
     engine::GameObject* go = gameObject();
     sphere_ = engine::CreateSphereMesh(radius, 96, 48);
+    // The sphere's u runs from +z through +x, which shows a map mirrored from outside; run it the
+    // other way, so that east lies to the right of north as on the body.
+    std::vector<glm::vec2> uv = sphere_->uv();
+    for (glm::vec2& t : uv) t.x = 1.0f - t.x;
+    sphere_->SetUVs(std::move(uv));
     go->AddComponent<engine::MeshFilter>()->SetSharedMesh(sphere_.get());
     bodyMaterial = MaterialOf("view3d/Planet", map);
     if (bodyMaterial && emissive) bodyMaterial->SetFloat("_Emissive", 1.0f);

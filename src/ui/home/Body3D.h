@@ -23,6 +23,9 @@ public:
     float radius = 2.0f;  // scene units of the 3D view
     float ringInner = 1.24f, ringOuter = 2.27f;
     bool emissive = false;  // the Sun: its map unlit
+    // The body's north pole, J2000 right ascension and declination in degrees (IAU WGCCRE 2015);
+    // the sphere's pole is its y axis, the map's centre meridian its -z direction, east to its +x.
+    glm::vec2 pole{0, 90};
 
     // Registers the component for templates (once at start-up).
     static void Register();

@@ -8,6 +8,7 @@
 
 #include "app/base/AppEntry.h"
 #include "app/base/Global.h"
+#include "astro/UtilsAstro.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Resources.h"
@@ -83,6 +84,30 @@ void Dlg3DView::SetStarState(bool isVisible) {
     dialogs_.reset();
 }
 
+glm::quat Dlg3DView::ViewTurn(glm::vec3 bodyPos, const glm::quat& camera) {
+    const glm::vec3 toBody = glm::normalize(bodyPos);
+    glm::vec3 up = UtilsAstro::AltAz2Position(90, 0);
+    // Straight overhead the zenith gives no up on the screen; the pole does.
+    if (glm::length(glm::cross(toBody, glm::normalize(up))) < 1e-3f) up = UtilsAstro::EarthAxis;
+    return camera * glm::inverse(engine::Quat::LookRotation(toBody, up));
+}
+
+glm::quat Dlg3DView::SkyOrientation(glm::vec3 bodyPos, glm::vec2 pole) {
+    const glm::vec3 celestial(std::cos(glm::radians(pole.y)) * std::sin(glm::radians(pole.x)),
+                              std::sin(glm::radians(pole.y)),
+                              std::cos(glm::radians(pole.y)) * std::cos(glm::radians(pole.x)));
+    const glm::vec3 A = glm::normalize(UtilsAstro::EarthAxis), F = glm::normalize(UtilsAstro::EarthForward);
+    const glm::vec3 north =
+        glm::normalize(celestial.x * glm::cross(F, A) + celestial.y * A + celestial.z * F);
+    // The sphere's +z points away from the observer across the pole's line, so that the map's
+    // centre (its -z) faces the observer.
+    glm::vec3 away = glm::normalize(bodyPos);
+    away -= glm::dot(away, north) * north;
+    if (glm::length(away) < 1e-4f)
+        away = glm::cross(north, glm::abs(north.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0));
+    return engine::Quat::LookRotation(glm::normalize(away), north);
+}
+
 void Dlg3DView::OnClick3DView() {
     if (m_Image) m_Image->SetActive(true);
     engine::Log::Debug(fmt::format("当前选择星球：{}", PlanetNameToString(currentSelectPlanet)));
@@ -105,13 +130,14 @@ void Dlg3DView::OnClick3DView() {
     AppEntry* e = AppEntry::Current.get();
     if (!tpl || !e || !e->_Dlg3DView) return;
     body_ = engine::Instantiate(tpl, e->_Dlg3DView->transform(), false);
-    // The view opens from where the observer sees the body: the direction to the observer is
-    // turned onto the camera's, the Sun's with it.
+    // The view opens as the observer sees the body: the observer's view of it (the zenith up) is
+    // turned onto the camera's, the Sun's direction with it.
     const glm::vec3 toCamera = view.rotation_lerp * glm::vec3(0, 0, -1);
-    const glm::quat turn = engine::Quat::FromToRotation(glm::normalize(-bodyPos), toCamera);
+    const glm::quat turn = ViewTurn(bodyPos, view.rotation_lerp);
     body_->transform()->SetPosition(view.targetPosition);
-    body_->transform()->SetRotation(turn);
-    if (auto* b = body_->GetComponent<Body3D>()) {
+    Body3D* b = body_->GetComponent<Body3D>();
+    body_->transform()->SetRotation(turn * SkyOrientation(bodyPos, b ? b->pole : glm::vec2(0, 90)));
+    if (b) {
         const bool sunItself = currentSelectPlanet == PlanetName::SUN || glm::length(towardsSun) < 1e-3f;
         b->SetLightDirection(sunItself ? toCamera : turn * towardsSun);
     }

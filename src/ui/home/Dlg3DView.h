@@ -10,6 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "astro/AstroTypes.h"
 #include "engine/core/GameObject.h"
 #include "ui/frame/DlgBase.h"
@@ -34,6 +37,12 @@ public:
     // Back to the sky view: what was shown comes back, the field of view 60.
     void RestoreState();
     void ShowTips(bool active);
+    // The turn from the observer's view of a body at bodyPos (looking at it, the zenith up) to the
+    // 3D view's camera (rotation camera).
+    static glm::quat ViewTurn(glm::vec3 bodyPos, const glm::quat& camera);
+    // The body's orientation in the sky: its north pole (J2000 RA and Dec, degrees) along the
+    // sphere's y axis, the map's centre meridian towards the observer.
+    static glm::quat SkyOrientation(glm::vec3 bodyPos, glm::vec2 pole);
     // Records and hides (false) or restores (true) the sky scene and the dialogs over it.
     void SetStarState(bool isVisible);
     // Offers the body nearest the view direction when the view is zoomed in on it.
