@@ -794,6 +794,18 @@ TEST(HomeScreen, OpenPanelsLeaveTheControlsBesideThemFree) {
         }
         menu.SetDefaultState();
         run.app->Step();
+        // The audio panel holds the longest introduction of the tables whole.
+        DlgStarInfo::Instance().SetAudioActive(
+            true,
+            "柱五[角宿]是半人马座的一颗恒星，又名 Bidelman's Helium Variable Star。视星等 4.41，距离地球约 "
+            "418.1 光年，绝对星等 -1.13，光谱类型 B2。");
+        run.app->Step();
+        engine::Transform* introT = home.UIAsset->transform()->Find("Audio/Content/Ceil/Text");
+        ASSERT_NE(introT, nullptr);
+        auto* intro = introT->gameObject()->GetComponent<engine::ui::Text>();
+        ASSERT_NE(intro, nullptr);
+        EXPECT_LE(intro->preferredHeight(), engine::ui::RectOf(introT)->rect().height)
+            << size.width << "x" << size.height;
         for (const Pair& p : pairs)
             EXPECT_FALSE(Overlap(p.panel(), p.control()))
                 << size.width << "x" << size.height << " " << p.what;
