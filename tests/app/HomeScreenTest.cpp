@@ -736,6 +736,23 @@ TEST(HomeScreen, OpenPanelsLeaveTheControlsBesideThemFree) {
     auto& serch = DlgSerch::Instance();
     auto& home = DlgHomeNew::Instance();
     auto& layer = DlgLayer::Instance();
+    // Panels that lie over home-screen buttons hide them: the eyepiece wheels and the compass
+    // calibration are opaque.
+    auto& ruler2 = DlgRuler2::Instance();
+    ruler2.OnClickButton();
+    home.ShowCalibration();
+    run.app->Step(2);
+    for (const auto& [dlg, path] :
+         {std::pair<const DlgBaseCore*, const char*>{&ruler2, "Rect"}, {&home, "CalibrationPanel/BG"}}) {
+        ASSERT_TRUE(HomeRun::Active(*dlg, path)) << path;
+        EXPECT_EQ(HomeRun::ColorOf(*dlg, path).a, 1.0f) << path;
+    }
+    ruler2.OnClickButton();
+    engine::ui::PointerEventData skyTap;
+    ruler2.OnClickReturn(skyTap);
+    home.OnHideCalibration();
+    run.app->Step();
+
     DlgBG::Instance().SetShowPermission1();
     run.Tap(layer, "LayerButton");
     ASSERT_TRUE(layer.PanelOpen());
