@@ -286,9 +286,13 @@ void ObjectAccess::InstallTransform(GameObject* go, std::unique_ptr<Transform> t
         auto& siblings = nt->parent_ ? nt->parent_->children_ : S().roots;
         for (auto& sib : siblings)
             if (sib == old) sib = nt;
+        if (nt->parent_)
+            std::replace(nt->parent_->cleanChildren_.begin(), nt->parent_->cleanChildren_.end(), old, nt);
     }
     old->parent_ = nullptr;
+    old->cleanChildren_.clear();
     nt->dirty_ = false;
+    nt->cleanAll_ = true;
     nt->MarkDirty();  // forces the whole subtree dirty
     go->transform_ = nt;
     old->dying_ = true;
@@ -326,10 +330,12 @@ void ObjectAccess::RefreshActive(GameObject* root) {
 
 void ObjectAccess::Link(Transform* child, Transform* parent) {
     child->parent_ = parent;
-    if (parent)
+    if (parent) {
         parent->children_.push_back(child);
-    else if (!child->gameObject()->isAsset_)
+        if (!child->dirty_) parent->NoteCleanChild(child);
+    } else if (!child->gameObject()->isAsset_) {
         S().roots.push_back(child);
+    }
 }
 
 void ObjectAccess::Unlink(Transform* child) {
@@ -439,6 +445,7 @@ void ObjectAccess::DestroyNow(Object* obj) {
             ObjectAccess::Unlist(c.get());
         }
         go->transform_->children_.clear();
+        go->transform_->cleanChildren_.clear();
         go->transform_->parent_ = nullptr;
         if (!go->isAsset_) --s.sceneObjects;
     }

@@ -43,7 +43,9 @@ Transform::Transform(const Transform& other)
     : Behaviour<Transform>(other),
       localPosition_(other.localPosition_),
       localRotation_(other.localRotation_),
-      localScale_(other.localScale_) {}
+      localScale_(other.localScale_) {
+    isRect_ = other.isRect_;
+}
 
 Transform::~Transform() = default;
 
@@ -51,7 +53,35 @@ void Transform::MarkDirty() {
     if (dirty_) return;  // a dirty transform's children are dirty already
     dirty_ = true;
     OnTransformChanged();
-    for (Transform* c : children_) c->MarkDirty();
+    MarkChildrenDirty();
+}
+
+void Transform::MarkChildrenDirty() {
+    if (cleanAll_) {
+        cleanAll_ = false;
+        cleanChildren_.clear();
+        for (Transform* c : children_) c->MarkDirty();
+        return;
+    }
+    if (cleanChildren_.empty()) return;
+    std::vector<Transform*> clean;
+    clean.swap(cleanChildren_);
+    for (Transform* c : clean) c->MarkDirty();
+    if (cleanChildren_.empty()) {  // keeps the list's storage for the next round
+        clean.clear();
+        cleanChildren_.swap(clean);
+    }
+}
+
+void Transform::NoteCleanChild(Transform* child) const {
+    if (cleanAll_) return;
+    // Past a quarter of the children, visiting every one is about as cheap as the list.
+    if (cleanChildren_.size() >= std::max<size_t>(16, children_.size() / 4)) {
+        cleanAll_ = true;
+        cleanChildren_.clear();
+        return;
+    }
+    cleanChildren_.push_back(child);
 }
 
 glm::mat4 Transform::ChildToWorld(const glm::mat4& parentWorld, const glm::mat4& local) {
@@ -78,6 +108,7 @@ void Transform::UpdateMatrix() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    if (parent_) parent_->NoteCleanChild(const_cast<Transform*>(this));
     ++g_recomputations;
 }
 
@@ -264,6 +295,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 void Transform::RemoveChild(Transform* c) {
+    std::erase(cleanChildren_, c);
     for (size_t i = children_.size(); i-- > 0;)
         if (children_[i] == c) {
             children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));

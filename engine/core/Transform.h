@@ -100,18 +100,23 @@ public:
     // First in this subtree (itself included, depth first, inactive included) with that name.
     Transform* FindDeep(std::string_view name) const;
 
+    // A ui::RectTransform (tested often while laying out: cheaper than a dynamic_cast).
+    bool isRectTransform() const { return isRect_; }
+
     // Number of world-matrix recomputations since start (for tests and benchmarks).
     static uint64_t matrixRecomputations();
 
 protected:
     // Called when the world matrix of this transform became stale (for derived transforms).
     virtual void OnTransformChanged() {}
+    bool isRect_ = false;  // set by ui::RectTransform only
 
 private:
     friend class GameObject;
     friend class Scene;
     friend struct ObjectAccess;
     void MarkDirty();
+    void MarkChildrenDirty();
     void UpdateMatrix() const;
     void RemoveChild(Transform* c);
 
@@ -126,6 +131,12 @@ private:
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable bool dirty_ = true;       // world matrix stale (then so are the children's)
     mutable bool localDirty_ = true;  // local matrix stale
+    // Children whose world matrix may have been made since this one's went stale: the only ones
+    // MarkDirty must visit (the others are stale already), unless `cleanAll_` says any may be.
+    // Thousands of children under a turning parent, few of them read, then cost few visits.
+    mutable std::vector<Transform*> cleanChildren_;
+    mutable bool cleanAll_ = false;
+    void NoteCleanChild(Transform* child) const;
 };
 
 }  // namespace engine

@@ -18,7 +18,7 @@ namespace engine::ui {
 
 class RectTransform : public Behaviour<RectTransform, Transform> {
 public:
-    RectTransform() = default;
+    RectTransform() { isRect_ = true; }
     RectTransform(const RectTransform& o);
 
     glm::vec2 anchorMin() const { return anchorMin_; }
@@ -90,11 +90,11 @@ bool ScreenPointToLocalPointInRectangle(const RectTransform* rt, glm::vec2 scree
 bool RectangleContainsScreenPoint(const RectTransform* rt, glm::vec2 screenPoint);
 
 // The RectTransform of an object (null when it has a plain Transform).
-inline RectTransform* RectOf(const GameObject* go) {
-    return go ? dynamic_cast<RectTransform*>(go->transform()) : nullptr;
-}
 inline RectTransform* RectOf(const Transform* t) {
-    return dynamic_cast<RectTransform*>(const_cast<Transform*>(t));
+    return t && t->isRectTransform() ? static_cast<RectTransform*>(const_cast<Transform*>(t)) : nullptr;
+}
+inline RectTransform* RectOf(const GameObject* go) {
+    return go ? RectOf(go->transform()) : nullptr;
 }
 
 }  // namespace engine::ui

@@ -1,5 +1,8 @@
 #include "EngineFixture.h"
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
@@ -115,6 +118,74 @@ TEST_F(TransformTest, WorldMatricesAreCachedUntilSomethingAboveChanges) {
     glm::vec3 old = g->position();
     p->SetLocalPosition({10, 5, 0});
     ExpectVec(g->position(), old + glm::vec3(0, 5, 0));
+}
+
+// A turning parent marks stale only the children read since its last turn; whatever is read,
+// moved, reparented, destroyed or replaced in between, every child's world values stay right.
+TEST_F(TransformTest, ATurningParentKeepsEveryChildRightWhicheverWereRead) {
+    Transform* p = MakeParent();
+    Transform* other = GameObject::Create("Other")->transform();
+    std::vector<Transform*> kids;
+    for (int i = 0; i < 60; ++i) {
+        kids.push_back(GameObject::Create("K", p)->transform());
+        kids.back()->SetLocalPosition({float(i), float(i % 7), 1});
+        GameObject::Create("G", kids.back())->transform()->SetLocalPosition({0, 1, 0});
+    }
+    const auto expected = [&](Transform* t) {
+        glm::mat4 m = t->localMatrix();
+        for (Transform* a = t->parent(); a; a = a->parent()) m = a->localMatrix() * m;
+        return glm::vec3(m[3]);
+    };
+    const auto checkAll = [&](const char* step) {
+        for (Transform* k : p->children()) {
+            ExpectVec(k->position(), expected(k), 1e-3f);
+            ExpectVec(k->GetChild(0)->position(), expected(k->GetChild(0)), 1e-3f);
+        }
+        SCOPED_TRACE(step);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> between;  // done after the reads, before the turn
+        std::vector<int> read;          // children read before it
+    };
+    const std::vector<Step> steps = {
+        {"none read", [] {}, {}},
+        {"a few read", [] {}, {1, 5, 9}},
+        {"more than are listed", [] {}, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34}},
+        {"all but one", [] {},
+         [] {
+             std::vector<int> v;
+             for (int i = 1; i < 60; ++i) v.push_back(i);
+             return v;
+         }()},
+        {"a read child moved",
+         [&] {
+             kids[5]->SetLocalPosition({3, 3, 3});
+         },
+         {5, 7}},
+        {"a read child's child read", [&] { kids[8]->GetChild(0)->position(); }, {}},
+        {"a read child reparented away and back",
+         [&] {
+             kids[9]->SetParent(other);
+             kids[9]->position();
+             kids[9]->SetParent(p);
+         },
+         {9}},
+        {"a read child destroyed", [&] { DestroyImmediate(kids[11]->gameObject()); }, {11, 13}},
+    };
+    float angle = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        for (int i : s.read)
+            if (i < static_cast<int>(p->children().size())) p->children()[i]->position();
+        s.between();
+        angle += 17;
+        p->SetLocalEulerAngles({0, angle, 0});
+        checkAll(s.what);
+        // All were read just now: the next turn must reach every one of them.
+        p->SetLocalEulerAngles({0, angle + 5, 0});
+        checkAll(s.what);
+    }
 }
 
 TEST_F(TransformTest, FindByNameAndPath) {
