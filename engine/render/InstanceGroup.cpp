@@ -130,6 +130,52 @@ void InstanceGroup::Rebuild() {
         AppendInstanceRow(row, glm::mat4(1.0f), *material, r->propertyBlock());
         values_.insert(values_.end(), row.begin() + 4, row.end());
     }
+    BuildCells();
+}
+
+void InstanceGroup::BuildCells() {
+    // A grid over the members' origins with a few dozen members a cell: a camera skips whole
+    // cells outside its view, then tests the members of the rest one by one.
+    cells_.clear();
+    cellMembers_.clear();
+    const int n = static_cast<int>(origins_.size());
+    if (n == 0) return;
+    glm::vec3 lo = origins_[0], hi = origins_[0];
+    for (const glm::vec3& o : origins_) {
+        lo = glm::min(lo, o);
+        hi = glm::max(hi, o);
+    }
+    const int side = std::clamp(static_cast<int>(std::cbrt(n / 32.0)) + 1, 1, 16);
+    const glm::vec3 size = glm::max(hi - lo, glm::vec3(1e-6f));
+    const auto cellOf = [&](const glm::vec3& o) {
+        const glm::vec3 t = (o - lo) / size * float(side);
+        int c[3];
+        for (int k = 0; k < 3; ++k)  // a non-finite place goes to the first cell: it is tested alone anyway
+            c[k] = std::isfinite(t[k]) ? std::clamp(static_cast<int>(t[k]), 0, side - 1) : 0;
+        return (c[2] * side + c[1]) * side + c[0];
+    };
+    std::vector<int> counts(side * side * side + 1, 0);
+    for (const glm::vec3& o : origins_) ++counts[cellOf(o) + 1];
+    for (size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
+    cellMembers_.resize(n);
+    std::vector<int> next(counts.begin(), counts.end() - 1);
+    for (int i = 0; i < n; ++i) cellMembers_[next[cellOf(origins_[i])]++] = i;
+    for (int k = 0; k + 1 < static_cast<int>(counts.size()); ++k) {
+        if (counts[k] == counts[k + 1]) continue;
+        Cell cell{glm::vec3(0.0f), 0.0f, counts[k], counts[k + 1]};
+        glm::vec3 cl = origins_[cellMembers_[cell.first]], ch = cl;
+        for (int c = cell.first; c < cell.last; ++c) {
+            cl = glm::min(cl, origins_[cellMembers_[c]]);
+            ch = glm::max(ch, origins_[cellMembers_[c]]);
+        }
+        cell.centre = (cl + ch) * 0.5f;
+        for (int c = cell.first; c < cell.last; ++c) {
+            const int i = cellMembers_[c];
+            cell.reach = std::max(cell.reach, glm::length(origins_[i] - cell.centre) + reaches_[i]);
+        }
+        cell.reach *= 1.001f;
+        cells_.push_back(cell);
+    }
 }
 
 bool InstanceGroup::PrepareForCamera(const DrawContext& ctx) {
@@ -148,20 +194,24 @@ bool InstanceGroup::PrepareForCamera(const DrawContext& ctx) {
     float parentNorm = 0.0f;  // bounds how far the parent's 3×3 part can stretch a vector
     for (int c = 0; c < 3; ++c) parentNorm += glm::dot(glm::vec3(parent[c]), glm::vec3(parent[c]));
     parentNorm = std::sqrt(parentNorm) * 1.001f;
+    const auto outside = [&](const glm::vec3& point, float reach) {
+        const glm::vec3 o = glm::vec3(parent[0]) * point.x + glm::vec3(parent[1]) * point.y +
+                            glm::vec3(parent[2]) * point.z + glm::vec3(parent[3]);
+        for (int k = 0; k < 6; ++k)
+            if (glm::dot(glm::vec3(planes[k]), o) + planes[k].w < -reach * parentNorm * planeLength[k])
+                return true;
+        return false;
+    };
     visible_.clear();
-    for (size_t i = 0; i < locals_.size(); ++i) {
-        const glm::vec3& origin = origins_[i];
-        const glm::vec3 o = glm::vec3(parent[0]) * origin.x + glm::vec3(parent[1]) * origin.y +
-                            glm::vec3(parent[2]) * origin.z + glm::vec3(parent[3]);
-        const float reach = reaches_[i] * parentNorm;
-        bool out = false;
-        for (int k = 0; k < 6 && !out; ++k)
-            out = glm::dot(glm::vec3(planes[k]), o) + planes[k].w < -reach * planeLength[k];
-        if (out) continue;
-        const Bounds b = TransformBounds(bounds_, Transform::ChildToWorld(parent, locals_[i]));
-        if (Outside(planes, b)) continue;
-        visible_.emplace_back(glm::dot(b.center - ctx.cameraPosition, ctx.cameraForward),
-                              static_cast<int>(i));
+    for (const Cell& cell : cells_) {
+        if (outside(cell.centre, cell.reach)) continue;
+        for (int c = cell.first; c < cell.last; ++c) {
+            const int i = cellMembers_[c];
+            if (outside(origins_[i], reaches_[i])) continue;
+            const Bounds b = TransformBounds(bounds_, Transform::ChildToWorld(parent, locals_[i]));
+            if (Outside(planes, b)) continue;
+            visible_.emplace_back(glm::dot(b.center - ctx.cameraPosition, ctx.cameraForward), i);
+        }
     }
     if (visible_.empty()) return false;
     const bool backToFront = material->renderQueue > kRenderQueueGeometryLast;

@@ -55,6 +55,7 @@ public:
 
 private:
     void Rebuild();
+    void BuildCells();
     void ReleaseMembers();
 
     Ref<Mesh> mesh_;
@@ -64,7 +65,15 @@ private:
     std::vector<glm::vec3> origins_;  // the local matrices' translations
     std::vector<float> reaches_;      // of each member's box from its origin (parent's space)
     Bounds bounds_;                   // the mesh's
-    std::vector<glm::vec4> values_;   // instanced property values, `stride_` a member
+    // Members by place: each cell's members are cellMembers_[first, last), within `reach` of `centre`.
+    struct Cell {
+        glm::vec3 centre;
+        float reach;
+        int first, last;
+    };
+    std::vector<Cell> cells_;
+    std::vector<int> cellMembers_;
+    std::vector<glm::vec4> values_;  // instanced property values, `stride_` a member
     size_t stride_ = 0;
     // This camera's rows; the last few buffers stay alive so that no draw in flight is rewritten.
     std::vector<std::pair<float, int>> visible_;

@@ -4,6 +4,7 @@
 // draws alone at once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,49 @@ TEST_F(RenderTest, InstanceGroupDrawsItsMembersAsThePipelineWouldAndLetsChangedO
     app->Step();
     EXPECT_EQ(Differing(app->ReadPixels(), changed), 0u);
     EXPECT_GT(engine::RenderPipeline::lastStats().drawCalls, 3);
+}
+
+TEST_F(RenderTest, InstanceGroupOfManyAroundTheCameraCullsAndSortsAsThePipeline) {
+    if (!engine::GraphicsDevice::Caps().supportsComputeShaders) GTEST_SKIP() << "no storage buffers";
+    auto* batched = engine::NewObject<engine::Material>(MakeShader("test/GroupedMany", true));
+    batched->SetFloat("_Shade", 0.8f);
+    // Quads all round the camera, most out of view, some overlapping: the group's cells skip
+    // the far ones and the pipeline's test decides at the edges of the view.
+    auto* root = engine::GameObject::Create("root");
+    std::vector<engine::MeshRenderer*> quads;
+    for (int i = 0; i < 600; ++i) {
+        const float a = i * 2.39996f, z = 1.0f - 2.0f * (i + 0.5f) / 600.0f, r = std::sqrt(1.0f - z * z);
+        const glm::vec3 dir(r * std::cos(a), r * std::sin(a), z);
+        auto* q = Quad(dir * 8.0f, 0.9f, batched);
+        q->transform()->LookAt(dir * 16.0f);
+        engine::MaterialPropertyBlock block;
+        block.SetColor("_Color", {float(i % 7) / 6, float(i % 5) / 4, float(i % 3) / 2, 0.7f});
+        q->SetPropertyBlock(block);
+        q->transform()->SetParent(root->transform(), true);
+        quads.push_back(q);
+    }
+    const auto turn = [&](float deg) {
+        root->transform()->SetRotation(
+            glm::angleAxis(glm::radians(deg), glm::normalize(glm::vec3(0.3f, 1, 0.2f))));
+    };
+    std::vector<engine::Image> alone;
+    for (float deg : {0.0f, 37.0f, 151.0f}) {
+        turn(deg);
+        app->Step();
+        alone.push_back(app->ReadPixels());
+    }
+    auto* group = root->AddComponent<engine::InstanceGroup>();
+    group->Setup(batched, engine::SharedQuadMesh());
+    for (auto* q : quads) group->Add(q);
+    int k = 0;
+    for (float deg : {0.0f, 37.0f, 151.0f}) {
+        turn(deg);
+        app->Step();
+        EXPECT_EQ(Differing(app->ReadPixels(), alone[k]), 0u) << deg << "°";
+        EXPECT_GT(group->drawnCount(), 0);
+        EXPECT_LT(group->drawnCount(), 300);
+        ++k;
+    }
 }
 
 }  // namespace
