@@ -537,6 +537,8 @@ void ClientMain::OpenURL(std::optional<std::string> url) {
     // Addresses come from the server: only web pages are opened.
     if (!address.starts_with("http://") && !address.starts_with("https://")) {
         engine::Log::Warning("not an http or https address; the page is not opened");
+        // Offline the server has given no addresses: the tap is answered, not left without effect.
+        DlgPopWindow::ShowPop("无法打开此页面：没有可用的网页地址。", "确定", nullptr);
         return;
     }
     DlgWeb::Instance().LoadUrl(address);

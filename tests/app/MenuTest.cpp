@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "net/DlgVIP.h"
 #include "net/DlgWeb.h"
 #include "ui/home/DlgMenu.h"
 #include "view/AutoPositionManager.h"
@@ -90,11 +91,14 @@ TEST(SideMenu, PanelsThroughTheMouse) {
     ASSERT_TRUE(run.Click("HelpPanel/Up/ReturnButton"));
     EXPECT_TRUE(run.Shown("MenuPanel"));
 
-    // About opens the about page in the web-page dialog and leaves the menu as it is.
+    // About opens the about page (its address from the server's settings) in the web-page
+    // dialog and leaves the menu as it is.
+    DlgVIP::Instance().aboutUsUrl = "https://example.invalid/about";
     engine::LogCapture log;
     ASSERT_TRUE(run.Click("MenuPanel/Down/About/Button"));
     EXPECT_TRUE(log.Contains("openurl"));
-    EXPECT_TRUE(log.Contains("OpenURL: "));
+    EXPECT_TRUE(log.Contains("OpenURL: </color>https://example.invalid/about"));
+    EXPECT_TRUE(DlgWeb::Instance().IsVisible());
     EXPECT_TRUE(run.Shown("MenuPanel"));
     EXPECT_FALSE(run.Shown("AboutPanel"));
     DlgWeb::Instance().SetVisible(false);

@@ -453,12 +453,16 @@ TEST(ClientMainTest, UidAndAboutPage) {
     ClientMain::Instance().OpenURL();
     EXPECT_EQ(run.log.Count("uid=345"), 0);  // the user id stays out of the log
     EXPECT_EQ(run.log.Count("OpenURL: "), 1);
-    // Only http and https addresses open.
+    // Only http and https addresses open; the user is told when a page cannot be opened.
     for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "intent://x", ""}) {
         DlgWeb::Instance().SetVisible(false);
+        const size_t queued = DlgPopWindow::QueuedCount();
         ClientMain::Instance().OpenURL(std::string(bad));
         EXPECT_FALSE(DlgWeb::Instance().IsVisible()) << bad;
+        EXPECT_EQ(DlgPopWindow::QueuedCount(), queued + 1) << bad;
     }
+    // The first of them is shown.
+    ASSERT_TRUE(run.app->StepUntil([&] { return run.log.Count("Pop-up: 无法打开此页面") > 0; }, 600));
     ClientMain::Instance().OpenURL(std::string("https://a/page"));
     EXPECT_TRUE(DlgWeb::Instance().IsVisible());
     DlgWeb::Instance().SetVisible(false);
