@@ -25,7 +25,7 @@ void StarPositions(const Mat3d& m, double radius, const std::vector<glm::vec2>& 
 
 // The sky split into pieces for the star draw: each face of a cube round the observer cut
 // into kFaceCells × kFaceCells cells. The cell of a direction (any length but zero).
-inline constexpr int kFaceCells = 8;
+inline constexpr int kFaceCells = 16;
 inline constexpr int kSkyCells = 6 * kFaceCells * kFaceCells;
 int SkyCell(const glm::vec3& direction);
 
