@@ -383,6 +383,7 @@ void ClientMain::WireNeighbours() {
     stars.hooks.clientInitSucceed = [] { return ClientMain::Instance().initSucceed; };
     stars.hooks.entryGone = [] { return !VorelEntry::Instance; };
     stars.hooks.initSatellites = [] { SatelliteManager::Instance().Init(); };
+    stars.hooks.satellitesFailure = [] { return SatelliteManager::initFailure; };
     SatelliteManager::Instance().pageVisible = [] { return DlgStarInfo::Instance().IsVisible(); };
     stars.hooks.gpuState = [] { return DlgVIP::gpuState; };
     stars.hooks.settingsFailure = [] { return LoginURL::starSystemFailure; };

@@ -157,13 +157,16 @@ std::vector<SatelliteData> SatelliteDataParser::ParseFromJson(const std::string&
 void SatelliteManager::Init() {
     if (fadeId_ == 0)
         fadeId_ = skyfade::Add([](const skyfade::Sky& s) { Instance().SetBlackBGAlpha(s.alpha); });
-    LoginURL::Instance().PostSatelliteAsync([this](const std::string& text) {
-        InitializeSatelliteData(text);
-        CreateSatelliteObjects();
-        if (!loopStarted_) UpdateLoop().Forget();
-        InitSatelliteHDState();
-        StarManager::SatelliteInitFinish = true;
-    });
+    initFailure.clear();
+    LoginURL::Instance().PostSatelliteAsync(
+        [this](const std::string& text) {
+            InitializeSatelliteData(text);
+            CreateSatelliteObjects();
+            if (!loopStarted_) UpdateLoop().Forget();
+            InitSatelliteHDState();
+            StarManager::SatelliteInitFinish = true;
+        },
+        [](const std::string& why) { initFailure = why.empty() ? "request failed" : why; });
 }
 
 void SatelliteManager::InitializeSatelliteData(const std::string& jsonData) {

@@ -67,6 +67,9 @@ public:
     std::vector<StarObject*> starObjects;  // index i belongs to satellites[i]
     std::vector<engine::MeshRenderer*> blackBG_meshRenderers;
     static inline bool IsInit = false;
+    // Why the last request brought no element sets (no server, transport or HTTP error); empty
+    // while it is pending or after it was answered.
+    static inline std::string initFailure;
     int updateCount = 0;  // passes of UpdateSatellitePositions
 
     // Whether the information page is shown (the satellites keep moving while it is).

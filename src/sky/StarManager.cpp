@@ -330,19 +330,23 @@ engine::Transform* StarManager::GetPolaris() const {
     return polaris ? polaris->transform() : nullptr;
 }
 
-namespace {
-// Waits for a step's flag; a flag that does not come within the limit is logged and the chain
-// goes on (a step that can never finish, e.g. without a server, must not stall the rest).
-engine::Task<> WaitStep(const bool& flag, double limitSeconds, const char* what) {
+// A step whose flag does not come within the limit is logged and the chain goes on (a step that
+// can never finish must not stall the rest); one whose source already failed ends the wait at once.
+engine::Task<> StarManager::WaitStep(const bool& flag, double limitSeconds, const char* what,
+                                     std::function<std::string()> failure) {
     const double start = engine::Time::realtimeSinceStartup();
-    co_await engine::WaitUntil([&flag, start, limitSeconds] {
-        return flag || engine::Time::realtimeSinceStartup() - start > limitSeconds;
+    const auto why = [&failure] { return failure ? failure() : std::string(); };
+    auto wait = engine::WaitUntil([&flag, &why, start, limitSeconds] {
+        return flag || !why().empty() || engine::Time::realtimeSinceStartup() - start > limitSeconds;
     });
-    if (!flag)
+    co_await wait;
+    if (flag) co_return;
+    if (const std::string reason = why(); !reason.empty())
+        engine::Log::Warning(fmt::format("{}: not loaded ({}), the start-up chain goes on", what, reason));
+    else
         engine::Log::Warning(
             fmt::format("{}: not finished after {:.0f} s, the start-up chain goes on", what, limitSeconds));
 }
-}  // namespace
 
 engine::Task<> StarManager::InitStarWait() {
     const double start = engine::Time::realtimeSinceStartup();
@@ -359,16 +363,19 @@ engine::Task<> StarManager::InitStarWait() {
     engine::Log::Debug("GPU检测状态：" + std::to_string(state));
 
     InitStarHDState();
-    co_await WaitStep(InitStarHDStateFinish, stepLimitSeconds, "HD picture state");
+    auto hdState = WaitStep(InitStarHDStateFinish, stepLimitSeconds, "HD picture state");
+    co_await hdState;
     engine::Log::Debug("初始化HD状态-完成");
 
     SunSystemManager::Instance().ChangeLD();
-    co_await WaitStep(ChangeLDFinish, stepLimitSeconds, "Small pictures");
+    auto small = WaitStep(ChangeLDFinish, stepLimitSeconds, "Small pictures");
+    co_await small;
     engine::Log::Debug("设置为低清-完成");
 
     if (hooks.fetchUserStars) {
         hooks.fetchUserStars();
-        co_await WaitStep(UserStarFinish, stepLimitSeconds, "User-named stars");
+        auto userStars = WaitStep(UserStarFinish, stepLimitSeconds, "User-named stars");
+        co_await userStars;
     } else {
         engine::Log::Warning("User-named stars: no source for them in this run; skipped");
     }
@@ -376,7 +383,8 @@ engine::Task<> StarManager::InitStarWait() {
 
     if (hooks.initSatellites) {
         hooks.initSatellites();
-        co_await WaitStep(SatelliteInitFinish, stepLimitSeconds, "Satellites");
+        auto wait = WaitStep(SatelliteInitFinish, stepLimitSeconds, "Satellites", hooks.satellitesFailure);
+        co_await wait;
     } else {
         engine::Log::Warning("Satellites: no satellite layer in this run; skipped");
     }

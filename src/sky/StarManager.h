@@ -113,6 +113,8 @@ public:
         std::function<std::string()> settingsFailure;
         std::function<void()> fetchUserStars;  // sets UserStarFinish when done
         std::function<void()> initSatellites;  // sets SatelliteInitFinish when done
+        // Why the satellites will not come (their request failed); empty while they may.
+        std::function<std::string()> satellitesFailure;
         std::function<bool()> clientInitSucceed;
         std::function<bool()> entryGone;          // the app's entry object is gone (the sky's loops end)
         std::function<glm::vec3()> lightForward;  // the directional light's forward (the Sun's light)
@@ -127,6 +129,10 @@ public:
     static float FontSizeByMagnitude(float magnitude);
     // Star alpha by daylight (d = dot(light forward, down)) and field of view (degrees).
     static float StarAlpha(float sunDot, float viewDeg, bool milkyWay);
+    // Waits for a chain step's flag for at most `limitSeconds` (real), or until `failure` (when
+    // set) gives a reason; logs one line unless the flag came.
+    static engine::Task<> WaitStep(const bool& flag, double limitSeconds, const char* what,
+                                   std::function<std::string()> failure = {});
 
 private:
     friend class Singleton<StarManager>;

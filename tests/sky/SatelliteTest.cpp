@@ -59,6 +59,16 @@ std::vector<std::string> Names(const std::vector<SatelliteData>& v) {
     return out;
 }
 
+TEST(SatelliteManager, ARequestThatCannotBeMadeIsReportedAtOnce) {
+    const std::string saved = LoginURL::ServerBase;
+    LoginURL::ServerBase.clear();  // offline: the request fails before it is sent
+    StarManager::SatelliteInitFinish = false;
+    SatelliteManager::Instance().Init();
+    EXPECT_EQ(SatelliteManager::initFailure, "no server address is set");
+    EXPECT_FALSE(StarManager::SatelliteInitFinish);
+    LoginURL::ServerBase = saved;
+}
+
 TEST(SatelliteDataParser, FirstOfEachCategoryComesFirst) {
     const std::string answer = R"({"code":0,"msg":"","data":{
         "habo":[{"OBJECT_NAME":"A"}],"kjz":[{"OBJECT_NAME":"B"},{"OBJECT_NAME":"C"}],

@@ -6,6 +6,7 @@
 #include "SkySceneFixture.h"
 #include "data/GameTables.h"
 #include "data/HdStarDataReader.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
@@ -148,6 +149,35 @@ TEST_F(SkyScene, StartChainGoesOnWhenAStepNeverFinishes) {
     app->Step(60);
     EXPECT_FALSE(StarManager::UserStarFinish);
     EXPECT_TRUE(StarManager::Instance().chainFinished);
+}
+
+TEST_F(SkyScene, StartChainStepEndsAtOnceWhenItsSourceFailed) {
+    // Offline the satellite request fails at once: the step must not wait out its limit.
+    struct Case {
+        bool flag;
+        std::string failure;
+        bool doneAtOnce;
+        const char* line;  // the one warning, or none
+    };
+    const Case cases[] = {
+        {true, "", true, nullptr},
+        {true, "late failure", true, nullptr},
+        {false, "no server address is set", true, "Satellites: not loaded (no server address is set)"},
+        {false, "", false, "Satellites: not finished after 0 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure + (c.flag ? " flag" : " no flag"));
+        engine::LogCapture log;
+        const std::string failure = c.failure;
+        auto t = StarManager::WaitStep(c.flag, 0.0, "Satellites", [&failure] { return failure; });
+        EXPECT_EQ(t.IsCompleted(), c.doneAtOnce);
+        app->Step(2);
+        EXPECT_TRUE(t.IsCompleted());
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), c.line ? 1 : 0);
+        if (c.line) {
+            EXPECT_TRUE(log.Contains(c.line));
+        }
+    }
 }
 
 TEST_F(SkyScene, StarFieldRecords) {

@@ -301,11 +301,14 @@ void LoginURL::PostStarSystemAsync() {
         [](const std::string& why) { starSystemFailure = why.empty() ? "request failed" : why; });
 }
 
-void LoginURL::PostSatelliteAsync(std::function<void(const std::string&)> callBack) {
-    Post("satellite", BuildForm(CurrentCommon(), {}, {}, {}),
-         [callBack = std::move(callBack)](const std::string& text) {
-             if (callBack) callBack(text);
-         });
+void LoginURL::PostSatelliteAsync(std::function<void(const std::string&)> callBack,
+                                  std::function<void(const std::string&)> onFail) {
+    Post(
+        "satellite", BuildForm(CurrentCommon(), {}, {}, {}),
+        [callBack = std::move(callBack)](const std::string& text) {
+            if (callBack) callBack(text);
+        },
+        std::move(onFail));
 }
 
 void LoginURL::PostSendCollectAsync(int32_t starId, const std::string& type,

@@ -100,7 +100,9 @@ public:
     // Why the last system-settings request failed (no server, transport or HTTP error, an
     // answer of the wrong form); empty while it is pending or after it succeeded.
     static inline std::string starSystemFailure;
-    void PostSatelliteAsync(std::function<void(const std::string&)> callBack);
+    // `onFail` (optional) hears a request that got no answer (no server, transport or HTTP error).
+    void PostSatelliteAsync(std::function<void(const std::string&)> callBack,
+                            std::function<void(const std::string&)> onFail = {});
     // `onFail` (optional) hears a request that got no answer (no server, transport or HTTP error).
     void PostSendCollectAsync(int32_t starId, const std::string& type, std::function<void(bool)> callBack,
                               std::function<void(const std::string& why)> onFail = {});
