@@ -258,6 +258,11 @@ bool DlgSetting::IsPhoneNumber(const std::string& number) {
 }
 
 bool DlgSetting::CheckPhoneTips(bool vcode) {
+    // The message of an earlier failed check no longer holds for what is sent now.
+    const auto passed = [this] {
+        ShowTips("");
+        return true;
+    };
     const std::string phone = m_Login_Phone_InputField ? m_Login_Phone_InputField->text() : "";
     const std::string code = m_Login_VCode_InputField ? m_Login_VCode_InputField->text() : "";
     if (!IsPhoneNumber(phone)) {
@@ -265,7 +270,7 @@ bool DlgSetting::CheckPhoneTips(bool vcode) {
         return false;
     }
     if (code.size() < 4) {
-        if (vcode) return true;
+        if (vcode) return passed();
         ShowTips("请输入有效的验证码");
         return false;
     }
@@ -273,7 +278,7 @@ bool DlgSetting::CheckPhoneTips(bool vcode) {
         ShowTips("请勾选用户协议和隐私协议");
         return false;
     }
-    return true;
+    return passed();
 }
 
 void DlgSetting::OnClickGetVCode() {

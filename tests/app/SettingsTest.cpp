@@ -149,6 +149,7 @@ TEST(SettingsPage, SmsLoginAndLogOutThroughTheMouse) {
     ASSERT_TRUE(s.Click("Login/GetVCode"));
     s.app().Step();
     EXPECT_EQ(s.page.m_Login_GetVCode_Text_Text->text, "60");
+    EXPECT_EQ(s.Tips(), "") << "the hint about the number no longer holds";
     ASSERT_TRUE(s.Click("Login/GetVCode"));
     ASSERT_TRUE(s.Click("Login/GetVCode"));
     s.app().Step(60);
