@@ -19,6 +19,7 @@
 #include "engine/render/Material.h"
 #include "engine/task/Task.h"
 #include "engine/testing/App.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "net/DlgSetting.h"
@@ -827,6 +828,37 @@ TEST(HomeScreen, OpenPanelsLeaveTheControlsBesideThemFree) {
             EXPECT_FALSE(Overlap(p.panel(), p.control()))
                 << size.width << "x" << size.height << " " << p.what;
     }
+}
+
+// The time editor is taller than the room between the search column and the layer button: it
+// lies over both, opaque, taking the taps where they meet.
+TEST(HomeScreen, TheTimeEditorLiesOverTheButtonsBesideIt) {
+    HomeRun run;
+    ASSERT_TRUE(run.Start());
+    auto& panel = DlgTimePanel::Instance();
+    run.Tap(DlgHomeNew::Instance(), "Time");
+    ASSERT_TRUE(HomeRun::Active(panel, "RectImage"));
+    run.Shot("time-editor");
+    const engine::ui::Rect editor = HomeRun::RectAt(panel, "RectImage");
+    EXPECT_EQ(HomeRun::ColorOf(panel, "RectImage").a, 1.0f) << "the buttons show through";
+    for (const auto& [dlg, path] :
+         {std::pair<const DlgBaseCore*, const char*>{&DlgSerch::Instance(), "BookButton"},
+          {&DlgLayer::Instance(), "LayerButton"}}) {
+        const engine::ui::Rect button = HomeRun::RectAt(*dlg, path);
+        ASSERT_TRUE(Overlap(editor, button)) << path << " is beside the editor: nothing to check";
+        const glm::vec2 mn = glm::max(editor.min(), button.min()), mx = glm::min(editor.max(), button.max());
+        const auto hits = engine::ui::RaycastAll((mn + mx) * 0.5f);
+        ASSERT_FALSE(hits.empty()) << path;
+        EXPECT_TRUE(hits[0].gameObject->transform()->IsChildOf(panel.UIAsset->transform()))
+            << path << " lies over the editor";
+    }
+    // Closed, the panel's compact bar is under the home screen's time strip again.
+    run.Tap(panel, "RectImage/CloseButton");
+    ASSERT_FALSE(HomeRun::Active(panel, "RectImage"));
+    const auto hits = engine::ui::RaycastAll(HomeRun::RectAt(panel, "DefaultTime").center());
+    ASSERT_FALSE(hits.empty());
+    EXPECT_TRUE(hits[0].gameObject->transform()->IsChildOf(DlgHomeNew::Instance().UIAsset->transform()))
+        << "the compact bar lies over the time strip";
 }
 
 // No Sun is ever placed (a sky without its solar system): the defaults come all the same.

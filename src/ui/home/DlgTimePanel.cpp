@@ -225,11 +225,19 @@ void DlgTimePanel::ClickDefaultTime() {
     SetStateVisible();
     DlgRuler2::Instance().SetVisible(false);
     if (SkyLinks::closeSearchPanel) SkyLinks::closeSearchPanel();
+    // The editor is taller than the room between the search column and the layer button: it
+    // lies over them while it is open (the compact bar stays under the home screen's strip).
+    if (UIAsset) {
+        if (restingSibling_ < 0) restingSibling_ = UIAsset->transform()->GetSiblingIndex();
+        UIAsset->transform()->SetAsLastSibling();
+    }
 }
 
 void DlgTimePanel::ClickCloseButton() {
     StateDefault = true;
     SetStateVisible();
+    if (UIAsset && restingSibling_ >= 0) UIAsset->transform()->SetSiblingIndex(restingSibling_);
+    restingSibling_ = -1;
     DlgRuler2::Instance().SetVisible(true);
     if (hooks.showHomeTimeElement) hooks.showHomeTimeElement(true);
 }

@@ -131,6 +131,7 @@ private:
     void SetBarText(const std::string& text);
 
     std::map<engine::ui::Button*, std::function<void()>> buttonActions;
+    int restingSibling_ = -1;  // the dialog's place among its siblings while the editor is raised
     struct Repeat {
         engine::CancellationTokenSource cts;
         engine::Task<> task;
