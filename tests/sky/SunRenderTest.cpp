@@ -73,8 +73,15 @@ TEST_F(SunScene, BodiesAreDrawnWhereTheReferenceEphemerisPutsThem) {
             MoonPhaseManager::Instance()._moonPhase = 0.5f;
             MoonPhaseManager::Instance().UpdateMoonAngle();
             app->Step();
+            // A planet's point has the wide faint glow of a star of its magnitude: all of it.
+            const bool disc = r[0] == "SUN" || r[0] == "MOON";
             int n = 0;
-            const glm::vec2 c = Centroid(app->ReadPixels(), kW / 2, kH / 2, 14, 0.2f, n);
+            const glm::vec2 c =
+                Centroid(app->ReadPixels(), kW / 2, kH / 2, disc ? 14 : 40, disc ? 0.2f : 0.05f, n);
+            if (r[0] == "PLUTO") {
+                EXPECT_EQ(n, 0) << "magnitude 14 is far below what the sky shows";
+                continue;
+            }
             EXPECT_GT(n, 3);
             // 96 pixels per degree. Drawn where the scene puts the body (the astronomy
             // library's place) within a pixel and a half...
@@ -86,7 +93,31 @@ TEST_F(SunScene, BodiesAreDrawnWhereTheReferenceEphemerisPutsThem) {
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 20);
+    EXPECT_EQ(checked, 18);
+}
+
+// At a wide view the planets shine as the catalogue stars of their magnitudes do: Venus before
+// Jupiter, Jupiter well before Saturn (of the first magnitude); Pluto (14) is not seen.
+TEST_F(SunScene, PlanetsShineByTheirMagnitudes) {
+    const DateTime t = Utc("2025-01-01T10:00:00Z");  // dusk in Beijing
+    At(t, 39.9f, 116.38f);
+    SetAtmosphere(false);
+    const auto spot = [&](PlanetName p) {
+        PlanetPosData d;
+        const glm::vec3 h = SunSystemManager::BodyHorizontal(p, t, d);
+        EXPECT_GT(h.x, 3) << PlanetNameToString(p) << " is below the horizon";
+        Aim(h.x, h.y, 60);
+        app->Step();
+        int n = 0;
+        Centroid(app->ReadPixels(), kW / 2, kH / 2, 40, 0.2f, n);
+        return n;
+    };
+    const int venus = spot(PlanetName::VENUS), jupiter = spot(PlanetName::JUPITER),
+              saturn = spot(PlanetName::SATURN), pluto = spot(PlanetName::PLUTO);
+    EXPECT_GT(venus, jupiter);
+    EXPECT_GT(jupiter, 2 * saturn);
+    EXPECT_GT(saturn, 3);
+    EXPECT_EQ(pluto, 0);
 }
 
 TEST_F(SunScene, MoonShowsItsLitFractionOnTheSunsSide) {

@@ -1,9 +1,10 @@
 // A solar-system body: a screen-facing sprite at the body's place, the disc's apparent size
 // being the template's scale (never below _MinPixels). Premultiplied output: the Sun's glare
 // adds light, the other bodies cover what lies behind them.
-//   _Kind 0, a planet: wide views show a star-like point (colour _Color); zooming in
-//     ("_Lerp" 1) shows the disc with its surface map ("_MainTexture"; a shaded disc without
-//     one), lit from "_SunDirection" (world, towards the Sun).
+//   _Kind 0, a planet: wide views show a star-like point (colour _Color) sized and lit as a
+//     catalogue star of the body's magnitude "_Magnitude" (one too faint for the star field is
+//     not drawn); zooming in ("_Lerp" 1) shows the disc with its surface map ("_MainTexture";
+//     a shaded disc without one), lit from "_SunDirection" (world, towards the Sun).
 //   _Kind 1, the Sun: a limb-darkened disc with glare; "_Lerp" 1 shows its map without glare.
 //   _Kind 2, the Moon with its phase: "_MoonPhase" (fraction of the synodic cycle, 0 new,
 //     0.5 full) and "_AngleOffset" (degrees, the Sun's side on the screen as the phase manager
@@ -16,6 +17,8 @@
 #pragma zwrite off
 #pragma cull off
 
+#include "sky/StarSprite.inc"
+
 uniform int _Kind = 0;
 uniform sampler2D _MainTexture;
 uniform float _MaskSoftness = 0.02;  // the disc mask's blurred edge, a fraction of the radius
@@ -26,6 +29,7 @@ uniform float _Alpha = 1.0;
 uniform float _BlueMask = 0.0;
 uniform float _EnableYCheck = 0.0;  // 1: a body below the horizon plane is not drawn
 uniform float _MinPixels = 5.0;
+uniform float _Magnitude = 0.0;  // a planet's typical apparent magnitude
 uniform vec4 _SunDirection = vec4(0.0, 1.0, 0.0, 0.0);
 uniform vec4 _PoleDirection = vec4(0.0, 1.0, 0.0, 0.0);  // the body's north (world): its map stands upright to it
 uniform float _MoonPhase = 0.5;
@@ -48,6 +52,8 @@ out vec3 v_right;
 out vec3 v_up;
 out vec3 v_toViewer;
 out float v_worldY;
+out vec4 v_point;  // a planet's point: quad radius, core radius (pixels), glow, intensity
+out float v_pointScale;  // disc units to point-quad units
 void main() {
     vec3 center = (engine_ObjectToWorld * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
     float worldR = 0.5 * length(engine_ObjectToWorld[0].xyz);
@@ -55,12 +61,24 @@ void main() {
     float discPx = max(worldR * engine_MatrixP[1][1] * engine_ScreenParams.y * 0.5 / dist,
                        _MinPixels * engine_ScreenParams.y / 1920.0);
     float margin = _Kind == 1 ? 6.0 : (_Kind == 2 ? 1.5 : 2.2);  // sprite radius over disc radius
+    float halfPx = discPx * margin;
+    v_point = vec4(1.0, 1.0, 0.0, 0.0);
+    if (_Kind == 0) {
+        float mEff = StarEffectiveMagnitude(_Magnitude, engine_MatrixP);
+        float radiusPx, corePx, glow;
+        StarSpriteSize(mEff, engine_ScreenParams, radiusPx, corePx, glow);
+        // The star field's faintest sizes end at magnitude 9.
+        float intensity = mEff > 9.0 ? 0.0 : clamp(pow(10.0, -0.2 * (mEff - 1.5)), 0.3, 1.0);
+        v_point = vec4(radiusPx, corePx, glow, intensity);
+        halfPx = max(halfPx, radiusPx);
+    }
+    v_pointScale = discPx / v_point.x;
     vec4 clip = engine_MatrixVP * vec4(center, 1.0);
     vec2 corner = a_uv * 2.0 - 1.0;
-    clip.xy += corner * discPx * margin * 2.0 * engine_ScreenParams.zw * clip.w;
+    clip.xy += corner * halfPx * 2.0 * engine_ScreenParams.zw * clip.w;
     gl_Position = clip;
     v_worldY = center.y;
-    v_uv = corner * margin;
+    v_uv = corner * halfPx / discPx;
     v_right = vec3(engine_MatrixV[0][0], engine_MatrixV[1][0], engine_MatrixV[2][0]);
     v_up = vec3(engine_MatrixV[0][1], engine_MatrixV[1][1], engine_MatrixV[2][1]);
     v_toViewer = normalize(engine_CameraPosition - center);
@@ -73,6 +91,8 @@ in vec3 v_right;
 in vec3 v_up;
 in vec3 v_toViewer;
 in float v_worldY;
+in vec4 v_point;
+in float v_pointScale;
 out vec4 fragColor;
 const float PI = 3.14159265;
 const vec3 BLUE = vec3(0.25, 0.55, 1.0);
@@ -85,8 +105,10 @@ vec3 discNormal(vec2 uv) {
 
 vec4 planet(float r) {
     vec3 tint = mix(_Color.rgb, BLUE, clamp(_BlueMask, 0.0, 1.0));
-    float point = clamp(exp(-r * r * 2.2) + 0.25 * exp(-r * r * 0.6), 0.0, 1.0);
-    vec3 pointRgb = mix(tint, vec3(1.0), exp(-r * r * 6.0) * 0.6);
+    float rp = r * v_pointScale;
+    vec2 profile = rp < 1.0 ? StarProfile(rp * rp, v_point.x, v_point.y, v_point.z) : vec2(0.0);
+    float point = profile.y * v_point.w;
+    vec3 pointRgb = mix(tint, vec3(1.0), profile.x * 0.45);
     float edge = 1.0 - smoothstep(0.96, 1.04, r);
     vec3 ns = discNormal(v_uv);
     vec3 n = normalize(ns.x * v_right + ns.y * v_up + ns.z * v_toViewer);
