@@ -364,15 +364,28 @@ TEST(SettingsPage, EveryRowAndButtonLeadsWhereItSays) {
         ASSERT_TRUE(s.Shown("Root"));
     };
 
-    // The push switch starts on; a tap stores it off and tells the host.
+    // The push switch starts on; a tap stores it off and tells the host. It is drawn as a switch:
+    // on, a white knob at the right end of a blue track; off, a grey knob at the left of a dark one.
+    const auto knob = [&](bool right) {
+        s.app().Step();
+        const engine::ui::Rect r = engine::ui::RectOf(s.Node("Root/List/Toggle/Toggle"))->WorldRect();
+        const float x = right ? r.xMax() - r.height * 0.5f : r.xMin() + r.height * 0.5f;
+        return glm::vec3(s.app().ReadPixel(int(x), int(r.center().y)).ToColor());
+    };
+    const auto white = [](glm::vec3 c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; };
+    const auto blue = [](glm::vec3 c) { return c.b > 0.8f && c.r < 0.4f; };
     ASSERT_TRUE(s.page.m_Root_List_Toggle_Toggle_Toggle);
     EXPECT_TRUE(s.page.m_Root_List_Toggle_Toggle_Toggle->isOn());
+    EXPECT_TRUE(white(knob(true)) && blue(knob(false)));
     ASSERT_TRUE(s.Click("Root/List/Toggle/Toggle"));
     EXPECT_EQ(engine::Prefs::GetInt("toggle_push", -1), 0);
+    EXPECT_FALSE(white(knob(false)) || blue(knob(false)));
+    EXPECT_GT(knob(false).b, knob(true).b + 0.2f) << "the knob on the left";
     ASSERT_FALSE(s.run->host->Calls().empty());
     EXPECT_EQ(s.run->host->Calls().back(), (engine::HostCall{"setPush", "0"}));
     ASSERT_TRUE(s.Click("Root/List/Toggle/Toggle"));
     EXPECT_EQ(engine::Prefs::GetInt("toggle_push", -1), 1);
+    EXPECT_TRUE(white(knob(true)));
 
     // Favourites while nobody is logged in: a message, the page stays.
     ASSERT_TRUE(s.Click("Root/List/Collect"));

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the UI theme's sprites (white shapes with soft edges, tinted by the Image colour) as PNG files.
+"""Draws the UI theme's sprites (white shapes with soft edges, tinted by the Image colour; the switch's two pictures in their own colours) as PNG files.
 
 Usage: /usr/bin/python3 tools/ui/make_theme.py [output folder]   (default: assets/resources/UI/Theme)
 
@@ -89,6 +89,12 @@ def subtract(a, b):
 
 def render(size, f, soft=1.0):
     """size: an int for a square, or (width, height)."""
+    return render_layers(size, [(f, (255, 255, 255))], soft)
+
+
+def render_layers(size, layers, soft=1.0):
+    """Coloured shapes drawn in order, each over the ones before: [(distance function, (r, g, b))].
+    For a picture of more than one colour (its Image colour stays white)."""
     w, h = (size, size) if isinstance(size, int) else size
     rows = []
     for j in range(h):
@@ -96,10 +102,26 @@ def render(size, f, soft=1.0):
         y = h / 2.0 - (j + 0.5)
         for i in range(w):
             x = (i + 0.5) - w / 2.0
-            a = max(0.0, min(1.0, 0.5 - f(x, y) / soft))
-            row += bytes((255, 255, 255, int(round(a * 255))))
+            a, rgb = 0.0, [0.0, 0.0, 0.0]  # premultiplied
+            for f, colour in layers:
+                k = max(0.0, min(1.0, 0.5 - f(x, y) / soft))
+                rgb = [c * k + v * (1 - k) for c, v in zip(colour, rgb)]
+                a = k + a * (1 - k)
+            # Clear pixels keep the first colour, so that filtering does not darken the edges.
+            rgb = [v / a for v in rgb] if a > 0 else list(layers[0][1])
+            row += bytes([int(round(v)) for v in rgb] + [int(round(a * 255))])
         rows.append(row)
     return rows
+
+
+def switch(on, w=140, h=80):
+    """A switch: the track, its knob at the right end when on, at the left when off."""
+    track = box(w / 2, h / 2, h / 2)
+    side = 1 if on else -1
+    knob = circle(h / 2 - 7)
+    at = side * (w / 2 - h / 2)
+    colours = ((0x3D, 0x8B, 0xFF), (0xFF, 0xFF, 0xFF)) if on else ((0x2E, 0x3A, 0x55), (0x9A, 0xA4, 0xB8))
+    return render_layers((w, h), [(track, colours[0]), (lambda x, y: knob(x - at, y), colours[1])])
 
 
 def star_points(r_out, r_in, n=5):
@@ -371,6 +393,8 @@ def main():
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write_png(path, size, size, render(size, f))
     print(f"{len(DIALOG_SPRITES)} dialog sprites in {ui}")
+    for name, on in (("SwitchOn", True), ("SwitchOff", False)):
+        write_png(os.path.join(out, name + ".png"), 140, 80, switch(on))
 
 
 if __name__ == "__main__":
