@@ -81,14 +81,16 @@ Shader::BuiltIns BuiltInsFor(const DrawContext& ctx, const glm::mat4& objectToWo
 
 // Draws `draw` once per selected pass of the material; counts draw calls.
 template <class DrawFn>
+// `instanced`: the shader's instanced variant, `block` holding the instances' rows.
 void ForPasses(Material* material, int pass, const Shader::BuiltIns& b, const ShaderProperties* block,
-               DrawFn draw) {
+               DrawFn draw, bool instanced = false) {
     Shader* shader = material ? material->shader() : nullptr;
     if (!shader) return;
     const int first = pass >= 0 ? pass : 0;
     const int last = pass >= 0 ? std::min(pass + 1, shader->passCount()) : shader->passCount();
     for (int p = first; p < last; ++p) {
-        if (!shader->Bind(p, b, block, &material->properties(), material->StateOfPass(p))) continue;
+        if (!shader->Bind(p, b, block, &material->properties(), material->StateOfPass(p), instanced))
+            continue;
         draw();
         ++g_stats.drawCalls;
     }
@@ -192,14 +194,9 @@ void DrawInstanced(const std::vector<Item>& items, size_t i, size_t n, Mesh* mes
     FrameInstanceBuffers().push_back(buffer);
     ShaderProperties sheet;
     sheet.Set("engine_Instances", buffer);
-    Shader* shader = m->shader();
-    for (int p = 0; p < shader->passCount(); ++p) {
-        if (!shader->Bind(p, BuiltInsFor(ctx, glm::mat4(1.0f)), &sheet, &m->properties(), m->StateOfPass(p),
-                          true))
-            continue;
-        mesh->DrawInstanced(static_cast<int>(n));
-        ++g_stats.drawCalls;
-    }
+    ForPasses(
+        m, -1, BuiltInsFor(ctx, glm::mat4(1.0f)), &sheet, [&] { mesh->DrawInstanced(static_cast<int>(n)); },
+        true);
 }
 
 void DrawItems(const std::vector<Item>& items, size_t begin, size_t end, const DrawContext& ctx) {
@@ -215,14 +212,9 @@ void DrawItems(const std::vector<Item>& items, size_t begin, size_t end, const D
         if (const ShaderProperties* sheet = it.renderer->instanceSheet()) {
             // A renderer drawing its own instances (InstanceGroup), whose rows hold world matrices:
             // the shader's instanced variant, as for the runs above.
-            Shader* shader = it.material->shader();
-            const Shader::BuiltIns b = BuiltInsFor(ctx, glm::mat4(1.0f));
-            for (int p = 0; p < shader->passCount(); ++p) {
-                if (!shader->Bind(p, b, sheet, &it.material->properties(), it.material->StateOfPass(p), true))
-                    continue;
-                it.renderer->DrawGeometry(ctx);
-                ++g_stats.drawCalls;
-            }
+            ForPasses(
+                it.material, -1, BuiltInsFor(ctx, glm::mat4(1.0f)), sheet,
+                [&] { it.renderer->DrawGeometry(ctx); }, true);
             ++i;
             continue;
         }

@@ -290,8 +290,7 @@ void TextureStreamer::Enqueue(Texture2D* texture) {
 
 void TextureStreamer::BeginFrame() {
     auto& s = S();
-    const size_t residentBytes = ResidentBytes();
-    if (!s.loading.empty()) DropUnwanted(residentBytes);
+    if (!s.loading.empty()) DropUnwanted(ResidentBytes());
     if (!s.loading.empty()) {
         size_t budget = kUploadBytesPerFrame;
         std::vector<Loading> still;

@@ -517,11 +517,10 @@ bool ClientMain::isLogin() {
 }
 
 std::string ClientMain::AboutUrlWithQuery(const std::string& aboutUsUrl) {
-    const std::string uid = GetUID(), device = Global::GetDeviceCode();
-    if (LaunchParams::app_channel.empty())
-        return Global::WithQuery(aboutUsUrl, {{"uid", uid}, {"deviceCode", device}});
-    return Global::WithQuery(
-        aboutUsUrl, {{"uid", uid}, {"deviceCode", device}, {"app_channel", LaunchParams::app_channel}});
+    const std::string url =
+        Global::WithQuery(aboutUsUrl, {{"uid", GetUID()}, {"deviceCode", Global::GetDeviceCode()}});
+    if (LaunchParams::app_channel.empty()) return url;
+    return Global::WithQuery(url, {{"app_channel", LaunchParams::app_channel}});
 }
 
 void ClientMain::OpenURL(std::optional<std::string> url) {
