@@ -32,13 +32,7 @@ void VorelEntry::Awake() {
 }
 
 engine::Task<> VorelEntry::SetUp() {
-    // Screen match: tall screens match width, others height.
-    glm::ivec2 size =
-        platform.screenSize ? platform.screenSize() : glm::ivec2(engine::ui::Canvas::ScreenSize());
-    const int lo = std::min(size.x, size.y), hi = std::max(size.x, size.y);
-    const bool tall = lo > 0 && float(hi) / float(lo) > 1.6f;
-    if (canvasScaler) canvasScaler->matchWidthOrHeight = tall ? 0.0f : 1.0f;
-    engine::Log::Debug(tall ? "宽高比大于1.6" : "宽高比小于1.6");
+    MatchScreen(CurrentScreenSize(), true);
 
     const auto& caps = engine::GraphicsDevice::Caps();
     engine::Log::Debug("当前GPU:" + caps.renderer);
@@ -85,7 +79,24 @@ engine::Task<> VorelEntry::FirstFrame() {
     engine::Log::Debug("ReadyUpdate");
 }
 
+glm::ivec2 VorelEntry::CurrentScreenSize() const {
+    return platform.screenSize ? platform.screenSize() : glm::ivec2(engine::ui::Canvas::ScreenSize());
+}
+
+// Tall screens match their short side, others their height. A phone's short side is its width;
+// a desktop window can be wide, and matching its width there would scale the bars past its height.
+void VorelEntry::MatchScreen(glm::ivec2 size, bool log) {
+    matchedSize_ = size;
+    const int lo = std::min(size.x, size.y), hi = std::max(size.x, size.y);
+    const bool tall = lo > 0 && float(hi) / float(lo) > 1.6f;
+    const bool wide = size.x > size.y;
+    if (canvasScaler) canvasScaler->matchWidthOrHeight = tall && !wide ? 0.0f : 1.0f;
+    if (log) engine::Log::Debug(tall ? "宽高比大于1.6" : "宽高比小于1.6");
+}
+
 void VorelEntry::Update() {
+    // A window can be resized at any time; the match follows its shape.
+    if (const glm::ivec2 size = CurrentScreenSize(); size != matchedSize_) MatchScreen(size, false);
     if (!ReadyUpdate || !ClientMain::Instance().initSucceed) return;
     if (Dlg3DView::Is3DViewVisible)
         Dlg3DView::Instance().Update();

@@ -197,15 +197,38 @@ TEST(Startup, DamagedTableFileStillReachesTheFrameLoop) {
     });
 }
 
-TEST(Startup, AnAspectOfExactly1_6MatchesHeight) {
-    engine::testing::AppOptions o;
-    o.width = 600;
-    o.height = 960;
-    AppRun run(o);
+// Tall screens match their short side, all others their height; a window that changes shape
+// is matched again.
+TEST(Startup, TheCanvasMatchesTheScreensShape) {
+    struct Case {
+        int width, height;
+        float match;
+        const char* log;
+    } cases[] = {
+        {540, 960, 0.0f, "宽高比大于1.6"},   // a tall phone: its width
+        {600, 960, 1.0f, "宽高比小于1.6"},   // exactly 1.6 matches height
+        {1280, 720, 1.0f, "宽高比大于1.6"},  // a wide window: its height, the short side
+        {960, 720, 1.0f, "宽高比小于1.6"},
+    };
+    for (const Case& c : cases) {
+        engine::testing::AppOptions o;
+        o.width = c.width;
+        o.height = c.height;
+        AppRun run(o);
+        ASSERT_TRUE(run.app->ok());
+        ASSERT_TRUE(VorelEntry::Instance);
+        EXPECT_FLOAT_EQ(VorelEntry::Instance->canvasScaler->matchWidthOrHeight, c.match)
+            << c.width << "x" << c.height;
+        EXPECT_GE(LineOf(run.log, c.log), 0) << c.width << "x" << c.height;
+    }
+    AppRun run;
     ASSERT_TRUE(run.app->ok());
-    ASSERT_TRUE(VorelEntry::Instance);
-    EXPECT_FLOAT_EQ(VorelEntry::Instance->canvasScaler->matchWidthOrHeight, 1.0f);
-    EXPECT_GE(LineOf(run.log, "宽高比小于1.6"), 0);
+    for (const Case& c : cases) {
+        run.app->Resize(c.width, c.height);
+        run.app->Step(2);
+        EXPECT_FLOAT_EQ(VorelEntry::Instance->canvasScaler->matchWidthOrHeight, c.match)
+            << "resized to " << c.width << "x" << c.height;
+    }
 }
 
 TEST(Startup, PauseAndResumeAsk90FramesPerSecond) {
