@@ -222,7 +222,7 @@ TEST(Startup, TheCanvasMatchesTheScreensShape) {
         EXPECT_GE(LineOf(run.log, c.log), 0) << c.width << "x" << c.height;
     }
     AppRun run;
-    ASSERT_TRUE(run.app->ok());
+    ASSERT_TRUE(run.StartUp());
     for (const Case& c : cases) {
         run.app->Resize(c.width, c.height);
         run.app->Step(2);
