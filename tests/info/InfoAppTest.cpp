@@ -25,7 +25,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Resources.h"
 #include "engine/host/RecordingHost.h"
+#include "engine/render/Image.h"
 #include "engine/testing/App.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LoopScrollRect.h"
@@ -322,6 +324,68 @@ TEST(InfoApp, WithoutTheirPicturesTheSunAndTheMoonShowTheirOwnMarks) {
         EXPECT_EQ(page->gameObject()->GetComponent<engine::ui::Image>()->sprite.get(), p.want);
         DlgStarInfo::Instance().OnClickExit();
     }
+}
+
+// A planet's page shows the body's picture under its description, inside the page; the Moon's is
+// the full Moon, lit face-on and bright (it was a dim grey ball, shaded like the planets from its
+// dark albedo map).
+TEST(InfoApp, BodyPagesShowTheBodyUnderTheTextAndTheMoonFull) {
+    InfoRun run("2025-01-06T11:00:00Z");  // a first-quarter Moon in the sky
+    ASSERT_TRUE(run.StartUp());
+    const struct {
+        PlanetName body;
+        const char* picture;
+    } bodies[] = {{PlanetName::MOON, "SerchIcon/月1"},
+                  {PlanetName::JUPITER, "SerchIcon/木星"},
+                  {PlanetName::MARS, "SerchIcon/火星"},
+                  {PlanetName::SATURN, "SerchIcon/土星"}};
+    int drawn = 0;
+    for (const auto& b : bodies) {
+        SCOPED_TRACE(b.picture);
+        if (!engine::Resources::FindFile(b.picture, {".png"})) continue;
+        DlgStarInfo::OpenPlanet(SunSystemManager::Instance().Find(b.body));
+        run.app->Step(3);
+        auto* root = DlgStarInfo::Instance().UIAsset->transform();
+        auto* pic = engine::ui::RectOf(root->Find("Grid/Info/ScrollView/Content/Pic"));
+        auto* tips = engine::ui::RectOf(root->Find("Grid/Info/ScrollView/Content/Tips"));
+        auto* view = engine::ui::RectOf(root->Find("Grid/Info/ScrollView"));
+        ASSERT_TRUE(pic && tips && view);
+        ASSERT_TRUE(pic->gameObject()->activeInHierarchy());
+        // Screen pixels, origin lower left.
+        const auto p = pic->GetWorldCorners(), t = tips->GetWorldCorners(), v = view->GetWorldCorners();
+        const float scale = (t[2].y - t[0].y) / tips->rect().height;
+        const float textBottom =
+            t[2].y - scale * tips->gameObject()->GetComponent<engine::ui::Text>()->preferredHeight();
+        EXPECT_LE(p[2].y, textBottom + 1) << "the picture over the text";
+        EXPECT_GE(p[0].y, v[0].y - 1) << "the picture below the page's info area";
+
+        // The disc's core, its inner half.
+        const engine::Image shot = run.app->ReadPixels();
+        const float cx = (p[0].x + p[2].x) / 2, cy = (p[0].y + p[2].y) / 2, r = (p[2].x - p[0].x) / 4;
+        auto mean = [&](float x0, float y0, float x1, float y1) {
+            double sum = 0;
+            int n = 0;
+            for (int y = int(y0); y < int(y1); ++y)
+                for (int x = int(x0); x < int(x1); ++x) {
+                    const auto* px = shot.Pixel(x, y);
+                    sum += (px[0] + px[1] + px[2]) / (3 * 255.0);
+                    ++n;
+                }
+            return n ? sum / n : 0.0;
+        };
+        const double whole = mean(cx - r, cy - r, cx + r, cy + r);
+        EXPECT_GT(whole, 0.2) << "no body drawn";
+        if (b.body == PlanetName::MOON) {
+            EXPECT_GT(whole, 0.4) << "a dim Moon";
+            const double left = mean(cx - r, cy - r, cx, cy + r), right = mean(cx, cy - r, cx + r, cy + r),
+                         top = mean(cx - r, cy, cx + r, cy + r), bottom = mean(cx - r, cy - r, cx + r, cy);
+            EXPECT_GT(std::min(left, right) / std::max(left, right), 0.75) << left << " " << right;
+            EXPECT_GT(std::min(top, bottom) / std::max(top, bottom), 0.75) << top << " " << bottom;
+        }
+        DlgStarInfo::Instance().OnClickExit();
+        ++drawn;
+    }
+    if (drawn == 0) GTEST_SKIP() << "no body pictures in this build (tools/art/fetch_art.sh)";
 }
 
 // One moment per run of the app (the sky's managers live for the whole process).

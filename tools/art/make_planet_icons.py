@@ -5,7 +5,7 @@ made from the planet maps that fetch_art.sh prepared (equirectangular PNG, 8 or 
     /usr/bin/python3 tools/art/make_planet_icons.py ART_DIR
 
 reads ART_DIR/starTexSmall/<name>.png and writes ART_DIR/SerchIcon/<name>.png (128 x 128, the
-body seen as a lit sphere); the Moon's also as "月1". Standard library only.
+body seen as a lit sphere; the Sun and the Moon seen full, the Moon's also as "月1"). Standard library only.
 """
 import math
 import os
@@ -83,7 +83,7 @@ def write_png(path, rows):
     os.replace(tmp, path)
 
 
-def disc(width, height, bpp, rows, lit):
+def disc(width, height, bpp, rows, lit, gain=1.0):
     out = []
     r = SIZE / 2 - 2
     light = (-0.5, 0.45, 0.74)  # from the upper left, towards the viewer
@@ -103,7 +103,7 @@ def disc(width, height, bpp, rows, lit):
             px = rows[v][u * bpp:u * bpp + 3]
             shade = 1.0 if lit else max(0.12, x * light[0] + y * light[1] + z * light[2])
             edge = max(0.0, min(1.0, (1 - math.sqrt(d2)) * r))  # soft rim
-            line += bytes(min(255, int(c * shade)) for c in px) + bytes((int(255 * edge),))
+            line += bytes(min(255, int(c * shade * gain)) for c in px) + bytes((int(255 * edge),))
         out.append(line)
     return out
 
@@ -113,16 +113,23 @@ def main():
     out_dir = os.path.join(art, "SerchIcon")
     os.makedirs(out_dir, exist_ok=True)
     made = 0
+    script_time = os.path.getmtime(__file__)
     for name in BODIES:
         src = os.path.join(art, "starTexSmall", name + ".png")
         dst = os.path.join(out_dir, name + ".png")
         if not os.path.exists(src):
             continue
-        if os.path.exists(dst) and os.path.getmtime(dst) >= os.path.getmtime(src):
+        if os.path.exists(dst) and os.path.getmtime(dst) >= max(os.path.getmtime(src), script_time):
             made += 1
             continue
         try:
-            rows = disc(*read_png(src), lit=(name == "日"))
+            width, height, bpp, rows = read_png(src)
+            # The Moon's map is an albedo map, dark grey: seen full it is lit face-on, and its
+            # brightest highlands are near white, as the full Moon looks; shaded like the planets
+            # it came out a dim, unlit-looking grey ball.
+            moon = name == "月"
+            gain = 235 / max(1, max(max(r[i:i + 3]) for r in rows for i in range(0, len(r), bpp))) if moon else 1.0
+            rows = disc(width, height, bpp, rows, lit=(name == "日" or moon), gain=gain)
         except (ValueError, zlib.error, OSError) as e:
             print(f"make_planet_icons: {src}: {e}; the kind's picture stands in")
             continue
