@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/render/Culling.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsDevice.h"
 
@@ -150,6 +151,7 @@ bool Mesh::Upload() {
     glBindVertexArray(0);
     uploadedIndexCount_ = static_cast<int>(indices_.size());
     dirty_ = false;
+    cullGroupsStale_ = true;
     return true;
 }
 
@@ -170,14 +172,71 @@ void Mesh::Draw() {
     DrawInstanced(1);
 }
 
-void Mesh::DrawInstanced(int instanceCount) {
-    if (!Upload() || uploadedIndexCount_ == 0 || instanceCount <= 0) return;
+void Mesh::BindForDraw() {
     glBindVertexArray(vao_);
     // Constant attributes are context state, not VAO state: restate them for this mesh.
     const size_t n = vertices_.size();
     if (normals_.size() != n) glVertexAttrib3f(1, 0.0f, 0.0f, 0.0f);
     if (uv_.size() != n) glVertexAttrib2f(2, 0.0f, 0.0f);
     if (colors_.size() != n) glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void Mesh::BuildCullGroups() {
+    cullGroupsStale_ = false;
+    cullGroups_.clear();
+    const size_t count = static_cast<size_t>(uploadedIndexCount_);
+    for (size_t first = 0; first < count; first += kCullGroup * 3) {
+        const size_t end = std::min(count, first + kCullGroup * 3);
+        CullGroup g;
+        g.minIndex = g.maxIndex = indices_[first];
+        g.box.center = vertices_[indices_[first]];
+        for (size_t i = first; i < end; ++i) {
+            g.box.Encapsulate(vertices_[indices_[i]]);
+            g.minIndex = std::min(g.minIndex, indices_[i]);
+            g.maxIndex = std::max(g.maxIndex, indices_[i]);
+        }
+        cullGroups_.push_back(g);
+    }
+}
+
+void Mesh::DrawInView(const glm::mat4& objectToClip) {
+    if (topology_ != MeshTopology::Triangles) {
+        Draw();
+        return;
+    }
+    lastTriangles_ = 0;
+    if (!Upload() || uploadedIndexCount_ == 0) return;
+    if (cullGroupsStale_) BuildCullGroups();
+    glm::vec4 planes[6];
+    FrustumPlanes(objectToClip, planes);
+    BindForDraw();
+    const size_t groups = cullGroups_.size(), count = static_cast<size_t>(uploadedIndexCount_);
+    for (size_t g = 0; g < groups;) {
+        if (Outside(planes, cullGroups_[g].box)) {
+            ++g;
+            continue;
+        }
+        // Neighbouring groups in view go in one draw.
+        std::uint32_t lo = cullGroups_[g].minIndex, hi = cullGroups_[g].maxIndex;
+        size_t e = g + 1;
+        for (; e < groups && !Outside(planes, cullGroups_[e].box); ++e) {
+            lo = std::min(lo, cullGroups_[e].minIndex);
+            hi = std::max(hi, cullGroups_[e].maxIndex);
+        }
+        const size_t first = g * kCullGroup * 3, last = std::min(count, e * kCullGroup * 3);
+        glDrawRangeElements(GL_TRIANGLES, lo, hi, static_cast<GLsizei>(last - first), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(first * sizeof(std::uint32_t)));
+        lastTriangles_ += static_cast<int>((last - first) / 3);
+        g = e;
+    }
+    glBindVertexArray(0);
+}
+
+void Mesh::DrawInstanced(int instanceCount) {
+    lastTriangles_ = 0;
+    if (!Upload() || uploadedIndexCount_ == 0 || instanceCount <= 0) return;
+    BindForDraw();
+    if (topology_ == MeshTopology::Triangles) lastTriangles_ = uploadedIndexCount_ / 3 * instanceCount;
     if (instanceCount == 1)
         glDrawElements(GlTopology(topology_), uploadedIndexCount_, GL_UNSIGNED_INT, nullptr);
     else

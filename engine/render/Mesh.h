@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -63,13 +64,28 @@ public:
     void Draw();
     // Draws `instanceCount` instances of the mesh.
     void DrawInstanced(int instanceCount);
+    // Draws only the triangles that may reach the view volume of `objectToClip`: they are taken
+    // kCullGroup at a time in index order, and a group whose box lies wholly outside is left
+    // out (the pixels are the same). Only for shaders that place vertices by the object's
+    // matrices; the more compact each group (triangles listed by neighbourhood), the more is
+    // left out. Other topologies draw whole.
+    void DrawInView(const glm::mat4& objectToClip);
+    static constexpr int kCullGroup = 64;
+    // Triangles sent by the last draw (tests).
+    int lastTrianglesDrawn() const { return lastTriangles_; }
 
     // A new quad asset in the xy plane centred on the origin, facing -z (towards a camera that
     // looks along +z), uv (0, 0) at the bottom-left. See MeshShapes.h for spheres.
     static Mesh* CreateQuad(float width = 1.0f, float height = 1.0f);
 
 private:
+    struct CullGroup {
+        Bounds box;
+        std::uint32_t minIndex = 0, maxIndex = 0;
+    };
     bool Upload();
+    void BindForDraw();
+    void BuildCullGroups();
     std::vector<glm::vec3> vertices_;
     std::vector<glm::vec3> normals_;
     std::vector<glm::vec2> uv_;
@@ -83,6 +99,9 @@ private:
     unsigned vbo_[5] = {0, 0, 0, 0, 0};
     unsigned generation_ = 0;
     int uploadedIndexCount_ = 0;
+    std::vector<CullGroup> cullGroups_;
+    bool cullGroupsStale_ = true;
+    int lastTriangles_ = 0;
 };
 
 }  // namespace engine

@@ -163,8 +163,13 @@ bool MeshRenderer::PrepareForCamera(const DrawContext&) {
     return mesh && mesh->vertexCount() > 0;
 }
 
-void MeshRenderer::DrawGeometry(const DrawContext&) {
-    if (Mesh* mesh = CurrentMesh()) mesh->Draw();
+void MeshRenderer::DrawGeometry(const DrawContext& ctx) {
+    Mesh* mesh = CurrentMesh();
+    if (!mesh) return;
+    if (drawInView)
+        mesh->DrawInView(ctx.projection * ctx.view * localToWorld());
+    else
+        mesh->Draw();
 }
 
 }  // namespace engine

@@ -133,6 +133,9 @@ public:
     bool PrepareForCamera(const DrawContext& ctx) override;
     // The mesh it draws: its object's MeshFilter's, null without one.
     Mesh* CurrentMesh() const;
+    // Draws only the mesh's triangles that may be in view (Mesh::DrawInView): for a large mesh
+    // whose shader places its vertices by the usual matrices.
+    bool drawInView = false;
 
 private:
     mutable Ref<MeshFilter> filter_;  // looked up again when gone

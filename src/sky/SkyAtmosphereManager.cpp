@@ -48,14 +48,22 @@ Band BandGeometry(float radius, float altLow, float altHigh, bool denseAtLow) {
                            radius * std::cos(alt) * std::cos(az));
         }
     }
+    // Listed by patches of kPatchSegments × kPatchRings quads (the triangles of a draw group,
+    // Mesh::kCullGroup), one column of patches after another, so that the draw leaves out
+    // the patches out of view and the ones in view follow each other.
+    constexpr int kPatchSegments = 8, kPatchRings = 4;
+    static_assert(kPatchSegments * kPatchRings * 2 == engine::Mesh::kCullGroup);
+    static_assert(kSegments % kPatchSegments == 0 && kRings % kPatchRings == 0);
     std::vector<std::uint32_t> idx;
     const int row = kSegments + 1;
-    for (int r = 0; r < kRings; ++r)
-        for (int sgm = 0; sgm < kSegments; ++sgm) {
-            const auto a = static_cast<std::uint32_t>(r * row + sgm), b = a + 1;
-            const auto c = static_cast<std::uint32_t>((r + 1) * row + sgm), d = c + 1;
-            idx.insert(idx.end(), {a, b, c, b, d, c});
-        }
+    for (int s0 = 0; s0 < kSegments; s0 += kPatchSegments)
+        for (int r0 = 0; r0 < kRings; r0 += kPatchRings)
+            for (int r = r0; r < r0 + kPatchRings; ++r)
+                for (int sgm = s0; sgm < s0 + kPatchSegments; ++sgm) {
+                    const auto a = static_cast<std::uint32_t>(r * row + sgm), b = a + 1;
+                    const auto c = static_cast<std::uint32_t>((r + 1) * row + sgm), d = c + 1;
+                    idx.insert(idx.end(), {a, b, c, b, d, c});
+                }
     return {std::move(v), std::move(idx)};
 }
 
@@ -125,6 +133,7 @@ void SkyAtmosphereManager::Start() {
     SkyDomePart* plainPart = MakeDomePart("AtmosphereRoot/Atmosphere/Plain", dome_, false, plain);
     plainPart->valuesFrom = sky;
     Ground = MakeShell("Ground", MakeBand(kGroundRadius, -90.0f, 0.0f, false), ground);
+    Ground->drawInView = true;
     material360 = ground;
     skyRenderController.material = sky;
     // The ground's part of the sky's fade: lit by the Sun's height.

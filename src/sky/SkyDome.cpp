@@ -239,6 +239,6 @@ bool SkyDomePart::PrepareForCamera(const engine::DrawContext& ctx) {
     return split->mesh(milkyWay)->vertexCount() > 0;
 }
 
-void SkyDomePart::DrawGeometry(const engine::DrawContext&) {
-    if (split) split->mesh(milkyWay)->Draw();
+void SkyDomePart::DrawGeometry(const engine::DrawContext& ctx) {
+    if (split) split->mesh(milkyWay)->DrawInView(ctx.projection * ctx.view * localToWorld());
 }

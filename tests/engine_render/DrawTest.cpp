@@ -364,6 +364,54 @@ TEST_F(RenderTest, CullingSkipsWhatIsBehindTheCamera) {
     EXPECT_EQ(engine::RenderPipeline::lastStats().renderersCulled, 1);
 }
 
+// A long strip of small quads round the camera (each with its own colour), drawn whole and by
+// the groups of triangles in view, at several headings: the same pixels, with fewer triangles
+// sent whenever part of the strip is out of view.
+TEST_F(RenderTest, DrawingOnlyTheTrianglesInViewKeepsThePicture) {
+    constexpr int kQuads = 400;
+    std::vector<glm::vec3> v;
+    std::vector<glm::vec4> c;
+    std::vector<std::uint32_t> idx;
+    for (int q = 0; q < kQuads; ++q) {
+        // Round the camera at 10 units, facing it.
+        const float a0 = 6.2831853f * q / kQuads, a1 = 6.2831853f * (q + 1) / kQuads;
+        const glm::vec3 p0(10 * std::sin(a0), 0, 10 * std::cos(a0)),
+            p1(10 * std::sin(a1), 0, 10 * std::cos(a1));
+        const auto base = static_cast<std::uint32_t>(v.size());
+        v.insert(v.end(), {p0 - glm::vec3(0, 1, 0), p1 - glm::vec3(0, 1, 0), p1 + glm::vec3(0, 1, 0),
+                           p0 + glm::vec3(0, 1, 0)});
+        const glm::vec4 colour(float(q % 7) / 6, float(q % 5) / 4, float(q % 3) / 2, 1);
+        c.insert(c.end(), 4, colour);
+        idx.insert(idx.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    }
+    auto* mesh = engine::NewObject<engine::Mesh>();
+    mesh->SetVertices(std::move(v));
+    mesh->SetColors(std::move(c));
+    mesh->SetTriangles(std::move(idx));
+    mesh->RecalculateBounds();
+    auto* go = engine::GameObject::Create("strip");
+    go->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+    auto* r = go->AddComponent<engine::MeshRenderer>();
+    r->SetSharedMaterial(MakeMaterial("engine/Unlit", {1, 1, 1, 1}));
+    for (const float heading : {0.0f, 37.0f, 100.0f, -150.0f, 180.0f}) {
+        SCOPED_TRACE(heading);
+        camera->transform()->SetRotation(engine::Quat::Euler(0, heading, 0));
+        r->drawInView = false;
+        app->Step();
+        EXPECT_EQ(mesh->lastTrianglesDrawn(), 2 * kQuads);
+        const engine::Image whole = app->ReadPixels();
+        r->drawInView = true;
+        app->Step();
+        EXPECT_GT(mesh->lastTrianglesDrawn(), 0);
+        EXPECT_LT(mesh->lastTrianglesDrawn(), kQuads);
+        EXPECT_TRUE(app->ReadPixels().rgba == whole.rgba);
+    }
+    // Looking straight up nothing of the strip is in view, and nothing is sent.
+    camera->transform()->SetRotation(engine::Quat::Euler(-90, 0, 0));
+    app->Step();
+    EXPECT_EQ(mesh->lastTrianglesDrawn(), 0);
+}
+
 TEST_F(RenderTest, BrokenShaderOrMeshIsLoggedAndDrawsNothing) {
     engine::LogCapture log;
     auto* bad = engine::Shader::FromSource("test/Broken",
