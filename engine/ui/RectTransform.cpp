@@ -23,7 +23,10 @@ Rect RectTransform::ParentRect(const Transform* t) {
 }
 
 glm::vec2 RectTransform::AnchorReference() const {
-    const Rect pr = ParentRect(this);
+    return AnchorReferenceIn(ParentRect(this));
+}
+
+glm::vec2 RectTransform::AnchorReferenceIn(const Rect& pr) const {
     const glm::vec2 aMin = pr.min() + anchorMin_ * pr.size();
     const glm::vec2 aMax = pr.min() + anchorMax_ * pr.size();
     return aMin + (aMax - aMin) * pivot_;
@@ -52,14 +55,21 @@ void RectTransform::Sync() const {
 }
 
 void RectTransform::Apply() {
+    ApplyIn(ParentRect(this));
+}
+
+// The parent's rectangle handed down the walk: each element's is worked out once, not again
+// for each element below it.
+void RectTransform::ApplyIn(const Rect& parentRect) {
     Sync();
-    syncedRef_ = AnchorReference();
+    syncedRef_ = AnchorReferenceIn(parentRect);
     const glm::vec2 want = syncedRef_ + anchoredPosition_;
     const glm::vec3 cur = localPosition();
     if (cur.x != want.x || cur.y != want.y) SetLocalPosition({want.x, want.y, cur.z});
     syncedLocal_ = want;
+    const Rect mine = RectIn(parentRect);
     for (Transform* c : children())
-        if (auto* rc = RectOf(c)) rc->RefreshLayout();
+        if (auto* rc = RectOf(c)) rc->ApplyIn(mine);
 }
 
 void RectTransform::RefreshLayout() {
@@ -141,7 +151,10 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
 }
 
 Rect RectTransform::rect() const {
-    const Rect pr = ParentRect(this);
+    return RectIn(ParentRect(this));
+}
+
+Rect RectTransform::RectIn(const Rect& pr) const {
     const glm::vec2 size = pr.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
     return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }

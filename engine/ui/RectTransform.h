@@ -69,7 +69,10 @@ public:
 private:
     void Sync() const;  // takes over a localPosition written from outside
     void Apply();       // writes the local position and refreshes the children
+    void ApplyIn(const Rect& parentRect);
     glm::vec2 AnchorReference() const;
+    glm::vec2 AnchorReferenceIn(const Rect& parentRect) const;
+    Rect RectIn(const Rect& parentRect) const;
 
     glm::vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
     mutable glm::vec2 anchoredPosition_{0, 0};
