@@ -40,9 +40,17 @@ glm::mat4 LineRenderer::localToWorld() const {
 Bounds LineRenderer::worldBounds(bool& hasBounds) const {
     hasBounds = !positions_.empty();
     if (!hasBounds) return {};
+    // Every line is tested every frame for every camera: the box of the points as they are
+    // turned, by their least and greatest coordinates.
     const glm::mat4 m = localToWorld();
-    Bounds b{glm::vec3(m * glm::vec4(positions_[0], 1.0f)), glm::vec3(0.0f)};
-    for (const auto& p : positions_) b.Encapsulate(glm::vec3(m * glm::vec4(p, 1.0f)));
+    const glm::vec3 c0(m[0]), c1(m[1]), c2(m[2]), c3(m[3]);
+    glm::vec3 lo = c0 * positions_[0].x + c1 * positions_[0].y + c2 * positions_[0].z + c3, hi = lo;
+    for (const auto& p : positions_) {
+        const glm::vec3 w = c0 * p.x + c1 * p.y + c2 * p.z + c3;
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    Bounds b{(lo + hi) * 0.5f, (hi - lo) * 0.5f};
     const float w = std::max(startWidth, endWidth) * widthMultiplier * 0.5f;
     b.extents += glm::vec3(w);
     return b;
@@ -63,8 +71,7 @@ bool LineRenderer::StripStillFits(const glm::vec3& camera, const glm::mat3& metr
             if (std::abs(metric[i][j] - b.metric[i][j]) > kTolerance * std::max(1.0f, std::abs(metric[i][j])))
                 return false;
         }
-    float reach = glm::length(camera);
-    for (const glm::vec3& p : positions_) reach = std::max(reach, glm::length(p));
+    const float reach = std::max(glm::length(camera), b.reach);
     return glm::length(camera - b.camera) <= kTolerance * std::max(reach, 1.0f);
 }
 
@@ -85,8 +92,10 @@ bool LineRenderer::PrepareForCamera(const DrawContext& ctx) {
     for (size_t i = 1; i < pts.size(); ++i) along[i] = along[i - 1] + glm::distance(pts[i], pts[i - 1]);
     const float total = along.back();
     if (!built_) built_ = std::make_unique<Built>();
-    *built_ = {positions_, camera,   metric, startWidth,    endWidth,    widthMultiplier,
-               startColor, endColor, loop,   useWorldSpace, orthographic};
+    float reach = 0.0f;
+    for (const glm::vec3& p : positions_) reach = std::max(reach, glm::length(p));
+    *built_ = {positions_, camera,   metric, startWidth,    endWidth,     widthMultiplier,
+               startColor, endColor, loop,   useWorldSpace, orthographic, reach};
     if (!strip_) {
         strip_ = std::make_unique<Mesh>();
         strip_->name = "LineStrip";

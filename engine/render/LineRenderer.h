@@ -51,6 +51,7 @@ private:
         float startWidth = 0, endWidth = 0, widthMultiplier = 0;
         glm::vec4 startColor{0.0f}, endColor{0.0f};
         bool loop = false, useWorldSpace = false, orthographic = false;
+        float reach = 0;  // the longest of the positions
     };
     bool StripStillFits(const glm::vec3& camera, const glm::mat3& metric, bool orthographic) const;
 
