@@ -16,6 +16,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/host/RecordingHost.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Image.h"
 #include "engine/render/Material.h"
 #include "engine/task/Task.h"
 #include "engine/testing/App.h"
@@ -594,15 +595,44 @@ TEST(HomeScreen, LayerPanelToolsDriveTheAngleMarks) {
         }
         (void)centre;
     };
+    // Each mark is drawn in its colour (#FFD166) whatever the window: a square picture squeezed
+    // into the marks drew them faint, and in a wide window not at all.
+    auto drawn = [&](const char* when) {
+        const engine::Image shot = run.app->ReadPixels();
+        for (int n = 1; n <= 3; ++n) {
+            const std::string aim = "Root/Aim" + std::to_string(n);
+            const engine::ui::Rect r = HomeRun::RectAt(ruler, aim.c_str());
+            int marked = 0;
+            for (int y = std::max(0, int(r.y)); y < std::min(shot.height, int(std::ceil(r.y + r.height)));
+                 ++y) {
+                int row = 0;
+                for (int x = std::max(0, int(r.x)); x < std::min(shot.width, int(std::ceil(r.x + r.width)));
+                     ++x) {
+                    const auto* p = shot.Pixel(x, y);
+                    row += p[0] > 150 && p[1] > 120 && p[2] < 110;
+                }
+                marked = std::max(marked, row);
+            }
+            EXPECT_GT(marked, r.width / 3) << when << " " << aim;
+        }
+    };
     check("at start");
+    drawn("at start");
     InputManager::Instance().SetView(12);
     run.app->Step(3);
     check("after zoom");
-    run.app->Resize(720, 720);
-    run.app->Step(4);
-    ASSERT_EQ(run.app->width(), 720);
-    ASSERT_EQ(run.app->height(), 720);
-    check("after resize");
+    const struct {
+        int width, height;
+    } sizes[] = {{1280, 720}, {1920, 1080}, {720, 720}};  // the square one last, for the sky tap below
+    for (const auto& size : sizes) {
+        const std::string when = fmt::format("at {}x{}", size.width, size.height);
+        run.app->Resize(size.width, size.height);
+        run.app->Step(4);
+        ASSERT_EQ(run.app->width(), size.width);
+        ASSERT_EQ(run.app->height(), size.height);
+        check(when.c_str());
+        drawn(when.c_str());
+    }
 
     run.Tap(layer, "Rect/Tools");
     EXPECT_FALSE(ruler.ruleActive);

@@ -214,7 +214,9 @@ def ruler():
 
 
 def aim():
-    return union(capsule(-20, 0, -6, 0, 2.5), capsule(6, 0, 20, 0, 2.5))
+    # Drawn in the marks' own shape (160 x 22): a square picture squeezed into them left a line a
+    # pixel thin or less, which the sampling drew faint or, in a wide window, missed altogether.
+    return union(capsule(-27, 0, -5.5, 0, 1.0), capsule(5.5, 0, 27, 0, 1.0))
 
 
 def compass_on():
@@ -259,7 +261,7 @@ SPRITES = {
     "Constellation": (64, constellation(), None),
     "Label": (64, label(), None),
     "Ruler": (64, ruler(), None),
-    "Aim": (64, aim(), None),
+    "Aim": ((80, 11), aim(), None),
     "Play": (64, polygon([(-12, 18), (18, 0), (-12, -18)]), None),
     "Pause": (64, union(box(5, 17, 2, -9, 0), box(5, 17, 2, 9, 0)), None),
 }
