@@ -388,6 +388,41 @@ TEST(InfoApp, BodyPagesShowTheBodyUnderTheTextAndTheMoonFull) {
     if (drawn == 0) GTEST_SKIP() << "no body pictures in this build (tools/art/fetch_art.sh)";
 }
 
+// A long title (a nebula with its other name, a comet's designation) is set smaller so that it
+// ends before the voice icon; a short one keeps the template's size.
+TEST(InfoApp, PageTitlesEndBeforeTheVoiceIcon) {
+    InfoRun run;
+    ASSERT_TRUE(run.StartUp());
+    auto& page = DlgStarInfo::Instance();
+    auto& s = DlgSerch::Instance();
+    int templateSize = 0;
+    const struct {
+        const char* typed;
+        bool shrunk;
+    } cases[] = {{"日", false}, {"M63", true}, {"C/2015", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        run.Search(c.typed);
+        ASSERT_FALSE(s.curSerchData.empty());
+        engine::Transform* row = s.loop->CellAt(s.curSerchData[0].type == InfoType::Title ? 1 : 0);
+        ASSERT_NE(row, nullptr);
+        run.ClickNode(row->Find("BG"));
+        ASSERT_TRUE(page.IsVisible());
+        run.app->Step();
+        auto* nameT = page.UIAsset->transform()->Find("Grid/Title/TitleName/Name");
+        auto* icon = page.UIAsset->transform()->Find("Grid/Title/TitleName/AudioIcon");
+        ASSERT_TRUE(nameT && icon);
+        auto* name = nameT->gameObject()->GetComponent<engine::ui::Text>();
+        if (!templateSize) templateSize = name->fontSize;
+        EXPECT_EQ(name->fontSize < templateSize, c.shrunk) << name->text << " at " << name->fontSize;
+        const auto n = engine::ui::RectOf(nameT)->GetWorldCorners(),
+                   i = engine::ui::RectOf(icon)->GetWorldCorners();
+        const float scale = (n[2].x - n[0].x) / engine::ui::RectOf(nameT)->rect().width;
+        EXPECT_LE(n[0].x + scale * name->preferredWidth(), i[0].x + 1) << name->text;
+        page.OnClickExit();
+    }
+}
+
 // One moment per run of the app (the sky's managers live for the whole process).
 void CheckPageRows(const std::string& utc) {
     std::vector<Fixture> fixtures;

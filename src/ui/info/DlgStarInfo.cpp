@@ -1,5 +1,6 @@
 #include "ui/info/DlgStarInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -302,7 +303,20 @@ void DlgStarInfo::SetTitle(const std::string& name, const std::string& kind, glm
     if (!UIAsset) return;
     auto* root = UIAsset->transform();
     if (auto* t = root->Find("Grid/Title/TitleName/Name"))
-        if (auto* text = t->gameObject()->GetComponent<engine::ui::Text>()) text->text = name;
+        if (auto* text = t->gameObject()->GetComponent<engine::ui::Text>()) {
+            text->text = name;
+            // A long name (a comet's, a nebula's with its other name) is set smaller so that it ends
+            // before the voice icon: at the template's size it ran on under the icon.
+            if (titleFontSize_ <= 0) titleFontSize_ = text->fontSize;
+            text->fontSize = titleFontSize_;
+            const float room = engine::ui::RectOf(t) ? engine::ui::RectOf(t)->rect().width : 0;
+            const float width = text->preferredWidth();
+            if (room > 0 && width > room) {
+                const int least = titleFontSize_ / 2;
+                text->fontSize = std::max(least, int(std::floor(titleFontSize_ * room / width)));
+                while (text->fontSize > least && text->preferredWidth() > room) --text->fontSize;
+            }
+        }
     if (auto* t = root->Find("Grid/Title/StarType"))
         if (auto* text = t->gameObject()->GetComponent<engine::ui::Text>()) text->text = kind;
     if (auto* t = root->Find("Grid/Title/Visible"))

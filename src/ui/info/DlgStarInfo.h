@@ -131,4 +131,5 @@ private:
     engine::Task<> CollectTimeout(int request);
     engine::Task<> liveLoop_;
     int collectSerial_ = 0;
+    int titleFontSize_ = 0;  // the template's size of the title name
 };
