@@ -1,6 +1,7 @@
 #include "sky/NebulaManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "app/base/Global.h"
@@ -33,6 +34,22 @@ bool NebulaManager::IsTileName(const std::string& name) {
             parts.back() += ch;
     }
     return parts.size() == 2 && Global::StringContainsNumber(parts[1]);
+}
+
+std::string NebulaManager::DesignationOf(std::string_view stem) {
+    // The pictures' file names carry their photographers' or surveys' marks ("m51-vasey",
+    // "m1dumont", "n3690h"); the object is named by what is left.
+    static constexpr std::string_view kMarks[] = {"-vasey", "-sdss2",     "-sdss", "-dss", "-trev",
+                                                  "-2mass", "-darkskies", "spano", "oleg", "dumont"};
+    for (std::string_view mark : kMarks)
+        if (stem.size() > mark.size() && stem.ends_with(mark)) {
+            stem.remove_suffix(mark.size());
+            break;
+        }
+    if (stem.size() > 2 && stem.back() == 'h' &&
+        std::isdigit(static_cast<unsigned char>(stem[stem.size() - 2])))
+        stem.remove_suffix(1);
+    return std::string(stem);
 }
 
 NebulaObject* NebulaManager::Find(const std::string& key) const {
@@ -87,7 +104,10 @@ void NebulaManager::Start() {
             nebulaPrefabMR.push_back(mr);
         }
         if (!hasPicture && missing++ == 0) firstMissing = path;
-        const std::string objName = Global::UppercaseFirstLetter(path);
+        // Tiles of a larger picture are told by the picture's own name.
+        const std::string pictureName = Global::UppercaseFirstLetter(path);
+        const bool tile = IsTileName(pictureName);
+        const std::string objName = tile ? pictureName : Global::UppercaseFirstLetter(DesignationOf(path));
         go->name = objName;
 
         const glm::vec3 c1 = skyscene::LayoutPosition(row.RD1[0] / 15.0, row.RD1[1]);
@@ -99,7 +119,7 @@ void NebulaManager::Start() {
         const glm::vec3 centre = (c1 + c2 + c3 + c4) / 4.0f;
         images_.push_back({go, centre, mr, picture});
 
-        if (IsTileName(objName)) continue;
+        if (tile) continue;
         NebulaObject rec;
         if (circlePrefab) {
             engine::GameObject* circle = engine::Instantiate(circlePrefab.get(), go->transform(), false);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -42,6 +43,8 @@ public:
     std::function<NebulaObject*()> pickedNebula;
     // A picture name of two parts (split at '-' and '_') whose second holds a digit: a tile.
     static bool IsTileName(const std::string& name);
+    // A picture's file name without its credit mark: the nebula's designation ("m51-vasey" → "m51").
+    static std::string DesignationOf(std::string_view pictureStem);
 
     static float AlphaByView(float viewDeg);  // 0 at 10 degrees and wider, 1 at 5 and narrower
 

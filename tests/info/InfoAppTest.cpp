@@ -399,7 +399,7 @@ TEST(InfoApp, PageTitlesEndBeforeTheVoiceIcon) {
     const struct {
         const char* typed;
         bool shrunk;
-    } cases[] = {{"日", false}, {"M63", true}, {"C/2015", false}};
+    } cases[] = {{"日", false}, {"奥米茄星团", true}, {"C/2015", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         run.Search(c.typed);

@@ -128,6 +128,21 @@ TEST(StarField, SizeFontAndAlphaByMagnitude) {
     EXPECT_FLOAT_EQ(StarManager::StarAlpha(0.8f, 60, true), 1);
 }
 
+// A picture's credit mark is not part of the nebula's name; tiles keep being told apart.
+TEST(Nebulae, NamesComeFromThePicturesWithoutTheirCreditMarks) {
+    const struct {
+        const char* stem;
+        const char* name;
+    } cases[] = {{"m1dumont", "m1"},           {"m51-vasey", "m51"},
+                 {"n185-dss", "n185"},         {"n2419-sdss", "n2419"},
+                 {"p47847-sdss2", "p47847"},   {"n2903oleg", "n2903"},
+                 {"n3690h", "n3690"},          {"n869-884spano", "n869-884"},
+                 {"sh2-188-vasey", "sh2-188"}, {"m42", "m42"},
+                 {"u6253", "u6253"},           {"vasey", "vasey"},
+                 {"smc-ha", "smc-ha"},         {"velasnr", "velasnr"}};
+    for (const auto& c : cases) EXPECT_EQ(NebulaManager::DesignationOf(c.stem), c.name) << c.stem;
+}
+
 TEST(Nebulae, FadeByView) {
     EXPECT_FLOAT_EQ(NebulaManager::AlphaByView(60), 0);
     EXPECT_FLOAT_EQ(NebulaManager::AlphaByView(10), 0);
