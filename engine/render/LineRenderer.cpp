@@ -144,8 +144,8 @@ bool LineRenderer::PrepareForCamera(const DrawContext& ctx) {
     return true;
 }
 
-void LineRenderer::DrawGeometry(const DrawContext&) {
-    if (strip_) strip_->Draw();
+void LineRenderer::DrawGeometry(const DrawContext& ctx) {
+    if (strip_) strip_->DrawInView(ctx.projection * ctx.view * localToWorld());
 }
 
 }  // namespace engine

@@ -12,7 +12,8 @@ namespace engine {
 // A polyline drawn as a camera-facing strip of triangles (the core profile has no wide lines).
 // Width is in world units, interpolated from startWidth to endWidth along the line; colours
 // likewise, passed as vertex colours (a_color); a_uv.x runs 0..1 along the line, a_uv.y 0..1
-// across it. Positions are world positions when useWorldSpace, else local to the object.
+// across it. Positions are world positions when useWorldSpace, else local to the object. The
+// strip is drawn where the object's matrices place it (Mesh::DrawInView: only its parts in view).
 class LineRenderer : public Behaviour<LineRenderer, Renderer> {
 public:
     LineRenderer() = default;
