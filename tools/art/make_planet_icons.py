@@ -108,6 +108,16 @@ def disc(width, height, bpp, rows, lit, gain=1.0):
     return out
 
 
+def brighten(rows):
+    """Scales the disc so that its bright highlands (the 98th percentile of what is drawn, not the
+    single brightest pixel, which depends on the map's resolution) come out near white."""
+    values = sorted(max(r[i:i + 3]) for r in rows for i in range(0, len(r), 4) if r[i + 3] == 255)
+    if not values:
+        return rows
+    gain = 235 / max(1, values[int(len(values) * 0.98)])
+    return [bytearray(c if k % 4 == 3 else min(255, int(c * gain)) for k, c in enumerate(r)) for r in rows]
+
+
 def main():
     art = sys.argv[1]
     out_dir = os.path.join(art, "SerchIcon")
@@ -128,8 +138,9 @@ def main():
             # brightest highlands are near white, as the full Moon looks; shaded like the planets
             # it came out a dim, unlit-looking grey ball.
             moon = name == "月"
-            gain = 235 / max(1, max(max(r[i:i + 3]) for r in rows for i in range(0, len(r), bpp))) if moon else 1.0
-            rows = disc(width, height, bpp, rows, lit=(name == "日" or moon), gain=gain)
+            rows = disc(width, height, bpp, rows, lit=(name == "日" or moon))
+            if moon:
+                rows = brighten(rows)
         except (ValueError, zlib.error, OSError) as e:
             print(f"make_planet_icons: {src}: {e}; the kind's picture stands in")
             continue
