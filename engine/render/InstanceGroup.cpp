@@ -28,6 +28,11 @@ glm::vec4 InstanceValue(const ShaderValue* v) {
 void AppendInstanceRow(std::vector<glm::vec4>& out, const glm::mat4& matrix, const Material& material,
                        const ShaderProperties* block) {
     for (int c = 0; c < 4; ++c) out.push_back(matrix[c]);
+    AppendInstanceValues(out, material, block);
+}
+
+void AppendInstanceValues(std::vector<glm::vec4>& out, const Material& material,
+                          const ShaderProperties* block) {
     for (int id : material.shader()->instancedProperties()) {
         const ShaderValue* v = block ? block->Find(id) : nullptr;
         if (!v) v = material.properties().Find(id);
@@ -113,7 +118,6 @@ void InstanceGroup::Rebuild() {
     if (!material || !material->shader()) return;
     stride_ = material->shader()->instancedProperties().size();
     bounds_ = mesh_ ? mesh_->bounds() : Bounds{};
-    std::vector<glm::vec4> row;
     for (const Ref<MeshRenderer>& ref : members_) {
         MeshRenderer* r = ref.get();
         if (!r->isActiveAndEnabled() || !Takes(*r)) continue;
@@ -126,9 +130,7 @@ void InstanceGroup::Rebuild() {
         for (int j = 0; j < 3; ++j) reach += bounds_.extents[j] * glm::length(axes[j]);
         origins_.push_back(glm::vec3(m[3]));
         reaches_.push_back(reach * 1.001f);
-        row.clear();
-        AppendInstanceRow(row, glm::mat4(1.0f), *material, r->propertyBlock());
-        values_.insert(values_.end(), row.begin() + 4, row.end());
+        AppendInstanceValues(values_, *material, r->propertyBlock());
     }
     BuildCells();
 }
@@ -203,12 +205,14 @@ bool InstanceGroup::PrepareForCamera(const DrawContext& ctx) {
         return false;
     };
     visible_.clear();
+    worlds_.resize(locals_.size());
     for (const Cell& cell : cells_) {
         if (outside(cell.centre, cell.reach)) continue;
         for (int c = cell.first; c < cell.last; ++c) {
             const int i = cellMembers_[c];
             if (outside(origins_[i], reaches_[i])) continue;
-            const Bounds b = TransformBounds(bounds_, Transform::ChildToWorld(parent, locals_[i]));
+            worlds_[i] = Transform::ChildToWorld(parent, locals_[i]);
+            const Bounds b = TransformBounds(bounds_, worlds_[i]);
             if (Outside(planes, b)) continue;
             visible_.emplace_back(glm::dot(b.center - ctx.cameraPosition, ctx.cameraForward), i);
         }
@@ -222,8 +226,7 @@ bool InstanceGroup::PrepareForCamera(const DrawContext& ctx) {
     rows_.clear();
     rows_.reserve(visible_.size() * (4 + stride_));
     for (const auto& [distance, i] : visible_) {
-        const glm::mat4 world = Transform::ChildToWorld(parent, locals_[i]);
-        for (int c = 0; c < 4; ++c) rows_.push_back(world[c]);
+        for (int c = 0; c < 4; ++c) rows_.push_back(worlds_[i][c]);
         rows_.insert(rows_.end(), values_.begin() + i * stride_, values_.begin() + (i + 1) * stride_);
     }
     auto buffer = std::make_shared<ComputeBuffer>(static_cast<int>(rows_.size()), 16);

@@ -77,6 +77,7 @@ private:
     size_t stride_ = 0;
     // This camera's rows; the last few buffers stay alive so that no draw in flight is rewritten.
     std::vector<std::pair<float, int>> visible_;
+    std::vector<glm::mat4> worlds_;  // of the members in view, by member
     std::vector<glm::vec4> rows_;
     std::vector<std::shared_ptr<ComputeBuffer>> buffers_;
     ShaderProperties sheet_;
@@ -85,8 +86,11 @@ private:
 };
 
 // One instance's row as the instanced shader variants read it: the matrix's four columns, then
-// each of the shader's instanced properties from `block`, else from the material.
+// the instance's values (AppendInstanceValues).
 void AppendInstanceRow(std::vector<glm::vec4>& out, const glm::mat4& matrix, const Material& material,
                        const ShaderProperties* block);
+// Each of the shader's instanced properties from `block`, else from the material.
+void AppendInstanceValues(std::vector<glm::vec4>& out, const Material& material,
+                          const ShaderProperties* block);
 
 }  // namespace engine

@@ -79,9 +79,9 @@ Shader::BuiltIns BuiltInsFor(const DrawContext& ctx, const glm::mat4& objectToWo
     return b;
 }
 
-// Draws `draw` once per selected pass of the material; counts draw calls.
+// Draws `draw` once per selected pass of the material; counts draw calls. `instanced`: the
+// shader's instanced variant, `block` holding the instances' rows.
 template <class DrawFn>
-// `instanced`: the shader's instanced variant, `block` holding the instances' rows.
 void ForPasses(Material* material, int pass, const Shader::BuiltIns& b, const ShaderProperties* block,
                DrawFn draw, bool instanced = false) {
     Shader* shader = material ? material->shader() : nullptr;

@@ -54,8 +54,6 @@ public:
     void LateUpdate() override;
     void OnApplicationFocus(bool focus) { isApplicationFocus_ = focus; }
     void OnApplicationPause(bool pause);
-    // The canvas scaler's width-or-height match for a screen of this size.
-    void MatchScreen(glm::ivec2 size, bool log);
 
     // Calls in from the host (also reachable by name, see RegisterBridge).
     void NotchScreenSize(const std::string& msg);
@@ -82,4 +80,6 @@ private:
     bool isApplicationFocus_ = true;
     glm::ivec2 matchedSize_{0, 0};
     glm::ivec2 CurrentScreenSize() const;
+    // The canvas scaler's width-or-height match for a screen of this size.
+    void MatchScreen(glm::ivec2 size, bool log);
 };

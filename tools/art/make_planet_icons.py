@@ -83,7 +83,7 @@ def write_png(path, rows):
     os.replace(tmp, path)
 
 
-def disc(width, height, bpp, rows, lit, gain=1.0):
+def disc(width, height, bpp, rows, lit):
     out = []
     r = SIZE / 2 - 2
     light = (-0.5, 0.45, 0.74)  # from the upper left, towards the viewer
@@ -103,7 +103,7 @@ def disc(width, height, bpp, rows, lit, gain=1.0):
             px = rows[v][u * bpp:u * bpp + 3]
             shade = 1.0 if lit else max(0.12, x * light[0] + y * light[1] + z * light[2])
             edge = max(0.0, min(1.0, (1 - math.sqrt(d2)) * r))  # soft rim
-            line += bytes(min(255, int(c * shade * gain)) for c in px) + bytes((int(255 * edge),))
+            line += bytes(min(255, int(c * shade)) for c in px) + bytes((int(255 * edge),))
         out.append(line)
     return out
 
