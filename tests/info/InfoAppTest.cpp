@@ -211,6 +211,7 @@ TEST(InfoApp, TypingListsTheRightObjectFirstAndChoosingItTurnsTheViewAndOpensIts
         {"Sirius", "天狼星", InfoType::Star, "天狼星"},
         {"木星", "木星", InfoType::Planet, "木星"},
         {"M42", "猎户座星云", InfoType::Nebula, "M42 (猎户座星云)"},
+        {"M51", "M51", InfoType::Nebula, "M51"},  // no other name; its picture's credit mark left off
         {"猎户", "猎户座", InfoType::Constellation, "猎户座"},
     };
     auto& s = DlgSerch::Instance();
@@ -237,7 +238,7 @@ TEST(InfoApp, TypingListsTheRightObjectFirstAndChoosingItTurnsTheViewAndOpensIts
     }
     EXPECT_EQ(std::count_if(run.host->Calls().begin(), run.host->Calls().end(),
                             [](const engine::HostCall& h) { return h.method == "searchCount"; }),
-              5);
+              6);
 }
 
 TEST(InfoApp, KindButtonsListAndTheSkyClosesThePanel) {

@@ -370,7 +370,9 @@ void DlgStarInfo::ShowData(NebulaObject* n) {
     // The picture's object stands at the sphere's centre (its mesh carries the corners), so its
     // position says nothing of the nebula's height: the picture's centre direction does.
     const glm::vec3 scenePos = StarManager::Instance().GetPosByVec(n->pos);
-    SetTitle(n->addName.empty() ? objName : objName + " (" + n->addName + ")", "星云", scenePos);
+    // A nebula without a name of its own has its designation there too: not said twice.
+    const bool otherName = !n->addName.empty() && n->addName != objName;
+    SetTitle(otherName ? objName + " (" + n->addName + ")" : objName, "星云", scenePos);
     ShowOtherInfo(objName + " 星云",
                   ConstellationAt(n->ra, n->dec, StarManager::Instance().GetPosByVec(n->pos)));
     UtilsSkyMap::Instance().ShowByRaDec(n->ra, n->dec);
